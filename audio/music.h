@@ -1,0 +1,22 @@
+// The sound track: opening the output device and the MP3 stream, playing it,
+// and reading its play position (the demo clock's stream source).
+#pragma once
+
+#include <cstdint>
+
+namespace audio {
+
+// Opens the output device (device -1 is the default one) and the stream of
+// "Quorvel.mp3"; does not return on failure (message, exit code 1).
+void StartMusic(int device, int frequency);
+// Starts playback from the beginning.
+void PlayMusic();
+// The play position in bytes of 44.1 kHz 16-bit stereo output, as played.
+uint32_t MusicPosition();
+// Stops all output and releases the sound layer; safe to call more than once.
+void StopMusic();
+
+// Use a silent output device whose position still advances in real time.
+extern bool UseSilentDevice;
+
+}  // namespace audio

@@ -1,0 +1,24 @@
+// Default render state and the loading screen with its progress bar.
+#pragma once
+
+#include "shell/shared.h"
+
+#include <cstdint>
+
+namespace display {
+
+// Load steps done so far; every asset loader adds 1 right before each ShowLoadProgress.
+extern int32_t LoadProgressSteps;
+inline constexpr int32_t kLoadStepTotal = 559;
+
+// Loads the three loading-screen pictures and sets the default GL state.
+void InitRenderState();
+// Redraws the loading screen for LoadProgressSteps and presents it
+// (does nothing without a GL context, so loaders also run in tests and fuzzers).
+void ShowLoadProgress();
+// LoadProgressSteps += 1, then ShowLoadProgress().
+void AdvanceLoadProgress();
+// Loads a width x height RGB picture without touching the progress counter.
+void LoadRawTextureNoProgress(const char* name, TextureId& texture, int width, int height);
+
+}  // namespace display

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace effects {
+
+void LoadAndroidScene();
+void DrawAndroidScene(float t);
+
+}  // namespace effects

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace effects {
+
+void DrawFlyMode(float steer, float climb, float t);
+
+}  // namespace effects

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace effects {
+
+void LoadLensScene();
+void DrawLensScene(float t);
+
+}  // namespace effects

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace effects {
+
+void LoadPlatformScene();
+void DrawPlatformScene(float t);
+
+}  // namespace effects

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace effects {
+
+void LoadRotatingTextScene();
+void DrawRotatingTextScene(float t, float level);
+
+}  // namespace effects

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace effects {
+
+void LoadStarScene();
+void DrawStarScene(float t);
+
+}  // namespace effects

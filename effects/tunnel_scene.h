@@ -1,0 +1,8 @@
+#pragma once
+
+namespace effects {
+
+void LoadTunnelScene();
+void DrawTunnelScene(float t);
+
+}  // namespace effects

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Quorvel and its asset pack, and runs the demo.
+# Any arguments are passed to the program (for example /basstime or /fly).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/scripts/setup.sh"
+cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
+cmake --build "$here/build" -j"$(nproc)"
+cd "$here/build"
+extra=()
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "quorvel: no display found, running headless (--headless)" >&2
+  extra+=(--headless)
+fi
+exec ./quorvel "$@" "${extra[@]}"

@@ -1,0 +1,28 @@
+#include "shell/shared.h"
+
+#include <SDL2/SDL_timer.h>
+
+#include <random>
+
+namespace shell {
+
+FrameCounters SceneFrameCounters;
+std::array<TextureId, kAnimFrameCount> AnimFrameTextures{};
+int32_t AnimFrameIndex = 0;
+bool FixedRandomSeed = false;
+
+namespace {
+std::mt19937 RandomState(kFixedSeed);
+}
+
+int32_t Random(int32_t n) {
+    if (n <= 1) return 0;
+    // Multiply-shift maps the 32-bit draw onto 0..n-1 without a division.
+    return static_cast<int32_t>((static_cast<uint64_t>(RandomState()) * static_cast<uint64_t>(n)) >> 32);
+}
+
+void SeedRandom(uint32_t seed) { RandomState.seed(seed); }
+
+void ReseedRandomFromClock() { SeedRandom(FixedRandomSeed ? kFixedSeed : SDL_GetTicks()); }
+
+}  // namespace shell
