@@ -48,3 +48,10 @@ int PixelX(float ndcX) { return static_cast<int>(std::floor((ndcX + 1.0f) * 0.5f
 int PixelY(float ndcY) { return static_cast<int>(std::floor((1.0f - ndcY) * 0.5f * kTestHeight)); }
 
 }  // namespace testsupport
+
+// Leaks inside Mesa, LLVM and SDL's drivers are not ours to fix; every test
+// binary that makes a GL context carries these suppressions with it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libGLX_mesa\nleak:libGL.so\nleak:libEGL\nleak:libgallium\nleak:swrast_dri\n"
+           "leak:libLLVM\nleak:libSDL2\nleak:libglapi\nleak:libdrm\nleak:libX11\nleak:libfltk\n";
+}
