@@ -1,12 +1,283 @@
-// Placeholder: replaced by the archive layer.
+// Archive access: registered archives, opening a file by name (a loose file
+// in the current directory first, then the archives in registration order),
+// and sequential reads of stored and deflated members.
 #include "archive/archive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <new>
+#include <vector>
+
+#include "archive/archive_internal.h"
+
 namespace archive {
+
 int ArchiveError = 0;
-ZipArchive* OpenArchive(const char*) { return nullptr; }
-void OpenMember(ArchiveFile& f, const char* n) { f = ArchiveFile{}; f.name = n; ArchiveError = kErrNotFound; }
-int32_t MemberSize(const ArchiveFile&) { return 0; }
-void ReadMember(ArchiveFile&, void*, int32_t) {}
-void CloseMember(ArchiveFile& f) { f.source = ArchiveFile::Source::Closed; }
-std::string NormalizeMemberName(std::string_view n) { return std::string(n); }
-void CloseAllArchives() {}
+
+namespace {
+
+// Registration order; first registered is searched first.
+std::vector<std::shared_ptr<ZipArchive>> RegisteredArchives;
+
+int LastOsError() { return errno != 0 ? errno : EIO; }
+
+// Only plain relative names are looked up on disk: names come from data files
+// too (texture names inside scene files), and none of them may lead outside
+// the program's directory.
+bool IsPlainRelativeName(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
 }
+
+// A name whose last component starts with "." is a hidden file.
+bool IsHiddenName(std::string_view name) {
+    size_t slash = name.rfind('/');
+    std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    return !base.empty() && base.front() == '.';
+}
+
+enum class DiskProbe { Absent, Opened, Failed };
+
+// Looks for a regular file named `name` in the current directory. Directories,
+// hidden files and special files (pipes, devices, sockets) do not count.
+DiskProbe OpenDiskFile(ArchiveFile& file, const char* name) {
+    if (!IsPlainRelativeName(name) || IsHiddenName(name)) return DiskProbe::Absent;
+    struct stat info;
+    if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return DiskProbe::Absent;
+    // O_NONBLOCK so that a file swapped for a pipe meanwhile cannot hang the open.
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        ArchiveError = LastOsError();
+        return DiskProbe::Failed;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return DiskProbe::Absent;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file.fd = fd;
+    file.source = ArchiveFile::Source::DiskFile;
+    return DiskProbe::Opened;
+}
+
+bool OpenArchiveMember(ArchiveFile& file, const std::string& wanted) {
+    for (const std::shared_ptr<ZipArchive>& zip : RegisteredArchives) {
+        for (const ArchiveMember& member : zip->members) {
+            if (member.normalizedName != wanted) continue;
+            file.archive = zip;
+            file.method = member.method;
+            file.dataOffset = member.dataOffset;
+            file.compressedSize = member.compressedSize;
+            file.uncompressedSize = member.uncompressedSize;
+            file.crc32 = member.crc32;
+            file.position = 0;
+            file.source = ArchiveFile::Source::ArchiveMember;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Drops everything an open file holds and leaves it closed; returns the
+// close(2) result of a disk file.
+int ReleaseFile(ArchiveFile& file) {
+    int result = 0;
+    if (file.fd >= 0) result = close(file.fd);
+    file.fd = -1;
+    file.decoder.reset();
+    file.archive.reset();
+    file.source = ArchiveFile::Source::Closed;
+    file.method = 0;
+    file.dataOffset = 0;
+    file.compressedSize = file.uncompressedSize = file.crc32 = file.position = 0;
+    return result;
+}
+
+void ReadDiskFile(ArchiveFile& file, uint8_t* dest, uint32_t count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = read(file.fd, dest + done, count - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ArchiveError = LastOsError();
+            return;
+        }
+        if (got == 0) return;  // end of file: a read past the end delivers what there is
+        done += static_cast<size_t>(got);
+    }
+}
+
+void ReadStoredMember(ArchiveFile& file, uint8_t* dest, uint32_t count) {
+    // The member's bytes end at its compressed size; what follows belongs to
+    // the next record, so a member claiming more data is cut short there.
+    uint32_t available = file.position < file.compressedSize ? file.compressedSize - file.position : 0;
+    uint32_t wanted = std::min(count, available);
+    long long got = ReadAt(file.archive->fd, dest, wanted, file.dataOffset + file.position);
+    if (got < 0) {
+        ArchiveError = LastOsError();
+        return;
+    }
+    file.position += static_cast<uint32_t>(got);
+    // A range the archive cannot supply in full is reported, never passed off as read.
+    if (static_cast<uint32_t>(got) < count) ArchiveError = kErrInputExhausted;
+}
+
+void ReadArchiveMember(ArchiveFile& file, uint8_t* dest, uint32_t count) {
+    if (file.position >= file.uncompressedSize) return;
+    count = std::min(count, file.uncompressedSize - file.position);
+    if (file.method == kMethodStored) {
+        ReadStoredMember(file, dest, count);
+    } else if (file.method == kMethodDeflated) {
+        uint32_t delivered = 0;
+        int status = InflateRange(file, dest, count, &delivered);
+        if (status == 0 || status == kErrInputExhausted) file.position += delivered;
+        ArchiveError = status;
+    } else {
+        ArchiveError = kErrUnsupportedMethod;
+    }
+}
+
+}  // namespace
+
+ZipArchive::~ZipArchive() {
+    if (fd >= 0) close(fd);
+}
+
+long long ReadAt(int fd, void* dest, size_t count, uint64_t offset) {
+    size_t done = 0;
+    while (done < count) {
+        if (offset + done > static_cast<uint64_t>(LLONG_MAX)) break;
+        ssize_t got = pread(fd, static_cast<uint8_t*>(dest) + done, count - done,
+                            static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<long long>(done);
+}
+
+ArchiveFile::~ArchiveFile() { ReleaseFile(*this); }
+
+ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept { *this = std::move(other); }
+
+ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept {
+    if (this == &other) return *this;
+    ReleaseFile(*this);
+    name = std::move(other.name);
+    source = other.source;
+    fd = other.fd;
+    archive = std::move(other.archive);
+    method = other.method;
+    dataOffset = other.dataOffset;
+    compressedSize = other.compressedSize;
+    uncompressedSize = other.uncompressedSize;
+    crc32 = other.crc32;
+    position = other.position;
+    decoder = std::move(other.decoder);
+    other.fd = -1;
+    ReleaseFile(other);
+    return *this;
+}
+
+ZipArchive* OpenArchive(const char* path) {
+    ArchiveError = 0;
+    if (path == nullptr) {
+        ArchiveError = ENOENT;
+        return nullptr;
+    }
+    auto zip = std::shared_ptr<ZipArchive>(new (std::nothrow) ZipArchive);
+    if (!zip) {
+        ArchiveError = kErrNoMemory;
+        return nullptr;
+    }
+    zip->fd = open(path, O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (zip->fd < 0 || fstat(zip->fd, &info) != 0) {
+        ArchiveError = LastOsError();
+        return nullptr;
+    }
+    zip->fileSize = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    // A damaged archive keeps the members found before the damage.
+    ArchiveError = ScanArchive(*zip);
+    RegisteredArchives.push_back(zip);
+    return zip.get();
+}
+
+void OpenMember(ArchiveFile& file, const char* name) {
+    ArchiveError = 0;
+    ReleaseFile(file);
+    file.name = name ? name : "";
+    if (name == nullptr) {
+        ArchiveError = kErrNotFound;
+        return;
+    }
+    DiskProbe probe = OpenDiskFile(file, name);
+    if (probe != DiskProbe::Absent) return;  // opened, or failed with the OS code
+    if (RegisteredArchives.empty() || !OpenArchiveMember(file, NormalizeMemberName(name)))
+        ArchiveError = kErrNotFound;
+}
+
+int32_t MemberSize(const ArchiveFile& file) {
+    switch (file.source) {
+    case ArchiveFile::Source::ArchiveMember:
+        return static_cast<int32_t>(std::min<uint32_t>(file.uncompressedSize, INT32_MAX));
+    case ArchiveFile::Source::DiskFile: {
+        struct stat info;
+        if (fstat(file.fd, &info) != 0 || info.st_size < 0) return 0;
+        return static_cast<int32_t>(std::min<off_t>(info.st_size, INT32_MAX));
+    }
+    case ArchiveFile::Source::Closed:
+        break;
+    }
+    return 0;
+}
+
+void ReadMember(ArchiveFile& file, void* dest, int32_t count) {
+    ArchiveError = 0;
+    if (count <= 0) return;
+    if (!file.IsOpen()) {
+        ArchiveError = kErrNotOpen;
+        return;
+    }
+    if (dest == nullptr) return;
+    auto* out = static_cast<uint8_t*>(dest);
+    if (file.source == ArchiveFile::Source::DiskFile)
+        ReadDiskFile(file, out, static_cast<uint32_t>(count));
+    else
+        ReadArchiveMember(file, out, static_cast<uint32_t>(count));
+}
+
+void CloseMember(ArchiveFile& file) {
+    ArchiveError = 0;
+    if (!file.IsOpen()) {
+        ArchiveError = kErrNotOpen;
+        return;
+    }
+    if (ReleaseFile(file) != 0) ArchiveError = LastOsError();
+}
+
+std::string NormalizeMemberName(std::string_view name) {
+    std::string normalized(name);
+    for (char& c : normalized) {
+        if (c == '/') c = '\\';
+        else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return normalized;
+}
+
+void CloseAllArchives() { RegisteredArchives.clear(); }
+
+}  // namespace archive

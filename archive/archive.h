@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace archive {
 
 struct ZipArchive;
+struct MemberDecoder;
 
 // Codes left in ArchiveError (besides 0 and the operating system's errno values).
 inline constexpr int kErrNotFound = 2;
@@ -23,24 +25,41 @@ inline constexpr int kErrUnsupportedMethod = 264;
 
 extern int ArchiveError;
 
+struct MemberDecoderDeleter {
+    void operator()(MemberDecoder* decoder) const;
+};
+
+// One opened asset file. It lives in the caller's storage; it can be moved but
+// not copied, and its destructor releases whatever CloseMember would, so a file
+// that is never closed does not leak its handle or its decoder.
 struct ArchiveFile {
     enum class Source { Closed, DiskFile, ArchiveMember };
     std::string name;
     Source source = Source::Closed;
-    int fd = -1;                        // disk file
-    ZipArchive* archive = nullptr;      // archive member
+    int fd = -1;                              // disk file
+    std::shared_ptr<ZipArchive> archive;      // archive member (keeps the archive file open)
     uint16_t method = 0;
-    uint32_t dataOffset = 0;
+    uint64_t dataOffset = 0;
     uint32_t compressedSize = 0;
     uint32_t uncompressedSize = 0;
     uint32_t crc32 = 0;
-    uint32_t position = 0;              // uncompressed bytes delivered so far
-    void* decoder = nullptr;            // kept between in-order reads of a deflated member
+    uint32_t position = 0;                    // uncompressed bytes delivered so far
+    // Kept between in-order reads of a deflated member, so that the next read
+    // continues the decode instead of starting over.
+    std::unique_ptr<MemberDecoder, MemberDecoderDeleter> decoder;
+
+    ArchiveFile() = default;
+    ~ArchiveFile();
+    ArchiveFile(ArchiveFile&& other) noexcept;
+    ArchiveFile& operator=(ArchiveFile&& other) noexcept;
+    ArchiveFile(const ArchiveFile&) = delete;
+    ArchiveFile& operator=(const ArchiveFile&) = delete;
 
     bool IsOpen() const { return source != Source::Closed; }
 };
 
 // Registers the ZIP file at `path`; returns nullptr when it cannot be opened.
+// A damaged archive is still registered with the members found before the damage.
 ZipArchive* OpenArchive(const char* path);
 void OpenMember(ArchiveFile& file, const char* name);
 int32_t MemberSize(const ArchiveFile& file);
@@ -50,7 +69,8 @@ void CloseMember(ArchiveFile& file);
 // "/" becomes "\", a..z become A..Z, every other byte stays; the length is kept.
 std::string NormalizeMemberName(std::string_view name);
 
-// Unregisters and closes every archive (process exit, tests).
+// Unregisters every archive (process exit, tests). Files still open on a member
+// keep its archive file open until they are closed.
 void CloseAllArchives();
 
 }  // namespace archive

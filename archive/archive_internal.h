@@ -1,0 +1,48 @@
+// Internals shared by the archive layer's files: the registered archive, its
+// member table, the local-header walk and the deflate decoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+
+namespace archive {
+
+struct ArchiveMember {
+    std::string name;            // exactly as stored, 0..255 bytes
+    std::string normalizedName;  // NormalizeMemberName(name), kept for lookups
+    uint16_t method = 0;
+    uint64_t dataOffset = 0;
+    uint32_t compressedSize = 0;
+    uint32_t uncompressedSize = 0;
+    uint32_t crc32 = 0;
+};
+
+struct ZipArchive {
+    int fd = -1;                 // opened read-only for the life of the archive
+    uint64_t fileSize = 0;
+    std::vector<ArchiveMember> members;
+    ~ZipArchive();
+};
+
+inline constexpr uint16_t kMethodStored = 0;
+inline constexpr uint16_t kMethodDeflated = 8;
+
+// Walks the local headers from offset 0 and fills archive.members.
+// Returns 0, kErrBadSignature, kErrFieldTooLong, kErrNoMemory or an errno value.
+int ScanArchive(ZipArchive& archive);
+
+// Reads up to `count` bytes at `offset`, retrying short and interrupted reads.
+// Returns the bytes delivered, or -1 with errno set.
+long long ReadAt(int fd, void* dest, size_t count, uint64_t offset);
+
+// Delivers uncompressed bytes file.position .. position + count - 1 of a
+// deflated member into dest. `count` is already clipped to the member's size
+// and is at least 1. Returns 0 or an archive error code; *delivered is set to
+// the number of bytes written to dest.
+int InflateRange(ArchiveFile& file, uint8_t* dest, uint32_t count, uint32_t* delivered);
+
+}  // namespace archive
