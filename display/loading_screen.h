@@ -11,6 +11,11 @@ namespace display {
 extern int32_t LoadProgressSteps;
 inline constexpr int32_t kLoadStepTotal = 559;
 
+// The loading screen's pictures: background 512 x 384, text strip 256 x 128, bar 512 x 64.
+extern TextureId LoadingTexture;
+extern TextureId LoadTextTexture;
+extern TextureId LoadBarTexture;
+
 // Loads the three loading-screen pictures and sets the default GL state.
 void InitRenderState();
 // Redraws the loading screen for LoadProgressSteps and presents it
@@ -20,5 +25,10 @@ void ShowLoadProgress();
 void AdvanceLoadProgress();
 // Loads a width x height RGB picture without touching the progress counter.
 void LoadRawTextureNoProgress(const char* name, TextureId& texture, int width, int height);
+
+// The percentage done for a step count: steps * 100 / 559 as a float.
+float LoadPercent(int32_t steps);
+// Draws the loading screen for a percentage without presenting it.
+void DrawLoadingScreen(float percent);
 
 }  // namespace display
