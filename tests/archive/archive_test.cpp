@@ -2,6 +2,11 @@
 // in pieces, the member scan, the lookup rules and every error code.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "archive/archive.h"
@@ -101,6 +106,385 @@ TEST_F(ArchiveTest, RangesAroundWindowBoundariesMatchOneRead) {
         EXPECT_EQ(ArchiveError, 0);
         EXPECT_TRUE(std::equal(range.begin(), range.end(), content.begin() + (end - 100))) << end;
     }
+}
+
+// Hand-built archives for the records only bytes can show.
+struct ScanCase {
+    const char* label;
+    std::vector<archivetest::LocalRecord> records;
+    bool centralSignature;
+    Bytes trailer;          // bytes after the records (instead of a central header)
+    int expectedError;
+    std::vector<std::string> openable;  // names that must open afterwards
+    std::vector<std::string> missing;   // names that must not
+};
+
+archivetest::LocalRecord WithExtra(archivetest::LocalRecord r, size_t extra) {
+    r.extraLength = extra;
+    return r;
+}
+
+TEST_F(ArchiveTest, ScanOfHandBuiltRecords) {
+    using archivetest::Member;
+    Bytes a = archivetest::PatternBytes(300, 1), b = archivetest::PatternBytes(400, 2);
+    archivetest::LocalRecord longName = Member(std::string(256, 'n'), a, 0);
+    const ScanCase cases[] = {
+        {"clean", {Member("a.raw", a, 0), Member("b.raw", b, 8)}, true, {}, 0, {"a.raw", "b.raw"}, {}},
+        {"extra of 255 bytes", {WithExtra(Member("a.raw", a, 8), 255), Member("b.raw", b, 0)}, true, {}, 0,
+         {"a.raw", "b.raw"}, {}},
+        {"extra of 256 bytes", {Member("a.raw", a, 0), WithExtra(Member("b.raw", b, 0), 256)}, true, {},
+         archive::kErrFieldTooLong, {"a.raw"}, {"b.raw"}},
+        {"name of 256 bytes", {Member("a.raw", a, 0), longName}, true, {}, archive::kErrFieldTooLong,
+         {"a.raw"}, {}},
+        {"empty archive", {}, false, {0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         archive::kErrBadSignature, {}, {"a.raw"}},
+        {"garbage signature", {Member("a.raw", a, 0)}, false, {'J', 'U', 'N', 'K', 0, 0}, archive::kErrBadSignature,
+         {"a.raw"}, {}},
+        {"no end record", {Member("a.raw", a, 0)}, false, {}, archive::kErrBadSignature, {"a.raw"}, {}},
+        {"header cut short", {Member("a.raw", a, 0)}, false, {0x50, 0x4B, 0x03, 0x04, 20, 0, 0},
+         archive::kErrBadSignature, {"a.raw"}, {}},
+        {"empty file", {}, false, {}, archive::kErrBadSignature, {}, {"a.raw"}},
+    };
+    for (const ScanCase& c : cases) {
+        Bytes pack;
+        for (const auto& r : c.records) archivetest::AppendLocal(pack, r);
+        if (c.centralSignature) archivetest::AppendCentralSignature(pack);
+        pack.insert(pack.end(), c.trailer.begin(), c.trailer.end());
+        WriteFile("pack.zip", pack);
+        EXPECT_NE(archive::OpenArchive("pack.zip"), nullptr) << c.label;
+        EXPECT_EQ(ArchiveError, c.expectedError) << c.label;
+        for (const std::string& name : c.openable) {
+            ArchiveFile file;
+            archive::OpenMember(file, name.c_str());
+            EXPECT_TRUE(file.IsOpen()) << c.label << ": " << name;
+        }
+        for (const std::string& name : c.missing) {
+            ArchiveFile file;
+            archive::OpenMember(file, name.c_str());
+            EXPECT_EQ(ArchiveError, archive::kErrNotFound) << c.label << ": " << name;
+        }
+        archive::CloseAllArchives();
+    }
+}
+
+// Deflate streams of every block type decode; broken ones fail with the right code.
+struct StreamCase {
+    const char* label;
+    Bytes stream;              // the member data
+    uint32_t uncompressedSize;
+    uint32_t crc;
+    int expectedError;
+    uint32_t expectedPosition;  // after one read of the whole member
+};
+
+TEST_F(ArchiveTest, DeflateStreamsOfEveryKind) {
+    Bytes content = archivetest::PatternBytes(70000, 3);
+    uint32_t size = static_cast<uint32_t>(content.size());
+    uint32_t crc = archivetest::Crc32(content);
+    Bytes dynamic = archivetest::RawDeflate(content, 6);
+    const StreamCase cases[] = {
+        {"dynamic Huffman", dynamic, size, crc, 0, size},
+        {"fixed Huffman", archivetest::RawDeflate(content, 6, 4 /* Z_FIXED */), size, crc, 0, size},
+        {"stored blocks", archivetest::RawDeflate(content, 0), size, crc, 0, size},
+        {"block type 3", {0x07, 0, 0, 0}, 10, 0, archive::kErrInvalidData, 0},
+        {"stored length check fails", {0x01, 0x05, 0x00, 0x00, 0x00, 'h', 'e', 'l', 'l', 'o'}, 5, 0,
+         archive::kErrInvalidData, 0},
+        {"CRC mismatch", dynamic, size, crc ^ 1, archive::kErrInvalidData, 0},
+        {"stream ends before the size", dynamic, size + 100, crc, archive::kErrInputExhausted, size},
+    };
+    for (const StreamCase& c : cases) {
+        archivetest::LocalRecord r;
+        r.name = "m.bin";
+        r.method = 8;
+        r.data = c.stream;
+        r.crc = c.crc;
+        r.compressedSize = static_cast<uint32_t>(c.stream.size());
+        r.uncompressedSize = c.uncompressedSize;
+        Bytes pack;
+        archivetest::AppendLocal(pack, r);
+        archivetest::AppendCentralSignature(pack);
+        WriteFile("pack.zip", pack);
+        ASSERT_NE(archive::OpenArchive("pack.zip"), nullptr);
+        ArchiveFile file;
+        archive::OpenMember(file, "m.bin");
+        Bytes out(c.uncompressedSize);
+        archive::ReadMember(file, out.data(), static_cast<int32_t>(out.size()));
+        EXPECT_EQ(ArchiveError, c.expectedError) << c.label;
+        EXPECT_EQ(file.position, c.expectedPosition) << c.label;
+        if (c.expectedError == 0) {
+            EXPECT_EQ(out, content) << c.label;
+        }
+        archive::CloseAllArchives();
+    }
+}
+
+TEST_F(ArchiveTest, TruncatedArchiveReportsExhaustedInput) {
+    Bytes content = archivetest::PatternBytes(100000, 5);
+    for (uint16_t method : {0, 8}) {
+        Bytes pack;
+        archivetest::AppendLocal(pack, archivetest::Member("cut.bin", content, method));
+        pack.erase(pack.end() - static_cast<std::ptrdiff_t>(pack.size() / 3), pack.end());
+        WriteFile("pack.zip", pack);
+        ASSERT_NE(archive::OpenArchive("pack.zip"), nullptr);
+        EXPECT_EQ(ArchiveError, archive::kErrBadSignature);
+        ArchiveFile file;
+        archive::OpenMember(file, "cut.bin");
+        Bytes out(content.size());
+        archive::ReadMember(file, out.data(), static_cast<int32_t>(out.size()));
+        EXPECT_EQ(ArchiveError, archive::kErrInputExhausted) << method;
+        EXPECT_LT(file.position, content.size()) << method;
+        archive::CloseAllArchives();
+    }
+}
+
+TEST_F(ArchiveTest, StoredMemberNeverReadsPastItsOwnData) {
+    Bytes content = archivetest::PatternBytes(100);
+    archivetest::LocalRecord r = archivetest::Member("short.bin", content, 0);
+    r.uncompressedSize = 150;  // claims more than its data
+    Bytes pack;
+    archivetest::AppendLocal(pack, r);
+    archivetest::AppendLocal(pack, archivetest::Member("next.bin", content, 0));
+    archivetest::AppendCentralSignature(pack);
+    WriteFile("pack.zip", pack);
+    ASSERT_NE(archive::OpenArchive("pack.zip"), nullptr);
+    ArchiveFile file;
+    archive::OpenMember(file, "short.bin");
+    Bytes out(150);
+    archive::ReadMember(file, out.data(), 150);
+    EXPECT_EQ(ArchiveError, archive::kErrInputExhausted);
+    EXPECT_EQ(file.position, 100u);
+}
+
+TEST_F(ArchiveTest, UnknownMethodOpensButCannotBeRead) {
+    archivetest::LocalRecord r = archivetest::Member("six.bin", archivetest::PatternBytes(64), 0);
+    r.method = 6;
+    Bytes pack;
+    archivetest::AppendLocal(pack, r);
+    archivetest::AppendCentralSignature(pack);
+    WriteFile("pack.zip", pack);
+    ASSERT_NE(archive::OpenArchive("pack.zip"), nullptr);
+    ArchiveFile file;
+    archive::OpenMember(file, "six.bin");
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(archive::MemberSize(file), 64);
+    Bytes out(64);
+    archive::ReadMember(file, out.data(), 64);
+    EXPECT_EQ(ArchiveError, archive::kErrUnsupportedMethod);
+    EXPECT_EQ(file.position, 0u);
+}
+
+// zip writing to a pipe leaves the compressed size and CRC in data descriptors
+// after the data: the walk keeps the first member and stops inside its data,
+// and reading that member fails instead of delivering unchecked bytes.
+TEST_F(ArchiveTest, DataDescriptorArchiveKeepsOnlyTheFirstMember) {
+    WriteFile("one.raw", archivetest::PatternBytes(5000, 1));
+    WriteFile("two.raw", archivetest::PatternBytes(5000, 2));
+    ASSERT_EQ(archivetest::Run("zip -q - one.raw two.raw | cat > pack.zip && rm one.raw two.raw"), 0);
+    ASSERT_NE(archive::OpenArchive("pack.zip"), nullptr);
+    EXPECT_EQ(ArchiveError, archive::kErrBadSignature);
+    ArchiveFile one, two;
+    archive::OpenMember(one, "one.raw");
+    ASSERT_TRUE(one.IsOpen());
+    Bytes out(static_cast<size_t>(archive::MemberSize(one)));
+    archive::ReadMember(one, out.data(), static_cast<int32_t>(out.size()));
+    EXPECT_NE(ArchiveError, 0);
+    archive::OpenMember(two, "two.raw");
+    EXPECT_EQ(ArchiveError, archive::kErrNotFound);
+}
+
+// Duplicate, upper- and lower-case and prefixed names written by Python's zipfile.
+TEST_F(ArchiveTest, LookupRules) {
+    ASSERT_EQ(archivetest::RunPython(R"(
+import zipfile, warnings
+warnings.simplefilter("ignore")
+with zipfile.ZipFile("first.zip", "w") as z:
+    z.writestr("tunnel.raw", b"first-archive")
+    z.writestr("dup.bin", b"earlier")
+    z.writestr("dup.bin", b"later", compress_type=zipfile.ZIP_DEFLATED)
+    z.writestr("UPPER.RAW", b"upper")
+    z.writestr("textures/wall.raw", b"prefixed")
+    z.writestr("textures\\back.raw", b"backslash")
+with zipfile.ZipFile("second.zip", "w", compression=zipfile.ZIP_DEFLATED) as z:
+    z.writestr("tunnel.raw", b"second-archive")
+    z.writestr("only2.raw", b"second only")
+)"),
+              0);
+    ASSERT_NE(archive::OpenArchive("first.zip"), nullptr);
+    ASSERT_NE(archive::OpenArchive("second.zip"), nullptr);
+    struct {
+        const char* request;
+        const char* content;  // nullptr: not found
+    } const cases[] = {
+        {"tunnel.raw", "first-archive"},       // the first registered archive wins
+        {"TuNNeL.RaW", "first-archive"},       // any mix of case
+        {"dup.bin", "earlier"},                // the earlier duplicate wins
+        {"upper.raw", "upper"},                // upper-case member, lower-case request
+        {"textures/wall.raw", "prefixed"},
+        {"TEXTURES\\WALL.RAW", "prefixed"},    // a backslash matches "/"
+        {"textures/back.raw", "backslash"},    // and "/" matches a backslash
+        {"wall.raw", nullptr},                 // the directory prefix must match
+        {"only2.raw", "second only"},
+        {"tunnel.raw ", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        ArchiveFile file;
+        archive::OpenMember(file, c.request);
+        if (c.content == nullptr) {
+            EXPECT_FALSE(file.IsOpen()) << c.request;
+            EXPECT_EQ(ArchiveError, archive::kErrNotFound) << c.request;
+            continue;
+        }
+        ASSERT_TRUE(file.IsOpen()) << c.request;
+        std::string out(static_cast<size_t>(archive::MemberSize(file)), '\0');
+        archive::ReadMember(file, out.data(), static_cast<int32_t>(out.size()));
+        EXPECT_EQ(out, c.content) << c.request;
+    }
+    EXPECT_EQ(archive::NormalizeMemberName("a/Bz\\\xE4.raw"), "A\\BZ\\\xE4.RAW");
+}
+
+TEST_F(ArchiveTest, LooseFilesOverrideMembers) {
+    Bytes pack;
+    for (const char* name : {"keret.raw", "dir.raw", ".hidden.raw", "fifo.raw", "outside.raw"})
+        archivetest::AppendLocal(pack, archivetest::Member(name, Bytes{'z', 'i', 'p'}, 0));
+    archivetest::AppendCentralSignature(pack);
+    WriteFile("pack.zip", pack);
+    ASSERT_NE(archive::OpenArchive("pack.zip"), nullptr);
+    WriteFile("keret.raw", "loose");
+    ASSERT_EQ(archivetest::Run("mkdir dir.raw && mkfifo fifo.raw && echo loose > .hidden.raw && "
+                               "mkdir inner && echo escaped > outside.raw"),
+              0);
+    struct {
+        const char* request;
+        const char* content;
+    } const cases[] = {
+        {"keret.raw", "loose"},          // a loose file wins over the member
+        {"dir.raw", "zip"},              // a directory does not count
+        {".hidden.raw", "zip"},          // nor does a hidden file
+        {"fifo.raw", "zip"},             // nor a pipe (and opening it must not hang)
+        {"inner/../outside.raw", nullptr},  // ".." is never looked up on disk
+    };
+    for (const auto& c : cases) {
+        ArchiveFile file;
+        archive::OpenMember(file, c.request);
+        if (c.content == nullptr) {
+            EXPECT_EQ(ArchiveError, archive::kErrNotFound) << c.request;
+            continue;
+        }
+        ASSERT_TRUE(file.IsOpen()) << c.request;
+        std::string out(static_cast<size_t>(archive::MemberSize(file)), '\0');
+        archive::ReadMember(file, out.data(), static_cast<int32_t>(out.size()));
+        EXPECT_EQ(out, c.content) << c.request;
+    }
+    // An absolute path is not looked up on disk either.
+    std::string absolute = dir_.path() + "/keret.raw";
+    ArchiveFile file;
+    archive::OpenMember(file, absolute.c_str());
+    EXPECT_EQ(ArchiveError, archive::kErrNotFound);
+}
+
+// A loose file that exists but cannot be opened fails with the system's code,
+// and the archive copy is not used instead.
+TEST_F(ArchiveTest, LooseFileThatCannotBeOpenedHidesTheMember) {
+    Bytes pack;
+    archivetest::AppendLocal(pack, archivetest::Member("busy.raw", Bytes{1, 2, 3}, 0));
+    WriteFile("pack.zip", pack);
+    ASSERT_NE(archive::OpenArchive("pack.zip"), nullptr);
+    WriteFile("busy.raw", "loose");
+    // Use up every descriptor: the open then fails with EMFILE, even for root.
+    int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    ArchiveFile file;
+    archive::OpenMember(file, "busy.raw");
+    int error = ArchiveError;
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(error, EMFILE);
+    EXPECT_FALSE(file.IsOpen());
+}
+
+TEST_F(ArchiveTest, ErrorCodesOfClosedAndMissingFiles) {
+    ArchiveFile file;
+    archive::OpenMember(file, "nothing.raw");  // no archive registered
+    EXPECT_EQ(ArchiveError, archive::kErrNotFound);
+    EXPECT_EQ(archive::MemberSize(file), 0);
+    uint8_t byte = 0x5A;
+    archive::ReadMember(file, &byte, 1);
+    EXPECT_EQ(ArchiveError, archive::kErrNotOpen);
+    EXPECT_EQ(byte, 0x5A);
+    archive::ReadMember(file, &byte, 0);  // a count of 0 does nothing, even here
+    EXPECT_EQ(ArchiveError, 0);
+    archive::CloseMember(file);
+    EXPECT_EQ(ArchiveError, archive::kErrNotOpen);
+
+    EXPECT_EQ(archive::OpenArchive("missing.zip"), nullptr);
+    EXPECT_EQ(ArchiveError, ENOENT);
+    archive::OpenMember(file, "nothing.raw");
+    EXPECT_EQ(ArchiveError, archive::kErrNotFound);
+    archive::OpenMember(file, nullptr);
+    EXPECT_EQ(ArchiveError, archive::kErrNotFound);
+}
+
+TEST_F(ArchiveTest, ReadsAtAndPastTheEnd) {
+    Bytes content = archivetest::PatternBytes(1000);
+    Bytes pack;
+    archivetest::AppendLocal(pack, archivetest::Member("s.bin", content, 0));
+    archivetest::AppendLocal(pack, archivetest::Member("d.bin", content, 8));
+    archivetest::AppendCentralSignature(pack);
+    WriteFile("pack.zip", pack);
+    WriteFile("loose.bin", content);
+    ASSERT_NE(archive::OpenArchive("pack.zip"), nullptr);
+    for (const char* name : {"s.bin", "d.bin", "loose.bin"}) {
+        ArchiveFile file;
+        archive::OpenMember(file, name);
+        Bytes out(2000, 0xCC);
+        archive::ReadMember(file, out.data(), 900);
+        archive::ReadMember(file, out.data() + 900, 0);
+        EXPECT_EQ(ArchiveError, 0) << name;
+        archive::ReadMember(file, out.data() + 900, 500);  // runs past the end
+        EXPECT_EQ(ArchiveError, 0) << name;
+        EXPECT_TRUE(std::equal(content.begin(), content.end(), out.begin())) << name;
+        EXPECT_EQ(out[1000], 0xCC) << name;
+        archive::ReadMember(file, out.data(), 10);  // at the end: nothing, no error
+        EXPECT_EQ(ArchiveError, 0) << name;
+        EXPECT_EQ(out[0], content[0]) << name;
+        archive::CloseMember(file);
+        EXPECT_EQ(ArchiveError, 0) << name;
+        EXPECT_FALSE(file.IsOpen());
+    }
+}
+
+// Several files open on one member keep their own positions and decoders;
+// a moved file goes on reading, and an open member survives unregistering.
+TEST_F(ArchiveTest, IndependentOpenFiles) {
+    Bytes content = archivetest::PatternBytes(90000, 9);
+    Bytes pack;
+    archivetest::AppendLocal(pack, archivetest::Member("d.bin", content, 8));
+    WriteFile("pack.zip", pack);
+    ASSERT_NE(archive::OpenArchive("pack.zip"), nullptr);
+    ArchiveFile a, b;
+    archive::OpenMember(a, "d.bin");
+    archive::OpenMember(b, "d.bin");
+    Bytes outA(content.size()), outB(content.size());
+    for (uint32_t at = 0; at < content.size(); at += 30000) {
+        archive::ReadMember(a, outA.data() + at, 30000);
+        EXPECT_EQ(ArchiveError, 0);
+        if (at == 30000) {
+            ArchiveFile moved = std::move(b);
+            EXPECT_FALSE(b.IsOpen());
+            b = std::move(moved);
+            archive::CloseAllArchives();
+        }
+        archive::ReadMember(b, outB.data() + at, 30000);
+        EXPECT_EQ(ArchiveError, 0);
+    }
+    EXPECT_EQ(outA, content);
+    EXPECT_EQ(outB, content);
 }
 
 }  // namespace
