@@ -1,0 +1,60 @@
+#include "assets/member_reader.h"
+
+#include <bit>
+#include <cstdio>
+
+namespace assets {
+
+// The asset formats are little-endian and are read straight into memory.
+static_assert(std::endian::native == std::endian::little);
+
+bool OpenForReading(MemberReader& reader, const char* name) {
+    reader.name = name ? name : "";
+    reader.problem.clear();
+    archive::OpenMember(reader.file, reader.name.c_str());
+    if (!reader.file.IsOpen()) return Refuse(reader, "missing");
+    reader.remaining = archive::MemberSize(reader.file);
+    return true;
+}
+
+bool Refuse(MemberReader& reader, std::string problem) {
+    if (reader.problem.empty()) reader.problem = std::move(problem);
+    return false;
+}
+
+bool ReadBytes(MemberReader& reader, void* dest, int64_t size) {
+    if (!reader.problem.empty()) return false;
+    if (size > reader.remaining) {
+        return Refuse(reader, "ends " + std::to_string(size - reader.remaining) +
+                                  " bytes early");
+    }
+    archive::ReadMember(reader.file, dest, static_cast<int32_t>(size));
+    if (archive::ArchiveError != 0)
+        return Refuse(reader, "unreadable (archive error " + std::to_string(archive::ArchiveError) + ")");
+    reader.remaining -= size;
+    return true;
+}
+
+bool ReadInt32(MemberReader& reader, int32_t& value) { return ReadBytes(reader, &value, 4); }
+
+bool ReadByte(MemberReader& reader, uint8_t& value) { return ReadBytes(reader, &value, 1); }
+
+bool CountFits(MemberReader& reader, int32_t count, int64_t itemSize, const char* what) {
+    if (!reader.problem.empty()) return false;
+    if (count < 0) return Refuse(reader, std::to_string(count) + " " + what);
+    if (int64_t(count) * itemSize > reader.remaining) {
+        return Refuse(reader, std::to_string(count) + " " + what + " need " +
+                                  std::to_string(int64_t(count) * itemSize) + " bytes, " +
+                                  std::to_string(reader.remaining) + " left");
+    }
+    return true;
+}
+
+bool FinishReading(MemberReader& reader) {
+    if (reader.file.IsOpen()) archive::CloseMember(reader.file);
+    if (reader.problem.empty()) return true;
+    std::fprintf(stderr, "quorvel: assets: %s: %s\n", reader.name.c_str(), reader.problem.c_str());
+    return false;
+}
+
+}  // namespace assets
