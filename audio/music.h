@@ -19,4 +19,7 @@ void StopMusic();
 // Use a silent output device whose position still advances in real time.
 extern bool UseSilentDevice;
 
+// Bytes of output per second: 44100 frames of two 16-bit samples.
+inline constexpr uint32_t kOutputBytesPerSecond = 176400;
+
 }  // namespace audio

@@ -1,16 +1,211 @@
-// Placeholder: replaced by the SDL2 window layer.
+// The demo's window over SDL2: a window with an OpenGL compatibility
+// context, the full-screen mode switch, buffer swaps without vsync, the
+// event handling of Escape, closing and mouse motion, and the teardown that
+// also runs at exit so every way out restores the desktop mode.
 #include "display/window.h"
+
+#include <GL/gl.h>
 #include <SDL2/SDL.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
 namespace display {
+
 bool QuitRequested = false;
-uint32_t MouseX = 0, MouseY = 0;
-void CreateDisplayWindow(int, int, int, bool) {}
-void DestroyDisplayWindow() {}
-void PresentFrame() {}
-void ShowFatalError(const char* text) { std::fprintf(stderr, "%s\n", text); std::exit(1); }
-bool PumpMessages() { return true; }
-bool HasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
-uint32_t TimerMs() { return SDL_GetTicks(); }
+uint32_t MouseX = 0;
+uint32_t MouseY = 0;
+
+namespace {
+
+constexpr const char* kWindowTitle = "ombra!gearloft";
+
+SDL_Window* MainWindow = nullptr;
+SDL_GLContext RenderContext = nullptr;
+bool DisplayModeChanged = false;
+bool CursorHidden = false;
+bool ExitHandlerRegistered = false;
+bool QuitPosted = false;
+int Width = 0;
+int Height = 0;
+
+volatile std::sig_atomic_t PendingSignal = 0;
+
+extern "C" void OnTerminationSignal(int signo) {
+    if (PendingSignal != 0) {
+        // Still pending from last time: the program is not reacting, end it.
+        std::signal(signo, SIG_DFL);
+        std::raise(signo);
+        return;
+    }
+    PendingSignal = signo;
 }
+
+void TeardownAtExit() { DestroyDisplayWindow(); }
+
+bool HeadlessDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// 16 colour bits ask for 5-6-5 and a 16-bit depth buffer; 32 for 8-8-8 and
+// the deepest depth buffer offered (32 asked, 24 and 16 accepted).
+void SetPixelFormatAttributes(int colourBits, int depthBits) {
+    const bool highColour = colourBits == 16;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, highColour ? 5 : 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, highColour ? 6 : 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, highColour ? 5 : 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+// Creates the window with the first depth size the platform can give.
+SDL_Window* OpenWindowWithDepth(int width, int height, int colourBits, Uint32 flags) {
+    const int depths32[] = {32, 24, 16};
+    const int depths16[] = {16, 24};
+    const int* depths = colourBits == 16 ? depths16 : depths32;
+    const int count = colourBits == 16 ? 2 : 3;
+    for (int i = 0; i < count; ++i) {
+        SetPixelFormatAttributes(colourBits, depths[i]);
+        if (SDL_Window* window = SDL_CreateWindow(kWindowTitle, 0, 0, width, height, flags)) return window;
+    }
+    return nullptr;
+}
+
+// Switches the screen to width x height at the chosen depth. SDL restores
+// the desktop mode when the window leaves full screen or is destroyed.
+// A refused mode is not an error: the demo runs on the current mode.
+void SetDisplayMode(int width, int height, int colourBits) {
+    SDL_DisplayMode mode{};
+    mode.format = colourBits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+    mode.w = width;
+    mode.h = height;
+    SDL_SetWindowDisplayMode(MainWindow, &mode);
+    SDL_SetWindowFullscreen(MainWindow, SDL_WINDOW_FULLSCREEN);
+    DisplayModeChanged = true;
+}
+
+void RestoreDisplayMode() {
+    if (MainWindow) SDL_SetWindowFullscreen(MainWindow, 0);
+    DisplayModeChanged = false;
+}
+
+}  // namespace
+
+void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen) {
+    if (!ExitHandlerRegistered) {
+        std::atexit(TeardownAtExit);
+        ExitHandlerRegistered = true;
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ShowFatalError("Fail: RegisterClass().");
+    Width = width;
+    Height = height;
+
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (fullScreen ? SDL_WINDOW_BORDERLESS : 0);
+    MainWindow = OpenWindowWithDepth(width, height, colourBits, flags);
+    if (!MainWindow) ShowFatalError("Fail: CreateWindowEx().");
+    SDL_RaiseWindow(MainWindow);
+    SDL_ShowCursor(SDL_DISABLE);
+    CursorHidden = true;
+
+    if (fullScreen && !HeadlessDriver()) SetDisplayMode(width, height, colourBits);
+
+    RenderContext = SDL_GL_CreateContext(MainWindow);
+    if (!RenderContext) ShowFatalError("Fail: wglCreateContext.");
+    if (SDL_GL_MakeCurrent(MainWindow, RenderContext) != 0) ShowFatalError("Fail: wglMakeCurrent.");
+    // Never wait for the display: the benchmark measures the renderer.
+    SDL_GL_SetSwapInterval(0);
+    glViewport(0, 0, width, height);
+}
+
+void DestroyDisplayWindow() {
+    if (MainWindow) SDL_HideWindow(MainWindow);
+    if (CursorHidden) {
+        SDL_ShowCursor(SDL_ENABLE);
+        CursorHidden = false;
+    }
+    if (RenderContext) {
+        SDL_GL_MakeCurrent(MainWindow, nullptr);
+        SDL_GL_DeleteContext(RenderContext);
+        RenderContext = nullptr;
+    }
+    QuitPosted = true;
+    if (DisplayModeChanged) RestoreDisplayMode();
+    if (MainWindow) {
+        SDL_DestroyWindow(MainWindow);
+        MainWindow = nullptr;
+    }
+}
+
+void PresentFrame() {
+    if (PendingSignal != 0) std::exit(QuitExitCode());
+    if (MainWindow) SDL_GL_SwapWindow(MainWindow);
+}
+
+void ShowMessage(const char* caption, const char* text, bool errorIcon) {
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+    if (HeadlessDriver()) return;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) return;
+    SDL_ShowSimpleMessageBox(errorIcon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
+}
+
+void ShowFatalError(const char* text) {
+    DestroyDisplayWindow();
+    ShowMessage("Error ...", text, true);
+    std::exit(1);
+}
+
+bool PumpMessages() {
+    if (PendingSignal != 0) {
+        QuitRequested = true;
+        return false;
+    }
+    if (QuitPosted) return false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            QuitRequested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) QuitRequested = true;
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE) QuitRequested = true;
+            break;
+        case SDL_MOUSEMOTION:
+            // Window pixels, as unsigned 16-bit values like the original's lParam halves.
+            MouseX = static_cast<uint16_t>(event.motion.x);
+            MouseY = static_cast<uint16_t>(event.motion.y);
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+bool HasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
+
+uint32_t TimerMs() { return static_cast<uint32_t>(SDL_GetTicks64()); }
+
+void InstallSignalHandlers() {
+    std::signal(SIGINT, OnTerminationSignal);
+    std::signal(SIGTERM, OnTerminationSignal);
+}
+
+int QuitExitCode() { return PendingSignal != 0 ? 128 + PendingSignal : 0; }
+
+int WindowWidth() { return Width; }
+int WindowHeight() { return Height; }
+
+}  // namespace display

@@ -1,0 +1,74 @@
+#include "shell/clock.h"
+
+#include "audio/music.h"
+#include "display/window.h"
+
+#include <optional>
+
+namespace shell {
+
+bool UseStreamClock = false;
+
+namespace {
+
+MillisecondTimer Timer = display::TimerMs;
+uint32_t LastTimerReading = 0;
+uint32_t ElapsedMs = 0;
+
+int FixedStepFps = 0;
+int64_t FixedStepFrame = 0;
+std::optional<float> PinnedTime;
+
+}  // namespace
+
+void SetClockTimer(MillisecondTimer timer) { Timer = timer ? timer : display::TimerMs; }
+
+uint32_t FrameDeltaMs() {
+    const uint32_t now = Timer();
+    const uint32_t delta = now - LastTimerReading;  // unsigned: wraps modulo 2^32
+    LastTimerReading = now;
+    return delta;
+}
+
+void ResetDemoClock() { static_cast<void>(FrameDeltaMs()); }
+
+float DemoTime() {
+    if (FixedStepFps > 0) return PinnedTime ? *PinnedTime : FixedStepTimeOfFrame(FixedStepFrame);
+    if (UseStreamClock) return static_cast<float>(static_cast<double>(audio::MusicPosition()) / kBytesPerUnit);
+    ElapsedMs += FrameDeltaMs();
+    return static_cast<float>(static_cast<double>(ElapsedMs) * kTimerBytesPerMs / kBytesPerUnit);
+}
+
+void UseFixedStep(int framesPerSecond) {
+    FixedStepFps = framesPerSecond;
+    FixedStepFrame = 0;
+    PinnedTime.reset();
+}
+
+bool FixedStepActive() { return FixedStepFps > 0; }
+
+void AdvanceFixedStep() {
+    if (PinnedTime) {
+        PinnedTime.reset();
+        return;
+    }
+    ++FixedStepFrame;
+}
+
+float FixedStepTimeOfFrame(int64_t frame) {
+    return static_cast<float>(kUnitsPerSecond * static_cast<double>(frame) / FixedStepFps);
+}
+
+void PinFixedStepTime(float t) { PinnedTime = t; }
+
+void ResetClockState() {
+    Timer = display::TimerMs;
+    LastTimerReading = 0;
+    ElapsedMs = 0;
+    UseStreamClock = false;
+    FixedStepFps = 0;
+    FixedStepFrame = 0;
+    PinnedTime.reset();
+}
+
+}  // namespace shell

@@ -1,1 +1,36 @@
-int main() { return 0; }
+// quorvel: the demo and benchmark. Reads the switches and long options and
+// runs the demo.
+#include "display/window.h"
+#include "shell/console.h"
+#include "shell/demo.h"
+#include "shell/options.h"
+#include "shell/timeline.h"
+
+#include <cstdio>
+#include <string>
+
+
+int main(int argc, char** argv) {
+    shell::Options options;
+    std::string error;
+    if (!shell::ParseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "quorvel: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.help) {
+        std::fputs(shell::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(shell::VersionText().c_str(), stdout);
+        return 0;
+    }
+    if (options.listScenes) {
+        std::fputs(shell::DescribeTimeline().c_str(), stdout);
+        return 0;
+    }
+    // Raw frames own standard output; the console lines move to standard error.
+    if (options.capturePath && *options.capturePath == "-") shell::SetConsole(stderr);
+    display::InstallSignalHandlers();
+    return shell::RunDemo(options);
+}

@@ -1,0 +1,20 @@
+// An MP3 file decoded on demand to 44.1 kHz 16-bit stereo, whatever the
+// file's own sample rate and channel count (libmpg123 resamples and
+// duplicates channels).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace audio {
+
+struct Mp3Stream;
+
+// Opens the file and checks that it decodes; nullptr when it is missing or
+// no audio can be decoded from it.
+Mp3Stream* OpenMp3Stream(const char* path, long rate);
+// Fills up to `bytes` bytes; returns how many were written (0 at the end).
+size_t DecodeMp3(Mp3Stream* stream, uint8_t* out, size_t bytes);
+void CloseMp3Stream(Mp3Stream* stream);
+
+}  // namespace audio

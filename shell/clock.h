@@ -1,0 +1,41 @@
+// The demo clock: DemoTime units (12000 bytes of 44.1 kHz 16-bit stereo
+// sound, 14.7 per second) from the system millisecond timer, from the music
+// stream's play position, or in a fixed step per frame for captures.
+#pragma once
+
+#include <cstdint>
+
+namespace shell {
+
+inline constexpr double kUnitsPerSecond = 14.7;
+inline constexpr double kBytesPerUnit = 12000.0;
+// The timer source's stand-in for the stream's bytes per millisecond.
+inline constexpr double kTimerBytesPerMs = 176.37;
+
+// True when the first argument is "/basstime".
+extern bool UseStreamClock;
+
+// The millisecond timer the clock reads (display::TimerMs unless a test injects one).
+using MillisecondTimer = uint32_t (*)();
+void SetClockTimer(MillisecondTimer timer);
+
+// now - previous reading, modulo 2^32; remembers now.
+uint32_t FrameDeltaMs();
+// Starts counting from here: drops the time since the last reading.
+void ResetDemoClock();
+// The current demo time.
+float DemoTime();
+
+// Fixed-step mode for captures: T = 14.7 * frame / fps exactly, whatever
+// the timer or the stream do. AdvanceFixedStep moves to the next frame;
+// PinFixedStepTime shows one extra moment before the grid resumes.
+void UseFixedStep(int framesPerSecond);
+bool FixedStepActive();
+void AdvanceFixedStep();
+float FixedStepTimeOfFrame(int64_t frame);
+void PinFixedStepTime(float t);
+
+// Back to the state at program start (tests).
+void ResetClockState();
+
+}  // namespace shell

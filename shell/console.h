@@ -1,0 +1,15 @@
+// The program's console: its own lines end with CR LF. They go to standard
+// output, or to standard error while standard output carries raw frames.
+#pragma once
+
+#include <cstdio>
+#include <string_view>
+
+namespace shell {
+
+std::FILE* Console();
+void SetConsole(std::FILE* stream);
+// Writes text followed by CR LF and flushes.
+void ConsoleLine(std::string_view text);
+
+}  // namespace shell

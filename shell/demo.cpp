@@ -1,0 +1,218 @@
+#include "shell/demo.h"
+
+#include "archive/archive.h"
+#include "assets/raw_texture.h"
+#include "audio/music.h"
+#include "display/loading_screen.h"
+#include "display/window.h"
+#include "effects/android_scene.h"
+#include "effects/city_data.h"
+#include "effects/fly_mode.h"
+#include "effects/lens_scene.h"
+#include "effects/overlays.h"
+#include "effects/platform_scene.h"
+#include "effects/rotating_text_scene.h"
+#include "effects/star_scene.h"
+#include "effects/tunnel_scene.h"
+#include "shell/benchmark.h"
+#include "shell/capture.h"
+#include "shell/clock.h"
+#include "shell/console.h"
+#include "shell/contact_sheet.h"
+#include "shell/results.h"
+#include "shell/setup_dialog.h"
+#include "shell/shared.h"
+#include "shell/timeline.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace shell {
+
+namespace {
+
+constexpr double kFramesPerUnit = 7.405612244897959;  // 2903 / 392
+
+bool FlyMode = false;
+
+void LoadAssets() {
+    assets::LoadRawTexture512x384("keret.raw", effects::FrameOverlayTexture);
+    if (!FlyMode) {
+        for (int i = 0; i < kAnimFrameCount; ++i) {
+            const std::string name = std::to_string(i) + ".raw";
+            assets::LoadRawTextureRgb(name.c_str(), AnimFrameTextures[static_cast<size_t>(i)], 32, 32);
+        }
+        effects::LoadStarScene();
+        effects::LoadClosingPicture();
+        effects::LoadLensScene();
+        effects::LoadRotatingTextScene();
+        effects::LoadTunnelScene();
+        effects::LoadPlatformScene();
+        effects::LoadAndroidScene();
+    }
+    effects::LoadCityData();
+}
+
+std::string GlString(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    return text ? text : "";
+}
+
+RunDescription DescribeRun(const Options& options) {
+    RunDescription run;
+    run.commandLine = options.commandLine;
+    run.glVendor = GlString(GL_VENDOR);
+    run.glRenderer = GlString(GL_RENDERER);
+    run.glVersion = GlString(GL_VERSION);
+    run.width = DisplaySettings.width;
+    run.height = DisplaySettings.height;
+    run.colourBits = DisplaySettings.colourBits;
+    run.fullScreen = DisplaySettings.fullScreen;
+    if (IsFixedStepRun(options)) run.clockSource = "fixed step, " + std::to_string(options.fps) + " frames per second";
+    else run.clockSource = UseStreamClock ? "music stream position" : "system millisecond timer";
+    return run;
+}
+
+// Starts a capture or contact-sheet run; false when its output cannot be made.
+bool SetUpCapture(const Options& options) {
+    if (!IsFixedStepRun(options)) return true;
+    CaptureSettings capture;
+    capture.directory = options.capturePath.value_or("");
+    capture.fps = options.fps;
+    capture.atTimes = options.atTimes;
+    capture.keepThumbnails = !options.contactSheetPath.empty();
+    if (capture.keepThumbnails && capture.atTimes.empty()) capture.atTimes = DefaultContactSheetTimes(FlyMode);
+    return BeginCapture(capture);
+}
+
+// Writes what a capture leaves besides its frames; the exit code.
+int FinishCapture(const Options& options, int exitCode) {
+    if (!CaptureActive()) return exitCode;
+    EndCapture();
+    if (options.contactSheetPath.empty()) return exitCode;
+    if (!WritePng(options.contactSheetPath, BuildContactSheet(CapturedMoments(), FlyMode))) return 1;
+    return exitCode;
+}
+
+void Shutdown() {
+    audio::StopMusic();
+    display::DestroyDisplayWindow();
+}
+
+// The end of the timeline: the report, the results file, teardown.
+int EndOfTimeline(const Options& options, const RunDescription& run, const SceneFrameTimes& times) {
+    PrintBenchmarkReport();
+    bool resultsWritten = true;
+    if (!options.resultsPath.empty())
+        resultsWritten = WriteResultsFile(options.resultsPath, run, times, SceneFrameCounters);
+    Shutdown();
+    return FinishCapture(options, resultsWritten ? 0 : 1);
+}
+
+void DrawFrameContent(float t) {
+    if (FlyMode) {
+        // The mouse mapped onto an 800 x 600 virtual screen.
+        const double steer = 800.0 * display::MouseX / DisplaySettings.width;
+        const double climb = 600.0 * display::MouseY / DisplaySettings.height;
+        effects::DrawFlyMode(static_cast<float>(steer), static_cast<float>(climb),
+                             static_cast<float>(static_cast<double>(t) / 80));
+    } else {
+        RunTimeline(t);
+    }
+}
+
+int FrameLoop(const Options& options) {
+    const RunDescription run = DescribeRun(options);
+    SceneFrameTimes times;
+    using Clock = std::chrono::steady_clock;
+    while (!display::QuitRequested) {
+        if (!display::PumpMessages()) {
+            Shutdown();
+            return FinishCapture(options, display::QuitExitCode());
+        }
+        const Clock::time_point frameStart = Clock::now();
+        if (CaptureActive()) PrepareCaptureFrame();
+        const float t = DemoTime();
+        AnimFrameIndex = AnimFrameIndexFor(DemoTime());
+        const FrameCounters before = SceneFrameCounters;
+        DrawFrameContent(t);
+        if (t > kTimelineEnd) return EndOfTimeline(options, run, times);
+        effects::DrawFrameOverlay();
+        if (CaptureActive() && !CaptureFrame(t, DisplaySettings.width, DisplaySettings.height)) {
+            Shutdown();
+            FinishCapture(options, 1);
+            return 1;
+        }
+        display::PresentFrame();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        RecordFrame(times, before, SceneFrameCounters, std::chrono::duration<double>(Clock::now() - frameStart).count());
+        if (CaptureActive() && FinishCaptureFrame()) {
+            // Every requested moment is written: no need to play on.
+            Shutdown();
+            return FinishCapture(options, 0);
+        }
+    }
+    return FinishCapture(options, display::QuitExitCode());
+}
+
+void ChooseDisplaySettings(const Options& options) {
+    if (options.modeGiven) {
+        DisplaySettings.width = options.width;
+        DisplaySettings.height = options.height;
+        DisplaySettings.colourBits = options.colourBits;
+    }
+    if (options.fullScreen) DisplaySettings.fullScreen = *options.fullScreen;
+    // Runs without a screen or without a person watching stay in a window
+    // unless full screen is asked for.
+    else if (options.headless || IsFixedStepRun(options)) DisplaySettings.fullScreen = false;
+    if (options.headless) DisplaySettings.fullScreen = false;
+}
+
+}  // namespace
+
+int32_t AnimFrameIndexFor(float t) {
+    return static_cast<int32_t>(std::nearbyint(static_cast<double>(t) / kFramesPerUnit));
+}
+
+int RunDemo(const Options& options) {
+    SceneFrameCounters = FrameCounters{};
+    UseStreamClock = false;
+    ConsoleLine("Quorvel - ombra!gearloft");
+    ConsoleLine("");
+    UseStreamClock = options.streamClock;
+    ConsoleLine(UseStreamClock ? "Using Bass StreamPos for timing" : "Using SystemTimer for timing");
+    ConsoleLine("");
+    FlyMode = options.flyMode;
+
+    if (SkipsSetupDialog(options)) ChooseDisplaySettings(options);
+    else if (!RunSetupDialog()) return 0;
+    if (options.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (IsFixedStepRun(options)) FixedRandomSeed = true;
+
+    display::CreateDisplayWindow(DisplaySettings.width, DisplaySettings.height, DisplaySettings.colourBits,
+                                 DisplaySettings.fullScreen);
+    archive::OpenArchive("Quorvel.yip");
+    audio::UseSilentDevice = options.headless || options.noSound || IsFixedStepRun(options);
+    audio::StartMusic(-1, 44100);
+    display::InitRenderState();
+    LoadAssets();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    if (!SetUpCapture(options)) {
+        Shutdown();
+        return 1;
+    }
+    audio::PlayMusic();
+    ResetDemoClock();
+    ConsoleLine("launching demo");
+    return FrameLoop(options);
+}
+
+}  // namespace shell

@@ -1,0 +1,17 @@
+// The start-up sequence and the frame loop.
+#pragma once
+
+#include "shell/options.h"
+
+#include <cstdint>
+
+namespace shell {
+
+// AnimFrameIndex for a demo time: round(t / (2903 / 392)), ties to even.
+int32_t AnimFrameIndexFor(float t);
+
+// Runs the demo as the options say and returns the exit code (some paths
+// end the process directly: the dialog's failure, fatal errors).
+int RunDemo(const Options& options);
+
+}  // namespace shell

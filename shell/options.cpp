@@ -1,0 +1,187 @@
+#include "shell/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace shell {
+
+namespace {
+
+constexpr int kMaxDimension = 16384;
+
+bool ParseInt(std::string_view text, int& value) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseFloat(std::string_view text, float& value) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+bool ParseMode(std::string_view text, Options& options) {
+    const size_t x1 = text.find('x');
+    const size_t x2 = x1 == std::string_view::npos ? x1 : text.find('x', x1 + 1);
+    if (x2 == std::string_view::npos) return false;
+    int w = 0, h = 0, bits = 0;
+    if (!ParseInt(text.substr(0, x1), w) || !ParseInt(text.substr(x1 + 1, x2 - x1 - 1), h) ||
+        !ParseInt(text.substr(x2 + 1), bits))
+        return false;
+    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension || (bits != 16 && bits != 32)) return false;
+    options.modeGiven = true;
+    options.width = w;
+    options.height = h;
+    options.colourBits = bits;
+    return true;
+}
+
+bool ParseTimes(std::string_view text, std::vector<float>& times) {
+    times.clear();
+    while (true) {
+        const size_t comma = text.find(',');
+        float t = 0;
+        if (!ParseFloat(text.substr(0, comma), t)) return false;
+        times.push_back(t);
+        if (comma == std::string_view::npos) return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// One long option; false with a reason when it is unknown or malformed.
+bool ParseLongOption(std::string_view arg, Options& options, std::string& error) {
+    const size_t eq = arg.find('=');
+    const std::string_view name = arg.substr(0, eq);
+    const std::string_view value = eq == std::string_view::npos ? std::string_view{} : arg.substr(eq + 1);
+    const bool hasValue = eq != std::string_view::npos;
+    auto bad = [&](const char* what) {
+        error = std::string(arg) + ": " + what;
+        return false;
+    };
+    auto flag = [&](bool& target) {
+        if (hasValue) return bad("takes no value");
+        target = true;
+        return true;
+    };
+    if (name == "--help") return flag(options.help);
+    if (name == "--version") return flag(options.version);
+    if (name == "--list-scenes") return flag(options.listScenes);
+    if (name == "--headless") return flag(options.headless);
+    if (name == "--no-sound") return flag(options.noSound);
+    if (name == "--windowed" || name == "--fullscreen") {
+        if (hasValue) return bad("takes no value");
+        options.fullScreen = name == "--fullscreen";
+        return true;
+    }
+    if (!hasValue || value.empty()) return bad(name == "--mode" || name == "--results" || name == "--capture" ||
+                                                       name == "--fps" || name == "--at" || name == "--contact-sheet"
+                                                   ? "needs a value"
+                                                   : "unknown option (see --help)");
+    if (name == "--mode") return ParseMode(value, options) || bad("expected WIDTHxHEIGHTxBITS, BITS 16 or 32");
+    if (name == "--results") {
+        if (!EndsWith(value, ".json") && !EndsWith(value, ".csv")) return bad("the file name must end in .json or .csv");
+        options.resultsPath = value;
+        return true;
+    }
+    if (name == "--capture") {
+        options.capturePath = std::string(value);
+        return true;
+    }
+    if (name == "--fps") {
+        return (ParseInt(value, options.fps) && options.fps >= 1 && options.fps <= 1000) ||
+               bad("expected a whole number of frames per second, 1 to 1000");
+    }
+    if (name == "--at") return ParseTimes(value, options.atTimes) || bad("expected demo times like 436,900.5");
+    if (name == "--contact-sheet") {
+        if (!EndsWith(value, ".png")) return bad("the file name must end in .png");
+        options.contactSheetPath = value;
+        return true;
+    }
+    return bad("unknown option (see --help)");
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+    options = Options{};
+    // Only the first argument is compared, byte for byte.
+    if (argc > 1) {
+        const std::string_view first = argv[1];
+        options.streamClock = first == "/basstime";
+        options.flyMode = first == "/fly";
+    }
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0) options.commandLine += ' ';
+        options.commandLine += argv[i];
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, 2) != "--") continue;
+        if (!ParseLongOption(arg, options, error)) return false;
+    }
+    if (!options.atTimes.empty() && !options.capturePath && options.contactSheetPath.empty()) {
+        error = "--at needs --capture=DIR or --contact-sheet=FILE.png";
+        return false;
+    }
+    return true;
+}
+
+bool SkipsSetupDialog(const Options& options) {
+    return options.modeGiven || options.fullScreen.has_value() || options.headless || IsFixedStepRun(options);
+}
+
+bool IsFixedStepRun(const Options& options) { return options.capturePath.has_value() || !options.contactSheetPath.empty(); }
+
+std::string VersionText() { return "quorvel 1.0\n"; }
+
+std::string HelpText() {
+    return R"(Usage: quorvel [/basstime | /fly] [options]
+
+Switches (only the first argument is read, compared exactly):
+  /basstime              take the demo clock from the music's play position
+                         instead of the millisecond timer
+  /fly                   fly over the landscape with the mouse instead of
+                         playing the timeline
+
+Options (in any position):
+  --mode=WxHxBITS        screen mode, e.g. 640x480x32 (BITS 16 or 32)
+  --windowed             run in a window
+  --fullscreen           run full screen
+                         (any of these three skips the setup dialog; what is
+                         not given keeps the dialog's default, 640x480x32
+                         full screen)
+  --headless             no dialog, no window, no sound device: render off
+                         screen at the chosen mode (default 640x480x32) and
+                         play into a silent device that keeps real time
+  --no-sound             play into the silent device
+  --results=FILE         at the end of the timeline write the results as
+                         .json or .csv (by the name's ending); an Escape
+                         writes nothing
+  --capture=DIR          deterministic run: frame k shows T = 14.7*k/FPS,
+                         every frame is written as DIR/frame-NNNNNN.png;
+                         --capture=- writes raw RGB frames (width*height*3
+                         bytes each, top row first) to standard output and
+                         the console lines to standard error.
+                         The random source is seeded with a constant, so
+                         two captures are identical.
+  --fps=N                frames per demo second of a capture (default 30)
+  --at=T1,T2,...         with --capture: write only these demo times (as
+                         DIR/at-TTTT.TTT.png); earlier frames are still drawn
+                         on the fixed step. The run ends after the last one.
+  --contact-sheet=FILE.png
+                         one picture with a labelled thumbnail for each time
+                         of --at (default: the middle of every scene, or
+                         moments of the flight with /fly); a fixed-step run
+  --list-scenes          list the timeline's rows and end
+  --help                 this text
+  --version              the program's version
+)";
+}
+
+}  // namespace shell

@@ -1,0 +1,48 @@
+// The command line: the two switches of the first argument and the long
+// options, which are recognised in any position.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+struct Options {
+    bool streamClock = false;  // first argument exactly "/basstime"
+    bool flyMode = false;      // first argument exactly "/fly"
+
+    bool modeGiven = false;
+    int width = 640;
+    int height = 480;
+    int colourBits = 32;
+    std::optional<bool> fullScreen;
+
+    bool headless = false;
+    bool noSound = false;
+    std::string resultsPath;
+    std::optional<std::string> capturePath;  // "-" is standard output
+    int fps = 30;
+    std::vector<float> atTimes;
+    std::string contactSheetPath;
+
+    bool help = false;
+    bool version = false;
+    bool listScenes = false;
+
+    std::string commandLine;  // as given, for the results file
+};
+
+// Fills options from argv; false (with a one-line reason) on a bad option.
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+// True when the setup dialog is skipped: a mode or window choice was given,
+// or the run is headless or a capture.
+bool SkipsSetupDialog(const Options& options);
+// True when frames run on the fixed step (a capture or a contact sheet).
+bool IsFixedStepRun(const Options& options);
+
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace shell

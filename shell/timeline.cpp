@@ -1,0 +1,136 @@
+#include "shell/timeline.h"
+
+#include "effects/android_scene.h"
+#include "effects/city_scene.h"
+#include "effects/lens_scene.h"
+#include "effects/overlays.h"
+#include "effects/platform_scene.h"
+#include "effects/rotating_text_scene.h"
+#include "effects/star_scene.h"
+#include "effects/tunnel_scene.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace shell {
+
+namespace {
+
+using Argument = double (*)(double t);
+
+// A window is open below and closed above (lo < T <= hi), except the first
+// row's, which is T < 436. Arguments are evaluated in double from the float
+// T and rounded to float when passed.
+struct TimelineRow {
+    float lo;
+    float hi;
+    bool openAbove;  // T < hi instead of T <= hi
+    TimelineCall call;
+    Argument first;
+    Argument second;
+    const char* argumentText;  // for the listing
+};
+
+constexpr float kNoLowerBound = -std::numeric_limits<float>::infinity();
+
+const std::array<TimelineRow, 20> kTimeline{{
+    {kNoLowerBound, 436, true, TimelineCall::Star, [](double t) { return t / 16; }, nullptr, "T / 16"},
+    {436, 640, false, TimelineCall::Lens, [](double t) { return 4 * (t - 436); }, nullptr, "4 * (T - 436)"},
+    {625, 640, false, TimelineCall::Fade, [](double t) { return (t - 625) / 15; }, nullptr, "(T - 625) / 15"},
+    {625, 840, false, TimelineCall::RotatingText, [](double t) { return t - 625; },
+     [](double t) { return (t - 625) / 15; }, "T - 625, (T - 625) / 15"},
+    {825, 840, false, TimelineCall::Fade, [](double t) { return (t - 825) / 15; }, nullptr, "(T - 825) / 15"},
+    // The tunnel's own time starts at 240, not 0.
+    {840, 1035, false, TimelineCall::Tunnel, [](double t) { return t - 600; }, nullptr, "T - 600"},
+    {840, 855, false, TimelineCall::Fade, [](double t) { return 1 - (t - 840) / 15; }, nullptr, "1 - (T - 840) / 15"},
+    {1020, 1035, false, TimelineCall::Fade, [](double t) { return (t - 1020) / 15; }, nullptr, "(T - 1020) / 15"},
+    {1035, 1675, false, TimelineCall::Android, [](double t) { return (t - 1035) / 16; }, nullptr, "(T - 1035) / 16"},
+    {1035, 1050, false, TimelineCall::Fade, [](double t) { return 1 - (t - 1035) / 15; }, nullptr, "1 - (T - 1035) / 15"},
+    {1660, 1675, false, TimelineCall::Fade, [](double t) { return (t - 1660) / 15; }, nullptr, "(T - 1660) / 15"},
+    {1675, 2050, false, TimelineCall::Platform, [](double t) { return 1.6 * (t - 1675); }, nullptr, "1.6 * (T - 1675)"},
+    {1675, 1690, false, TimelineCall::Fade, [](double t) { return 1 - (t - 1675) / 15; }, nullptr, "1 - (T - 1675) / 15"},
+    {2035, 2050, false, TimelineCall::Fade, [](double t) { return (t - 2035) / 15; }, nullptr, "(T - 2035) / 15"},
+    {2050, 2700, false, TimelineCall::City, [](double t) { return (t - 2100) / 40; }, nullptr, "(T - 2100) / 40"},
+    // 25 units long but ramped over 15: from 2065 on the opacity is
+    // negative, which darkens nothing.
+    {2050, 2075, false, TimelineCall::Fade, [](double t) { return 1 - (t - 2050) / 15; }, nullptr, "1 - (T - 2050) / 15"},
+    {2685, 2700, false, TimelineCall::Fade, [](double t) { return (t - 2685) / 15; }, nullptr, "(T - 2685) / 15"},
+    {2700, 2900, false, TimelineCall::ClosingPicture, nullptr, nullptr, ""},
+    {2700, 2800, false, TimelineCall::Fade, [](double t) { return 1 - (t - 2700) / 100; }, nullptr, "1 - (T - 2700) / 100"},
+    {2800, 2900, false, TimelineCall::Fade, [](double t) { return (t - 2800) / 100; }, nullptr, "(T - 2800) / 100"},
+}};
+
+bool WindowContains(const TimelineRow& row, float t) {
+    if (row.openAbove) return t < row.hi;
+    return row.lo < t && t <= row.hi;
+}
+
+void Dispatch(const TimelineStep& step) {
+    const float a = step.args[0];
+    switch (step.call) {
+    case TimelineCall::Star: effects::DrawStarScene(a); break;
+    case TimelineCall::Lens: effects::DrawLensScene(a); break;
+    case TimelineCall::RotatingText: effects::DrawRotatingTextScene(a, step.args[1]); break;
+    case TimelineCall::Tunnel: effects::DrawTunnelScene(a); break;
+    case TimelineCall::Android: effects::DrawAndroidScene(a); break;
+    case TimelineCall::Platform: effects::DrawPlatformScene(a); break;
+    case TimelineCall::City: effects::DrawCityScene(a); break;
+    case TimelineCall::ClosingPicture: effects::DrawClosingPicture(); break;
+    case TimelineCall::Fade: effects::DrawFade(a); break;
+    }
+}
+
+}  // namespace
+
+TimelineFrame TimelineAt(float t) {
+    TimelineFrame frame;
+    const double time = t;
+    for (size_t i = 0; i < kTimeline.size(); ++i) {
+        const TimelineRow& row = kTimeline[i];
+        if (!WindowContains(row, t)) continue;
+        TimelineStep& step = frame.steps[static_cast<size_t>(frame.count++)];
+        step.row = static_cast<int>(i) + 1;
+        step.call = row.call;
+        if (row.first) step.args[static_cast<size_t>(step.argCount++)] = static_cast<float>(row.first(time));
+        if (row.second) step.args[static_cast<size_t>(step.argCount++)] = static_cast<float>(row.second(time));
+    }
+    return frame;
+}
+
+void RunTimeline(float t) {
+    const TimelineFrame frame = TimelineAt(t);
+    for (int i = 0; i < frame.count; ++i) Dispatch(frame.steps[static_cast<size_t>(i)]);
+}
+
+std::string DescribeTimeline() {
+    std::string text = "row  window              call            arguments\n";
+    for (size_t i = 0; i < kTimeline.size(); ++i) {
+        const TimelineRow& row = kTimeline[i];
+        char window[40];
+        if (row.openAbove) std::snprintf(window, sizeof window, "T < %g", static_cast<double>(row.hi));
+        else std::snprintf(window, sizeof window, "%g < T <= %g", static_cast<double>(row.lo), static_cast<double>(row.hi));
+        char line[160];
+        std::snprintf(line, sizeof line, "%3zu  %-18s  %-14s  %s\n", i + 1, window,
+                      std::string(TimelineCallName(row.call)).c_str(), row.argumentText);
+        text += line;
+    }
+    text += "     T > 2900            end of the run: benchmark report\n";
+    return text;
+}
+
+std::string_view TimelineCallName(TimelineCall call) {
+    switch (call) {
+    case TimelineCall::Star: return "star";
+    case TimelineCall::Lens: return "lens";
+    case TimelineCall::RotatingText: return "rotatingText";
+    case TimelineCall::Tunnel: return "tunnel";
+    case TimelineCall::Android: return "android";
+    case TimelineCall::Platform: return "platform";
+    case TimelineCall::City: return "city";
+    case TimelineCall::ClosingPicture: return "closingPicture";
+    case TimelineCall::Fade: return "fade";
+    }
+    return "?";
+}
+
+}  // namespace shell

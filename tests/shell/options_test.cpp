@@ -1,0 +1,80 @@
+#include "shell/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+bool Parse(std::vector<const char*> args, shell::Options& options, std::string& error) {
+    args.insert(args.begin(), "quorvel");
+    return shell::ParseOptions(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+TEST(Options, OnlyTheFirstArgumentSelectsASwitchAndOnlyExactly) {
+    struct Case {
+        std::vector<const char*> args;
+        bool stream;
+        bool fly;
+    };
+    const Case cases[] = {
+        {{}, false, false},
+        {{"/basstime"}, true, false},
+        {{"/BASSTIME"}, false, false},
+        {{"/basstimex"}, false, false},
+        {{"/fly"}, false, true},
+        {{"/fly", "/basstime"}, false, true},
+        {{"x", "/basstime"}, false, false},
+        {{"--windowed", "/fly"}, false, false},  // a long option first still counts as the first argument
+        {{"/basstime", "--headless"}, true, false},
+    };
+    for (const Case& c : cases) {
+        shell::Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        EXPECT_EQ(o.streamClock, c.stream) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(o.flyMode, c.fly) << (c.args.empty() ? "" : c.args[0]);
+    }
+}
+
+TEST(Options, LongOptionsInAnyPosition) {
+    shell::Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"/fly", "--mode=800x600x16", "x", "--windowed", "--capture=out", "--fps=10", "--at=436,900.5",
+                       "--results=r.json"},
+                      o, error))
+        << error;
+    EXPECT_TRUE(o.flyMode);
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.height, 600);
+    EXPECT_EQ(o.colourBits, 16);
+    EXPECT_EQ(o.fullScreen, false);
+    EXPECT_EQ(o.capturePath, "out");
+    EXPECT_EQ(o.fps, 10);
+    EXPECT_EQ(o.atTimes, (std::vector<float>{436, 900.5f}));
+    EXPECT_EQ(o.resultsPath, "r.json");
+    EXPECT_TRUE(shell::SkipsSetupDialog(o));
+
+    ASSERT_TRUE(Parse({"/basstime"}, o, error));
+    EXPECT_FALSE(shell::SkipsSetupDialog(o));
+    ASSERT_TRUE(Parse({"--fullscreen"}, o, error));
+    EXPECT_TRUE(shell::SkipsSetupDialog(o));
+    EXPECT_EQ(o.width, 640);
+}
+
+TEST(Options, BadOptionsAreRefusedWithAReason) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--mode=640x480"}, {"--mode=640x480x24"}, {"--mode=0x480x32"}, {"--mode=axbxc"},
+        {"--fps=0"},        {"--fps=ten"},         {"--results=r.txt"}, {"--at=1,x", "--capture=d"},
+        {"--at=5"},         {"--bogus"},           {"--headless=1"},    {"--contact-sheet=s.jpg"},
+        {"--capture="},
+    };
+    for (const auto& args : bad) {
+        shell::Options o;
+        std::string error;
+        EXPECT_FALSE(Parse(args, o, error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// The built program, run as a user would: console lines, exit codes,
+// captures and results files.
+#include "shell/benchmark.h"
+#include "shell/timeline.h"
+#include "tests/shell/run_program.h"
+#include "tests/shell/test_mp3.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <future>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using testsupport::RunQuorvel;
+
+const std::string kTitleLines = "Quorvel - ombra!gearloft\r\n\r\n";
+const std::string kTimerLines = "Using SystemTimer for timing\r\n\r\n";
+const std::string kStreamLines = "Using Bass StreamPos for timing\r\n\r\n";
+
+TEST(Program, StartUpLinesByTheFirstArgument) {
+    struct Case {
+        std::string args;
+        std::string timingLines;
+    };
+    const Case cases[] = {
+        {"", kTimerLines},
+        {"/basstime", kStreamLines},
+        {"/BASSTIME", kTimerLines},
+        {"/fly /basstime", kTimerLines},
+    };
+    testsupport::ScratchDir dir;
+    // The runs go side by side, each in its own directory.
+    std::vector<std::future<testsupport::ProgramRun>> runs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string sub = "run" + std::to_string(i);
+        std::filesystem::create_directory(sub);
+        testsupport::WriteTestMp3(sub + "/Quorvel.mp3", 1.0);
+        // --at ends the run after the first frame, so the test needs no key press.
+        const std::string args = cases[i].args + " --mode=640x480x32 --windowed --capture=cap --at=0";
+        runs.push_back(std::async(std::launch::async, [args, sub] { return RunQuorvel(args, "", sub); }));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].args);
+        const auto run = runs[i].get();
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, kTitleLines + cases[i].timingLines + "launching demo\r\n");
+    }
+}
+
+TEST(Program, MissingMusicEndsWithTheSoundMessage) {
+    testsupport::ScratchDir dir;
+    const auto run = RunQuorvel("--mode=640x480x32 --windowed");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, kTitleLines + kTimerLines);
+    EXPECT_NE(run.err.find("BASS can't music load file.\n"), std::string::npos) << run.err;
+}
+
+TEST(Program, UndecodableMusicEndsWithTheSoundMessage) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteFile("Quorvel.mp3", std::string(5000, 'x'));
+    const auto run = RunQuorvel("--headless");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("BASS can't music load file."), std::string::npos) << run.err;
+}
+
+TEST(Program, BadOptionIsOneLineAndExitCode1) {
+    testsupport::ScratchDir dir;
+    const auto run = RunQuorvel("--mode=640x480x24");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "quorvel: --mode=640x480x24: expected WIDTHxHEIGHTxBITS, BITS 16 or 32\n");
+}
+
+TEST(Program, WithoutADisplayTheDialogFailsWithExitCode0) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const auto run = RunQuorvel("");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, kTitleLines + kTimerLines);
+    EXPECT_EQ(run.err, "Failed: CreateDialog().\n");
+}
+
+}  // namespace

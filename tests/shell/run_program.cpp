@@ -1,0 +1,40 @@
+#include "tests/shell/run_program.h"
+
+#include "tests/support/scratch_dir.h"
+
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace testsupport {
+
+ProgramRun RunQuorvel(const std::string& arguments, const std::string& stdoutPath, const std::string& directory) {
+    const std::string out = stdoutPath.empty() ? "run.out" : stdoutPath;
+    const std::string command = "cd '" + directory + "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                                std::string(QUORVEL_PROGRAM) + "' " + arguments + " >" + out + " 2>run.err";
+    const int status = std::system(command.c_str());
+    ProgramRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    auto text = [](const std::string& path) {
+        const auto bytes = ReadFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    if (stdoutPath.empty()) run.out = text(directory + "/run.out");
+    run.err = text(directory + "/run.err");
+    return run;
+}
+
+bool ReadPng(const std::string& path, Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgb.assign(PNG_IMAGE_SIZE(image), '\0');
+    return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+}
+
+}  // namespace testsupport

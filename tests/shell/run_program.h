@@ -1,0 +1,30 @@
+// Running the built program as a user would, in the current directory,
+// without a display, under SDL's offscreen video and dummy audio drivers.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// `arguments` is passed through the shell as written; standard output goes
+// to `stdoutPath` when given (e.g. "/dev/null" for raw frames).
+// `directory` (default: the current one) is where it runs and where its
+// output files are kept.
+ProgramRun RunQuorvel(const std::string& arguments, const std::string& stdoutPath = "",
+                      const std::string& directory = ".");
+
+// Reads an 8-bit RGB PNG; false when it cannot.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::string rgb;
+};
+bool ReadPng(const std::string& path, Picture& picture);
+
+}  // namespace testsupport
