@@ -87,38 +87,45 @@ void Mix(Buffer& out, size_t at, double value, double pan) {
 
 void Kick(Buffer& out, double start, double level) {
     size_t s0 = size_t(start * kRate);
-    double phase = 0;
+    // Exponential decays run as per-sample multipliers (cheap and exact to repeat).
+    double phase = 0, sweep = 1, decay = 1;
+    const double sweepStep = Exp(-30.0 / kRate), decayStep = Exp(-9.0 / kRate);
     for (int i = 0; i < kRate * 0.35; ++i) {
         double t = double(i) / kRate;
-        double f = 45 + 110 * Exp(-t * 30);
+        double f = 45 + 110 * sweep;
+        sweep *= sweepStep;
         phase += f / kRate;
-        double env = Exp(-t * 9) * Clamp(t * 800, 0, 1);
+        double env = decay * Clamp(t * 800, 0, 1);
+        decay *= decayStep;
         Mix(out, s0 + i, level * 0.9 * env * Sine()(phase), 0.0);
     }
 }
 
 void Snare(Buffer& out, double start, double level, Rng& rng) {
     size_t s0 = size_t(start * kRate);
-    double low = 0, phase = 0;
+    double low = 0, phase = 0, noiseEnv = 1, toneEnv = 1;
+    const double noiseStep = Exp(-16.0 / kRate), toneStep = Exp(-30.0 / kRate);
     for (int i = 0; i < kRate * 0.25; ++i) {
-        double t = double(i) / kRate;
         double noise = rng.Uniform() * 2 - 1;
         low += (noise - low) * 0.35;
         phase += 190.0 / kRate;
-        double v = (noise - low) * Exp(-t * 16) * 0.5 + Sine()(phase) * Exp(-t * 30) * 0.4;
+        double v = (noise - low) * noiseEnv * 0.5 + Sine()(phase) * toneEnv * 0.4;
+        noiseEnv *= noiseStep;
+        toneEnv *= toneStep;
         Mix(out, s0 + i, level * v, -0.1);
     }
 }
 
 void Hat(Buffer& out, double start, double level, double length, double pan, Rng& rng) {
     size_t s0 = size_t(start * kRate);
-    double prev = 0;
+    double prev = 0, env = 1;
+    const double step = Exp(-5.0 / (length * kRate));
     for (int i = 0; i < kRate * length; ++i) {
-        double t = double(i) / kRate;
         double noise = rng.Uniform() * 2 - 1;
         double high = noise - prev;          // crude high-pass
         prev = noise;
-        Mix(out, s0 + i, level * 0.18 * high * Exp(-t / length * 5), pan);
+        Mix(out, s0 + i, level * 0.18 * high * env, pan);
+        env *= step;
     }
 }
 
@@ -127,14 +134,18 @@ void Synth(Buffer& out, double start, double length, double midi, double level, 
            double cutoff, double attack, double detune) {
     size_t s0 = size_t(start * kRate);
     double f = NoteHz(midi);
-    double p1 = 0, p2 = 0.37, low = 0, low2 = 0;
-    int total = int((length + 0.3) * kRate);
+    double p1 = 0, p2 = 0.37, low = 0, low2 = 0, release = 1;
+    const double releaseStep = Exp(-18.0 / kRate);
+    int total = int((length + 0.25) * kRate);
     for (int i = 0; i < total; ++i) {
         double t = double(i) / kRate;
         p1 += f / kRate;
         p2 += f * (1 + detune) / kRate;
-        double saw = (Fract(p1) * 2 - 1) + (Fract(p2) * 2 - 1);
-        double env = Clamp(t / attack, 0, 1) * (t < length ? 1.0 : Exp(-(t - length) * 18));
+        if (p1 >= 1) p1 -= 1;
+        if (p2 >= 1) p2 -= 1;
+        double saw = (p1 * 2 - 1) + (p2 * 2 - 1);
+        if (t >= length) release *= releaseStep;
+        double env = Clamp(t / attack, 0, 1) * release;
         double k = Clamp(cutoff * (0.4 + 0.6 * env) / kRate * 6.28, 0.001, 0.9);
         low += (saw - low) * k;
         low2 += (low - low2) * k;
@@ -144,7 +155,8 @@ void Synth(Buffer& out, double start, double length, double midi, double level, 
 
 void Lead(Buffer& out, double start, double length, double midi, double level) {
     size_t s0 = size_t(start * kRate);
-    double f = NoteHz(midi), phase = 0, low = 0;
+    double f = NoteHz(midi), phase = 0, low = 0, release = 0.7;
+    const double releaseStep = Exp(-14.0 / kRate);
     int total = int((length + 0.25) * kRate);
     for (int i = 0; i < total; ++i) {
         double t = double(i) / kRate;
@@ -152,7 +164,8 @@ void Lead(Buffer& out, double start, double length, double midi, double level) {
         phase += f * vib / kRate;
         double square = Fract(phase) < 0.5 ? 1.0 : -1.0;
         low += (square - low) * 0.12;
-        double env = Clamp(t * 200, 0, 1) * (t < length ? 1 - 0.3 * Clamp(t / length, 0, 1) : 0.7 * Exp(-(t - length) * 14));
+        if (t >= length) release *= releaseStep;
+        double env = Clamp(t * 200, 0, 1) * (t < length ? 1 - 0.3 * Clamp(t / length, 0, 1) : release);
         Mix(out, s0 + i, level * 0.14 * env * (low + 0.5 * Sine()(phase)), 0.15);
     }
 }

@@ -223,7 +223,7 @@ std::vector<uint8_t> AndroidRoom() {
     // textured, and swings out three times so the picture washes out white.
     auto away = [](double t) {
         double d = 0;
-        for (double centre : {10.5, 23.5, 34.5}) d += Exp(-(t - centre) * (t - centre) / 2.5);
+        for (double centre : {10.5, 23.5, 34.5}) d += Exp(-(t - centre) * (t - centre) / 1.2);
         return d;
     };
     Camera camera{70.0, {}, {}};
