@@ -1,0 +1,59 @@
+// Every first-half scene, drawn at a few moments of its timeline window:
+// no GL error, and its frame counter grows by exactly one per call.
+#include "effects/lens_scene.h"
+#include "effects/rotating_text_scene.h"
+#include "effects/star_scene.h"
+#include "effects/tunnel_scene.h"
+#include "shell/shared.h"
+#include "tests/scenes_first/scene_assets.h"
+#include "tests/support/gl_context.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct SceneCase {
+    const char* name;
+    std::function<void()> load;
+    std::function<void(float demoTime)> draw;  // with the arguments the timeline passes
+    int32_t shell::FrameCounters::*counter;
+    std::vector<float> demoTimes;
+};
+
+TEST(FirstHalfScenes, DrawWithoutGlErrorAndCountEveryFrame) {
+    testsupport::EnsureGlContext();
+    auto dir = scenetest::MakeAssetDir();
+    shell::FixedRandomSeed = true;
+    const SceneCase scenes[] = {
+        {"star", effects::LoadStarScene, [](float T) { effects::DrawStarScene(T / 16); },
+         &shell::FrameCounters::star, {1, 100, 320, 392, 420, 435.9f}},
+        {"lens", effects::LoadLensScene, [](float T) { effects::DrawLensScene(4 * (T - 436)); },
+         &shell::FrameCounters::lens, {436.1f, 500, 640}},
+        {"rotating text", effects::LoadRotatingTextScene,
+         [](float T) { effects::DrawRotatingTextScene(T - 625, (T - 625) / 15); },
+         &shell::FrameCounters::rotatingText, {625.1f, 700, 840}},
+        {"tunnel", effects::LoadTunnelScene, [](float T) { effects::DrawTunnelScene(T - 600); },
+         &shell::FrameCounters::tunnel, {840.1f, 900, 1035}},
+    };
+    for (const SceneCase& scene : scenes) {
+        SCOPED_TRACE(scene.name);
+        scene.load();
+        while (glGetError() != GL_NO_ERROR) {}
+        for (float T : scene.demoTimes) {
+            SCOPED_TRACE(T);
+            shell::AnimFrameIndex = static_cast<int32_t>(std::nearbyint(T / 7.405612244897959));
+            scenetest::BeginFrame();
+            const int32_t before = shell::SceneFrameCounters.*scene.counter;
+            scene.draw(T);
+            EXPECT_EQ(shell::SceneFrameCounters.*scene.counter, before + 1);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
+    }
+}
+
+}  // namespace
