@@ -1,0 +1,41 @@
+// Every seed and every saved fuzz finding goes through its parser again:
+// none may crash, hang or trip a sanitizer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_entries.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+struct Target {
+    const char* name;
+    void (*feed)(const uint8_t*, size_t);
+};
+
+const Target kTargets[] = {
+    {"fuzz_archive", fuzz::FeedArchive},
+};
+
+TEST(FuzzRegression, SeedsAndFindingsRunCleanly) {
+    testsupport::ScratchDir dir;  // loose-file lookups see an empty directory
+    for (const Target& target : kTargets) {
+        int replayed = 0;
+        for (const char* kind : {"seeds", "regressions"}) {
+            std::filesystem::path folder = std::filesystem::path(QV_FUZZ_DIR) / kind / target.name;
+            if (!std::filesystem::is_directory(folder)) continue;
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                std::vector<uint8_t> input = testsupport::ReadFile(entry.path().string());
+                SCOPED_TRACE(entry.path().string());
+                target.feed(input.data(), input.size());
+                ++replayed;
+            }
+        }
+        EXPECT_GT(replayed, 0) << target.name << " has no seeds";
+    }
+}
+
+}  // namespace
