@@ -114,9 +114,10 @@ void ReadDiskFile(ArchiveFile& file, uint8_t* dest, uint32_t count) {
             ArchiveError = LastOsError();
             return;
         }
-        if (got == 0) return;  // end of file: a read past the end delivers what there is
+        if (got == 0) break;  // end of file: a read past the end delivers what there is
         done += static_cast<size_t>(got);
     }
+    file.position += static_cast<uint32_t>(std::min<size_t>(done, UINT32_MAX - file.position));
 }
 
 void ReadStoredMember(ArchiveFile& file, uint8_t* dest, uint32_t count) {

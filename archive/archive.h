@@ -43,7 +43,7 @@ struct ArchiveFile {
     uint32_t compressedSize = 0;
     uint32_t uncompressedSize = 0;
     uint32_t crc32 = 0;
-    uint32_t position = 0;                    // uncompressed bytes delivered so far
+    uint32_t position = 0;                    // bytes delivered so far
     // Kept between in-order reads of a deflated member, so that the next read
     // continues the decode instead of starting over.
     std::unique_ptr<MemberDecoder, MemberDecoderDeleter> decoder;

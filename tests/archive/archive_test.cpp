@@ -450,6 +450,7 @@ TEST_F(ArchiveTest, ReadsAtAndPastTheEnd) {
         EXPECT_EQ(ArchiveError, 0) << name;
         EXPECT_TRUE(std::equal(content.begin(), content.end(), out.begin())) << name;
         EXPECT_EQ(out[1000], 0xCC) << name;
+        EXPECT_EQ(file.position, 1000u) << name;
         archive::ReadMember(file, out.data(), 10);  // at the end: nothing, no error
         EXPECT_EQ(ArchiveError, 0) << name;
         EXPECT_EQ(out[0], content[0]) << name;
