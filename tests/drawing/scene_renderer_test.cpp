@@ -193,3 +193,21 @@ TEST_F(SceneRenderer, EmptySceneOrBadIndexDrawsNothing) {
     effects::DrawSceneObject(SceneFile{}, 0.0f, 0, 1, 1, 1, 1);
     EXPECT_EQ(At(0.0f, 0.0f), (Rgba{0, 0, 255, 255}));
 }
+
+TEST_F(SceneRenderer, ObjectMirrorsBothTextureAxesTheRevealOnlyTheFirst) {
+    // Quadrants: (0,0) red, (1,0) green, (0,1) blue, (1,1) white. Every corner
+    // uses (u, v) = (0.25, 0.25): the object samples (0.75, 0.75), the reveal (0.75, 0.25).
+    const TextureId quadrants = testsupport::MakeTexture(2, 2, [](int x, int y) {
+        const Rgba colours[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+        return colours[y * 2 + x];
+    });
+    scene.textures[0].id = quadrants;
+    SceneFileObject object = MakeTriangle({0, 0, 50}, std::vector<Vec3>(7, Vec3{4, 0, -50}), 0);
+    object.texCoords.assign(3, Vec2{0.25f, 0.25f});
+    scene.objects = {object};
+    effects::SetBaseColour(1, 1, 1);
+    effects::DrawSceneObject(scene, 0.0f, 0, 1, 0, 0, 0);
+    EXPECT_EQ(At(0.3f, -0.1f), (Rgba{255, 255, 255, 255}));
+    effects::DrawSceneReveal(scene, 0.0f);
+    EXPECT_EQ(At(0.3f, -0.1f), (Rgba{0, 255, 0, 255}));
+}
