@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -181,4 +182,22 @@ TEST_F(SceneFiles, TextureSetOpensEachNameInTableOrder) {
     SceneFile empty;
     assets::LoadRawTextureSet(empty);
     EXPECT_EQ(display::LoadProgressSteps - before, 3);
+}
+
+TEST_F(SceneFiles, EveryShortenedFileIsRefusedInOneLine) {
+    SceneBytes file;
+    file.Int(4).Int(1).Texture(3, "abc", 0, 1, 1).Int(1).Camera(4, 45.0f, {0, -9, 0}, {0, 0, 0});
+    file.Int(1).Triangle(kTri).Byte(1).Points(4, {1, 1, 1}).Byte(1).Floats(16, 0).Byte(1).Points(4, {1, 1, 1});
+    file.Int(0).Int(5);
+    for (size_t length = 0; length < file.bytes.size(); ++length) {
+        SceneBytes shortened;
+        shortened.bytes.assign(file.bytes.begin(), file.bytes.begin() + length);
+        SceneFile scene;
+        bool loaded = true;
+        std::string messages;
+        Load(shortened, scene, loaded, messages);
+        ASSERT_FALSE(loaded) << length;
+        ASSERT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << length << messages;
+        ASSERT_TRUE(scene.objects.empty()) << length;
+    }
 }

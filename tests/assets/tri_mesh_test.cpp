@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -163,5 +164,18 @@ TEST_F(TriMeshes, RefusedFilesLeaveAnEmptyMeshAndSayWhy) {
             EXPECT_TRUE(mesh.vertices.empty() && mesh.faces.empty() && mesh.vertexNormals.empty());
             assets::ComputeMeshNormals(mesh);   // an empty mesh is safe to use
         }
+    }
+}
+
+TEST_F(TriMeshes, EveryShortenedFileIsRefusedInOneLine) {
+    const std::vector<uint8_t> whole = MeshBytes(kTriangle, {{0, 1, 2}, {2, 1, 0}});
+    for (size_t length = 0; length < whole.size(); ++length) {
+        testsupport::WriteFile("cut._3d", std::vector<uint8_t>(whole.begin(), whole.begin() + length));
+        TriMesh mesh;
+        testing::internal::CaptureStderr();
+        ASSERT_FALSE(assets::LoadTriMesh(mesh, "cut._3d")) << length;
+        const std::string messages = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << length << messages;
+        ASSERT_EQ(mesh.vertexCount, 0) << length;
     }
 }
