@@ -12,4 +12,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "quorvel: no display found, running headless (--headless)" >&2
   extra+=(--headless)
 fi
+# Without a sound card SDL's dummy driver keeps the music's clock running.
+if [ -z "${SDL_AUDIODRIVER:-}" ] && [ ! -e /dev/snd ] && [ -z "${PULSE_SERVER:-}" ] \
+   && [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]; then
+  export SDL_AUDIODRIVER=dummy
+fi
 exec ./quorvel "$@" "${extra[@]}"

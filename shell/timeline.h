@@ -32,7 +32,7 @@ TimelineFrame TimelineAt(float t);
 // Makes the calls due at t.
 void RunTimeline(float t);
 
-// The scene rows' windows, for listings, results and tests.
+// The scene rows' windows in the benchmark counters' order, for results and tests.
 struct SceneWindow {
     TimelineCall call;
     std::string_view name;   // the benchmark counter's name
@@ -44,8 +44,8 @@ inline constexpr std::array<SceneWindow, 7> kSceneWindows{{
     {TimelineCall::Lens, "lens", 436.0f, 640.0f},
     {TimelineCall::RotatingText, "rotatingText", 625.0f, 840.0f},
     {TimelineCall::Tunnel, "tunnel", 840.0f, 1035.0f},
-    {TimelineCall::Android, "android", 1035.0f, 1675.0f},
     {TimelineCall::Platform, "platform", 1675.0f, 2050.0f},
+    {TimelineCall::Android, "android", 1035.0f, 1675.0f},
     {TimelineCall::City, "city", 2050.0f, 2700.0f},
 }};
 

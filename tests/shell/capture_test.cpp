@@ -1,0 +1,158 @@
+// Deterministic captures of the built program: the whole timeline's frame
+// counts, identical pictures from identical runs, and frames whose picture
+// the timeline makes certain.
+#include "shell/benchmark.h"
+#include "shell/timeline.h"
+#include "tests/shell/run_program.h"
+#include "tests/shell/test_mp3.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using testsupport::Picture;
+using testsupport::RunQuorvel;
+
+// Frames each scene's window holds when T steps by 14.7 / fps from 0 to the end.
+shell::FrameCounters ExpectedCounters(int fps) {
+    std::array<int32_t, 7> counts{};
+    for (int64_t k = 0;; ++k) {
+        const float t = static_cast<float>(14.7 * static_cast<double>(k) / fps);
+        if (t > shell::kTimelineEnd) break;
+        for (size_t s = 0; s < shell::kSceneWindows.size(); ++s) {
+            const shell::SceneWindow& w = shell::kSceneWindows[s];
+            const bool open = s == 0 ? t < w.hi : (w.lo < t && t <= w.hi);
+            if (open) ++counts[s];
+        }
+    }
+    return {counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6]};
+}
+
+std::string ShellOutput(const std::string& command) {
+    const int status = std::system((command + " > shell.out 2>&1").c_str());
+    const auto bytes = testsupport::ReadFile("shell.out");
+    return (status == 0 ? "" : "FAILED ") + std::string(bytes.begin(), bytes.end());
+}
+
+TEST(Capture, WholeTimelineCountsEveryFrameOfEveryWindow) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    // Raw frames to nowhere; the console lines then go to standard error.
+    const auto run = RunQuorvel("--headless --mode=320x240x32 --capture=- --fps=10 --results=r.json", "/dev/null");
+    ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
+
+    const shell::FrameCounters expected = ExpectedCounters(10);
+    const int32_t score = shell::BenchmarkScore(expected);
+    EXPECT_NE(run.err.find(shell::FormatBenchmarkReport(score)), std::string::npos) << "score " << score;
+
+    // The results file agrees, read back by a JSON parser.
+    const std::string frames = ShellOutput(
+        "python3 -c \"import json; d = json.load(open('r.json')); "
+        "print(' '.join(str(s['frames']) for s in d['scenes']), d['score'], d['clock'])\"");
+    std::ostringstream want;
+    want << expected.star << ' ' << expected.lens << ' ' << expected.rotatingText << ' ' << expected.tunnel << ' '
+         << expected.platform << ' ' << expected.android << ' ' << expected.city << ' ' << score
+         << " fixed step, 10 frames per second\n";
+    EXPECT_EQ(frames, want.str());
+}
+
+TEST(Capture, TwoCapturesOfTheSameTimesAreIdentical) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const std::string args = "--headless --mode=320x240x32 --fps=2 --at=300,900,1400,1900,2400 --capture=";
+    const auto first = RunQuorvel(args + "a");
+    const auto second = RunQuorvel(args + "b");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    for (const char* name : {"at-0300.000.png", "at-0900.000.png", "at-1400.000.png", "at-1900.000.png",
+                             "at-2400.000.png"}) {
+        const auto a = testsupport::ReadFile(std::string("a/") + name);
+        ASSERT_FALSE(a.empty()) << name;
+        EXPECT_EQ(a, testsupport::ReadFile(std::string("b/") + name)) << name;
+    }
+}
+
+// An overlay that is opaque red over its top eighth and clear below, and a
+// closing picture of one colour.
+void WriteFramePictures() {
+    std::vector<uint8_t> overlay(512 * 384 * 4, 0);
+    for (int i = 0; i < 512 * 48; ++i) {
+        overlay[static_cast<size_t>(i) * 4 + 0] = 255;
+        overlay[static_cast<size_t>(i) * 4 + 3] = 255;
+    }
+    testsupport::WriteFile("keret.raw", overlay);
+    std::vector<uint8_t> closing(512 * 384 * 3);
+    for (size_t i = 0; i < closing.size(); i += 3) {
+        closing[i] = 0;
+        closing[i + 1] = 200;
+        closing[i + 2] = 100;
+    }
+    testsupport::WriteFile("ombra.raw", closing);
+}
+
+std::array<int, 3> PixelAt(const Picture& p, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * p.width + x) * 3;
+    return {static_cast<uint8_t>(p.rgb[i]), static_cast<uint8_t>(p.rgb[i + 1]), static_cast<uint8_t>(p.rgb[i + 2])};
+}
+
+void ExpectNear(std::array<int, 3> got, std::array<int, 3> want, const char* where) {
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 3) << where << " channel " << c;
+}
+
+TEST(Capture, FramesAtMomentsTheTimelineMakesCertain) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    WriteFramePictures();
+    const auto run = RunQuorvel("--headless --mode=320x240x32 --fps=2 --capture=cap --at=436,2750,2800,2850");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    struct Moment {
+        const char* file;
+        std::array<int, 3> band;  // the middle of the picture band
+    };
+    const Moment moments[] = {
+        {"cap/at-0436.000.png", {0, 0, 0}},      // only the cleared picture and the overlay
+        {"cap/at-2750.000.png", {0, 100, 50}},   // closing picture half faded in
+        {"cap/at-2800.000.png", {0, 200, 100}},  // closing picture in full
+        {"cap/at-2850.000.png", {0, 100, 50}},   // half faded out
+    };
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.file);
+        Picture p;
+        ASSERT_TRUE(testsupport::ReadPng(m.file, p));
+        ASSERT_EQ(p.width, 320);
+        ASSERT_EQ(p.height, 240);
+        ExpectNear(PixelAt(p, 160, 5), {255, 0, 0}, "overlay at the top");
+        ExpectNear(PixelAt(p, 160, 120), m.band, "band middle");
+        ExpectNear(PixelAt(p, 20, 200), m.band, "band lower left");
+        ExpectNear(PixelAt(p, 160, 234), {0, 0, 0}, "below the band");
+    }
+    // At 436 nothing but the overlay: every pixel below it is black.
+    Picture p;
+    ASSERT_TRUE(testsupport::ReadPng("cap/at-0436.000.png", p));
+    size_t lit = 0;
+    for (int y = 40; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (PixelAt(p, x, y) != std::array<int, 3>{0, 0, 0}) ++lit;
+    EXPECT_EQ(lit, 0u);
+}
+
+TEST(Capture, ContactSheetHasOneThumbnailPerMoment) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const auto run = RunQuorvel("--headless --mode=320x240x32 --fps=1 --at=100,200,300,400,500 --contact-sheet=s.png");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Picture p;
+    ASSERT_TRUE(testsupport::ReadPng("s.png", p));
+    // Four columns of 160-pixel thumbnails, two rows of 120 + label.
+    EXPECT_EQ(p.width, 4 + 4 * (160 + 4));
+    EXPECT_EQ(p.height, 4 + 2 * (120 + 18 + 4));
+}
+
+}  // namespace
