@@ -1,0 +1,75 @@
+#include "audio/music.h"
+#include "audio/mp3_stream.h"
+#include "tests/shell/test_mp3.h"
+#include "tests/support/scratch_dir.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Whatever the file's rate and channels, the output is 44.1 kHz stereo:
+// one second of sound decodes to about 176400 bytes.
+TEST(Mp3Stream, DecodesToTheOutputFormat) {
+    struct Case {
+        int rate;
+        int channels;
+    };
+    const Case cases[] = {{44100, 2}, {22050, 1}, {48000, 2}};
+    for (const Case& c : cases) {
+        testsupport::ScratchDir dir;
+        testsupport::WriteTestMp3("t.mp3", 2.0, c.rate, c.channels);
+        audio::Mp3Stream* stream = audio::OpenMp3Stream("t.mp3", 44100);
+        ASSERT_NE(stream, nullptr) << c.rate;
+        std::vector<uint8_t> buffer(65536);
+        size_t total = 0;
+        while (size_t n = audio::DecodeMp3(stream, buffer.data(), buffer.size())) total += n;
+        audio::CloseMp3Stream(stream);
+        EXPECT_EQ(total % 4, 0u) << c.rate;
+        // Two seconds, give or take the encoder's padding.
+        EXPECT_NEAR(static_cast<double>(total), 2 * 176400.0, 176400 * 0.1) << c.rate << " Hz, " << c.channels;
+    }
+}
+
+TEST(Mp3Stream, MissingOrGarbageFilesDoNotOpen) {
+    testsupport::ScratchDir dir;
+    EXPECT_EQ(audio::OpenMp3Stream("none.mp3", 44100), nullptr);
+    testsupport::WriteFile("bad.mp3", std::string(4000, '\x55'));
+    EXPECT_EQ(audio::OpenMp3Stream("bad.mp3", 44100), nullptr);
+    testsupport::WriteFile("empty.mp3", std::string());
+    EXPECT_EQ(audio::OpenMp3Stream("empty.mp3", 44100), nullptr);
+}
+
+// The silent device plays in real time: the position follows the wall
+// clock at 176400 bytes per second and starts from 0 at PlayMusic.
+TEST(Music, SilentDevicePositionAdvancesInRealTime) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 3.0);
+    audio::UseSilentDevice = true;
+    audio::StartMusic(-1, 44100);
+    EXPECT_EQ(audio::MusicPosition(), 0u);
+    audio::PlayMusic();
+    const uint64_t start = SDL_GetTicks64();
+    SDL_Delay(600);
+    const uint32_t position = audio::MusicPosition();
+    const double elapsed = static_cast<double>(SDL_GetTicks64() - start) / 1000;
+    EXPECT_EQ(position % 4, 0u);
+    EXPECT_LE(position, static_cast<uint32_t>(elapsed * 176400) + 4);
+    EXPECT_GE(position, static_cast<uint32_t>((elapsed - 0.25) * 176400));
+    // Monotonic from one reading to the next.
+    uint32_t last = position;
+    for (int i = 0; i < 50; ++i) {
+        const uint32_t now = audio::MusicPosition();
+        EXPECT_GE(now, last);
+        last = now;
+        SDL_Delay(2);
+    }
+    audio::StopMusic();
+    audio::StopMusic();  // safe twice
+    EXPECT_EQ(audio::MusicPosition(), 0u);
+}
+
+}  // namespace
