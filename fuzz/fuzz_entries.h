@@ -12,4 +12,13 @@ namespace fuzz {
 // found, whole and in pieces.
 void FeedArchive(const uint8_t* data, size_t size);
 
+// The asset loaders read the input as a loose file in the current directory.
+// A raw picture: the first byte picks the requested shape.
+void FeedRawPicture(const uint8_t* data, size_t size);
+// A "._3d" mesh, loaded whole and as geometry only.
+void FeedMesh(const uint8_t* data, size_t size);
+// The landscape maps: the first byte's low four bits choose which of the
+// four maps are present, each holding the rest of the input.
+void FeedCityMaps(const uint8_t* data, size_t size);
+
 }  // namespace fuzz

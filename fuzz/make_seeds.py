@@ -1,16 +1,25 @@
 #!/usr/bin/env python3
-"""Writes the hand-made seed archives of the archive fuzzer into
-fuzz/seeds/fuzz_archive/: stored, deflated, data-descriptor and
-traversal-name archives, kept small so the fuzzer mutates them quickly."""
+"""Writes the fuzzers' seeds into fuzz/seeds/<target>/: hand-made stored,
+deflated, data-descriptor and traversal-name archives, small hand-made
+assets, and, given the generated pack (make_seeds.py path/to/Quorvel.yip),
+one valid file per asset format out of it."""
 import io
 import os
 import struct
+import sys
 import zipfile
 import zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
 out_dir = os.path.join(here, "seeds", "fuzz_archive")
 os.makedirs(out_dir, exist_ok=True)
+
+
+def save_seed(target, name, data):
+    folder = os.path.join(here, "seeds", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
 
 picture = bytes((i * 7) & 0xFF for i in range(300))
 text = b"tunnel.raw keret.raw " * 12
@@ -57,3 +66,22 @@ save("traversal.zip", archive([("../escape.raw", text), ("/etc/abs.raw", text), 
 save("fixed_blocks.zip", local_record(b"f.raw", 8, text, raw_deflate(text, 9, zlib.Z_FIXED))
      + local_record(b"s.raw", 8, text, raw_deflate(text, 0)) + struct.pack("<I", 0x02014B50))
 save("method6.zip", local_record(b"six.raw", 6, text, text) + struct.pack("<I", 0x02014B50))
+
+
+# Hand-made assets: a tetrahedron, a small picture for each pixel size, maps.
+tetrahedron = struct.pack("<ii", 4, 4) + struct.pack("<12f", 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1) \
+    + struct.pack("<12i", 0, 1, 2, 0, 1, 3, 0, 2, 3, 1, 2, 3)
+save_seed("fuzz_mesh", "tetrahedron._3d", tetrahedron)
+save_seed("fuzz_raw_picture", "rgba_8x4.raw", bytes([1]) + bytes(range(128)))
+save_seed("fuzz_raw_picture", "rgb_1x1.raw", bytes([2, 255, 128, 0]))
+save_seed("fuzz_city_maps", "short_maps.map", bytes([0x0F]) + bytes(range(256)) * 4)
+
+# One valid file per format from the generated pack.
+if len(sys.argv) > 1:
+    with zipfile.ZipFile(sys.argv[1]) as pack:
+        save_seed("fuzz_mesh", "pack_6._3d", pack.read("6._3d"))
+        save_seed("fuzz_raw_picture", "pack_0.raw", bytes([0]) + pack.read("0.raw"))  # 32 x 32 RGB
+        save_seed("fuzz_city_maps", "pack_cammap.map", bytes([0x0F]) + pack.read("cammap.map"))
+        names = pack.namelist()
+        if "star.p3d" in names:
+            save_seed("fuzz_scene_file", "pack_star.p3d", pack.read("star.p3d"))

@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh --seconds 600 fuzz_archive
 #
 # Options:
-#   --smoke            short bounded run (QUORVEL_FUZZ_SMOKE_SECONDS per target, default 15)
+#   --smoke            short bounded run (QUORVEL_FUZZ_SMOKE_SECONDS per target, default 10)
 #   --seconds N        run time per target (default 3600)
 #   --jobs N           parallel fuzzing processes per target (-fork=N, default 2; 1 in --smoke)
 #   --build-dir DIR    where to build and keep corpora (default build-fuzz)
@@ -26,7 +26,7 @@ smoke=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --smoke) smoke=1; seconds="${QUORVEL_FUZZ_SMOKE_SECONDS:-15}"; jobs=1; merge=0 ;;
+    --smoke) smoke=1; seconds="${QUORVEL_FUZZ_SMOKE_SECONDS:-10}"; jobs=1; merge=0 ;;
     --seconds) seconds="$2"; shift ;;
     --jobs) jobs="$2"; shift ;;
     --build-dir) build="$2"; shift ;;
@@ -39,16 +39,14 @@ while [ $# -gt 0 ]; do
 done
 build="$(realpath -m "$build")"
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=($(sed -n 's/^quorvel_fuzz_target(\([a-z_]*\)).*/\1/p' "$here/fuzz/CMakeLists.txt"))
+  targets=($(sed -n 's/^quorvel_fuzz_target(\([a-z_]*\) .*/\1/p' "$here/fuzz/CMakeLists.txt"))
 fi
 
 # One configuration: every library instrumented for coverage and sanitizers.
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON >/dev/null
-fi
+CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON >/dev/null
 cmake --build "$build" --target "${targets[@]}" -j2 >/dev/null
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
@@ -69,8 +67,10 @@ for target in "${targets[@]}"; do
   [ "$jobs" -gt 1 ] && parallel=(-fork="$jobs" -ignore_crashes=0)
   echo "fuzz.sh: $target for ${seconds}s (log $log)"
   # -malloc_limit_mb: a count in the input must not drive a huge allocation unseen.
+  # -close_fd_mask=2: the loaders' one-line reports about the damaged input are
+  # dropped; libFuzzer's and the sanitizers' own reports still reach the log.
   if ! (cd "$work" && "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
-          -malloc_limit_mb=512 -rss_limit_mb=2048 -print_final_stats=1 \
+          -malloc_limit_mb=512 -rss_limit_mb=2048 -print_final_stats=1 -close_fd_mask=2 \
           -artifact_prefix="$findings/" "${dict[@]}" "${parallel[@]}" \
           "$corpus" "${present[@]}") >"$log" 2>&1; then
     echo "fuzz.sh: $target FAILED; see $log and $findings" >&2

@@ -18,6 +18,9 @@ struct Target {
 
 const Target kTargets[] = {
     {"fuzz_archive", fuzz::FeedArchive},
+    {"fuzz_raw_picture", fuzz::FeedRawPicture},
+    {"fuzz_mesh", fuzz::FeedMesh},
+    {"fuzz_city_maps", fuzz::FeedCityMaps},
 };
 
 TEST(FuzzRegression, SeedsAndFindingsRunCleanly) {

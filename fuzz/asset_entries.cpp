@@ -1,0 +1,103 @@
+// Feeds arbitrary bytes to the asset loaders as loose files in the current
+// directory, which the archive layer reads before any archive.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "assets/tri_mesh.h"
+#include "display/texture.h"
+#include "effects/city_data.h"
+#include "fuzz/fuzz_entries.h"
+
+namespace fuzz {
+namespace {
+
+void WriteLooseFile(const char* name, const uint8_t* data, size_t size) {
+    int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t put = write(fd, data + done, size - done);
+        if (put <= 0) break;
+        done += static_cast<size_t>(put);
+    }
+    close(fd);
+}
+
+struct PictureShape {
+    int width, height, bytesPerPixel;
+};
+
+// Small shapes, so that the fuzzer can reach a complete picture (a short one
+// costs a placeholder of the full size), and a few that no loader should pass.
+constexpr PictureShape kPictureShapes[] = {
+    {32, 32, 3}, {8, 4, 4}, {1, 1, 3}, {2, 3, 4},
+    {0, 0, 3}, {-1, 16, 3}, {16, -1, 4}, {3, 5, 0},
+};
+
+constexpr const char* kMapNames[] = {"cammap.map", "automap.map", "grid.map", "colormap.map"};
+
+// The landscape's textures, loaded together with the maps. Present and of
+// the right size, they cost one read each instead of a placeholder each.
+constexpr PictureShape kCityTextureShapes[] = {
+    {256, 256, 3}, {256, 256, 3}, {256, 256, 3}, {256, 256, 3}, {256, 256, 3},
+    {64, 384, 4}, {64, 384, 4}, {64, 384, 4}, {64, 384, 4}, {64, 384, 4},
+    {512, 32, 4}, {2048, 32, 3}, {256, 128, 4},
+};
+constexpr const char* kCityTextureNames[] = {
+    "0.ra", "1.ra", "2.ra", "3.ra", "bkg.raw", "crw1.raw", "crw2.raw", "crw3.raw", "crw4.raw",
+    "racs2.raw", "gracsv.raw", "nevek.raw", "ifly.raw",
+};
+
+void WriteCityTextures() {
+    for (size_t i = 0; i < std::size(kCityTextureNames); ++i) {
+        const PictureShape& shape = kCityTextureShapes[i];
+        std::vector<uint8_t> pixels(static_cast<size_t>(shape.width * shape.height * shape.bytesPerPixel), 0x40);
+        WriteLooseFile(kCityTextureNames[i], pixels.data(), pixels.size());
+    }
+}
+
+}  // namespace
+
+void FeedRawPicture(const uint8_t* data, size_t size) {
+    if (size == 0) return;
+    const PictureShape& shape = kPictureShapes[data[0] % std::size(kPictureShapes)];
+    WriteLooseFile("fuzz.raw", data + 1, size - 1);
+    std::vector<uint8_t> pixels;
+    display::ReadRawPicture("fuzz.raw", shape.width, shape.height, shape.bytesPerPixel, pixels);
+    size_t expected = shape.width > 0 && shape.height > 0 && shape.bytesPerPixel > 0
+                          ? static_cast<size_t>(shape.width) * static_cast<size_t>(shape.height) *
+                                static_cast<size_t>(shape.bytesPerPixel)
+                          : 0;
+    if (pixels.size() != expected) __builtin_trap();
+}
+
+void FeedMesh(const uint8_t* data, size_t size) {
+    WriteLooseFile("fuzz._3d", data, size);
+    {
+        assets::TriMesh mesh;
+        if (assets::LoadTriMesh(mesh, "fuzz._3d")) assets::ComputeMeshNormals(mesh);
+    }
+    assets::TriMesh geometry;
+    assets::LoadTriMeshGeometry(geometry, "fuzz._3d");
+}
+
+void FeedCityMaps(const uint8_t* data, size_t size) {
+    static const bool texturesWritten = (WriteCityTextures(), true);
+    (void)texturesWritten;
+    if (size == 0) return;
+    // The first byte chooses which maps get the rest of the input; the others
+    // are missing.
+    for (int i = 0; i < 4; ++i) {
+        if (data[0] & (1 << i))
+            WriteLooseFile(kMapNames[i], data + 1, size - 1);
+        else
+            unlink(kMapNames[i]);
+    }
+    effects::LoadCityData();
+}
+
+}  // namespace fuzz
