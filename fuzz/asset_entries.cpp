@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "assets/scene_file.h"
 #include "assets/tri_mesh.h"
 #include "display/texture.h"
 #include "effects/city_data.h"
@@ -83,6 +84,15 @@ void FeedMesh(const uint8_t* data, size_t size) {
     }
     assets::TriMesh geometry;
     assets::LoadTriMeshGeometry(geometry, "fuzz._3d");
+}
+
+void FeedSceneFile(const uint8_t* data, size_t size) {
+    WriteLooseFile("fuzz.p3d", data, size);
+    assets::SceneFile scene;
+    if (!assets::LoadSceneFile(scene, "fuzz.p3d")) return;
+    // The texture names come from the file; each missing one costs a full
+    // 256 x 256 placeholder, so only one- and two-entry tables load them.
+    if (scene.textureCount <= 2) assets::LoadRawTextureSet(scene);
 }
 
 void FeedCityMaps(const uint8_t* data, size_t size) {

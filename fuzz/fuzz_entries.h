@@ -17,6 +17,8 @@ void FeedArchive(const uint8_t* data, size_t size);
 void FeedRawPicture(const uint8_t* data, size_t size);
 // A "._3d" mesh, loaded whole and as geometry only.
 void FeedMesh(const uint8_t* data, size_t size);
+// A ".p3d" scene file, then the textures its table names.
+void FeedSceneFile(const uint8_t* data, size_t size);
 // The landscape maps: the first byte's low four bits choose which of the
 // four maps are present, each holding the rest of the input.
 void FeedCityMaps(const uint8_t* data, size_t size);

@@ -76,6 +76,25 @@ save_seed("fuzz_raw_picture", "rgba_8x4.raw", bytes([1]) + bytes(range(128)))
 save_seed("fuzz_raw_picture", "rgb_1x1.raw", bytes([2, 255, 128, 0]))
 save_seed("fuzz_city_maps", "short_maps.map", bytes([0x0F]) + bytes(range(256)) * 4)
 
+
+
+def scene_file(texture_names, n=4):
+    out = struct.pack("<ii", n, len(texture_names))
+    for name in texture_names:
+        out += bytes([len(name)]) + name.ljust(9, b"\0")[:9] + struct.pack("<fIff", 1.0, 0, 1.0, 1.0)
+    point = struct.pack("<3f", 1, 2, 3)
+    out += struct.pack("<i", 1) + struct.pack("<f", 60) + point * n * 2 + struct.pack("<f", 0) * n
+    out += struct.pack("<i", 1)                                        # one object
+    out += struct.pack("<i", 3) + point * 3 + struct.pack("<2f", 0, 1) * 3
+    out += struct.pack("<i", 1) + struct.pack("<3i", 0, 1, 2) + point * 3
+    out += bytes([1]) + point * n + bytes([0]) + bytes([1]) + point * n
+    out += struct.pack("<i", 0) + struct.pack("<i", 7)                 # texture index, trailing value
+    return out
+
+
+save_seed("fuzz_scene_file", "small.p3d", scene_file([b"wall"]))
+save_seed("fuzz_scene_file", "traversal_name.p3d", scene_file([b"../x", b"a/b"]))
+
 # One valid file per format from the generated pack.
 if len(sys.argv) > 1:
     with zipfile.ZipFile(sys.argv[1]) as pack:

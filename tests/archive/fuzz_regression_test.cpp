@@ -20,6 +20,7 @@ const Target kTargets[] = {
     {"fuzz_archive", fuzz::FeedArchive},
     {"fuzz_raw_picture", fuzz::FeedRawPicture},
     {"fuzz_mesh", fuzz::FeedMesh},
+    {"fuzz_scene_file", fuzz::FeedSceneFile},
     {"fuzz_city_maps", fuzz::FeedCityMaps},
 };
 
