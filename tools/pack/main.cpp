@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -68,6 +69,17 @@ int main(int argc, char** argv) {
     if (!pack::FontsAvailable()) return 1;
 
     auto start = std::chrono::steady_clock::now();
+    // The soundtrack shares nothing with the pictures: make it meanwhile on a
+    // second thread (the two results do not depend on the order of work).
+    std::vector<uint8_t> mp3;
+    double musicSeconds = 0, trackLength = 0;
+    std::thread music;
+    if (options.music) {
+        music = std::thread([&] {
+            mp3 = pack::MakeMusic(&trackLength);
+            musicSeconds = SecondsSince(start);
+        });
+    }
     pack::MemberList members;
     pack::AddScreenPictures(members);
     pack::AddFramePictures(members);
@@ -80,25 +92,20 @@ int main(int argc, char** argv) {
 
     std::string yip = options.outDir + "/Quorvel.yip";
     std::string yipTmp = yip + ".tmp";
-    if (!pack::WriteZip(yipTmp, members) || std::rename(yipTmp.c_str(), yip.c_str()) != 0) {
+    bool zipped = pack::WriteZip(yipTmp, members) && std::rename(yipTmp.c_str(), yip.c_str()) == 0;
+    double zipSeconds = SecondsSince(start);
+    if (music.joinable()) music.join();
+    if (!zipped) {
         std::remove(yipTmp.c_str());
         return 1;
     }
-    double zipSeconds = SecondsSince(start);
-
-    double musicSeconds = 0, trackLength = 0;
-    if (options.music) {
-        auto musicStart = std::chrono::steady_clock::now();
-        std::vector<uint8_t> mp3 = pack::MakeMusic(&trackLength);
-        if (mp3.empty() || !WriteFileAtomically(options.outDir + "/Quorvel.mp3", mp3)) return 1;
-        musicSeconds = SecondsSince(musicStart);
-    }
+    if (options.music && (mp3.empty() || !WriteFileAtomically(options.outDir + "/Quorvel.mp3", mp3))) return 1;
     if (!options.sheetPath.empty() && !pack::WriteContactSheet(options.sheetPath, members, options.thumbHeight)) return 1;
 
     size_t raw = 0;
     for (const auto& m : members) raw += m.bytes.size();
     std::printf("quorvel-makepack: %zu members, %zu bytes before compression\n", members.size(), raw);
-    std::printf("quorvel-makepack: assets %.2f s, archive %.2f s, music %.2f s (%.1f s of sound), total %.2f s\n",
+    std::printf("quorvel-makepack: assets %.2f s, archive %.2f s, music (alongside) %.2f s for %.1f s of sound, total %.2f s\n",
                 assetSeconds, zipSeconds - assetSeconds, musicSeconds, trackLength, SecondsSince(start));
     return 0;
 }

@@ -24,7 +24,7 @@ Terrain MakeTerrain() {
     Terrain t{std::vector<double>(kSize * kSize), std::vector<int>(kSize * kSize, 0)};
     Rng rng(211);
     std::vector<double> blockHeight(64 * 64);
-    for (double& h : blockHeight) h = 1.5 + rng.Uniform() * rng.Uniform() * 9.0;
+    for (double& h : blockHeight) h = 0.6 + rng.Uniform() * rng.Uniform() * 3.5;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             double hills = FractalNoise(x / 32.0, y / 32.0, 8, 5, 221);
@@ -98,11 +98,11 @@ std::vector<uint8_t> Colours(const Terrain& t) {
             double h = t.height[i];
             double n = FractalNoise(x / 16.0, y / 16.0, 16, 3, 251);
             Rgb c;
-            if (t.block[i]) c = MixRgb(neon[t.block[i]] , {0.2, 0.2, 0.35}, 0.25 + 0.2 * n);
-            else if (h < 1.0) c = MixRgb({0.12, 0.2, 0.55}, {0.15, 0.45, 0.6}, n);       // low flats
-            else if (h < 6.0) c = MixRgb({0.15, 0.55, 0.45}, {0.45, 0.7, 0.3}, h / 6.0 * 0.7 + 0.3 * n);
-            else if (h < 11.0) c = MixRgb({0.55, 0.45, 0.7}, {0.8, 0.5, 0.6}, (h - 6) / 5.0);
-            else c = MixRgb({0.85, 0.75, 0.9}, {1, 1, 1}, Clamp((h - 11) / 5.0, 0, 1));
+            if (t.block[i]) c = MixRgb(neon[t.block[i]], {1, 1, 1}, 0.15 * n);
+            else if (h < 1.0) c = MixRgb({0.2, 0.35, 0.9}, {0.25, 0.7, 0.95}, n);        // low flats
+            else if (h < 6.0) c = MixRgb({0.2, 0.85, 0.6}, {0.7, 0.95, 0.35}, h / 6.0 * 0.7 + 0.3 * n);
+            else if (h < 11.0) c = MixRgb({0.85, 0.6, 1.0}, {1.0, 0.6, 0.7}, (h - 6) / 5.0);
+            else c = MixRgb({1.0, 0.85, 0.95}, {1, 1, 1}, Clamp((h - 11) / 5.0, 0, 1));
             out[i * 4 + 0] = uint8_t(std::floor(Clamp(c.r, 0, 1) * 255 + 0.5));
             out[i * 4 + 1] = uint8_t(std::floor(Clamp(c.g, 0, 1) * 255 + 0.5));
             out[i * 4 + 2] = uint8_t(std::floor(Clamp(c.b, 0, 1) * 255 + 0.5));

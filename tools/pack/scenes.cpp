@@ -234,14 +234,15 @@ std::vector<uint8_t> AndroidRoom() {
     camera.target = BezierPath(kSegments, [](double t) { return V3{4 * Sin(0.5 * t), 4 * Cos(0.3 * t), 30}; });
 
     SceneObject floor = Disc(0, 160, 0, 10, 32, 40, 0);
+    // Pillars outside the camera's circle: seen across the room, half revealed.
     SceneObject cage;
     cage.texture = 1;
-    for (int k = 0; k < 8; ++k) {
-        double a = 2 * kPi * k / 8, r = 36;
+    for (int k = 0; k < 10; ++k) {
+        double a = 2 * kPi * (k + 0.5) / 10, r = 78;
         V3 c{r * Cos(a), r * Sin(a), 0};
-        Box(cage, c - V3{2, 2, 0}, c + V3{2, 2, 78}, 16);
+        Box(cage, c - V3{3, 3, 0}, c + V3{3, 3, 110}, 24);
     }
-    SceneObject band = Ring(34, 4, 80, 32, 4, 2);
+    SceneObject band = Ring(30, 2.5, 78, 32, 4, 2);
     SceneObject shards;
     shards.texture = 2;
     for (int k = 0; k < 6; ++k) {

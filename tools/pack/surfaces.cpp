@@ -63,11 +63,11 @@ Image TunnelWall() {
         double edge = std::min(std::min(pu, 1 - pu) * 64, std::min(pv, 1 - pv) * 128);
         double bevel = SmoothStep(0.0, 3.0, edge);
         double grime = FractalNoise(u * 16, v * 8, 16, 4, 91);
-        double metal = 0.16 + 0.12 * grime + 0.05 * Sin(2 * kPi * v * 24);
+        double metal = 0.34 + 0.2 * grime + 0.06 * Sin(2 * kPi * v * 24);
         int column = int(u * 8), row = int(v * 2);
         bool lit = (column + row) % 3 == 0;
         double strip = lit ? Exp(-(pu - 0.5) * (pu - 0.5) * 400) : 0.0;
-        Rgb c{metal * 0.9, metal * 0.95, metal * 1.1};
+        Rgb c{metal * 0.75, metal * 0.9, metal * 1.2};
         c = MixRgb({0.02, 0.02, 0.03}, c, bevel);
         double rivet = 0;
         for (double ry : {0.12, 0.88})
@@ -75,7 +75,7 @@ Image TunnelWall() {
                 double dx = (pu - rx) * 64, dy = (pv - ry) * 128;
                 rivet += Exp(-(dx * dx + dy * dy) * 0.5) * 0.5;
             }
-        return Rgb{c.r + strip * 1.0 + rivet, c.g + strip * 0.55 + rivet, c.b + strip * 0.15 + rivet};
+        return Rgb{c.r + strip * 1.2 + rivet, c.g + strip * 0.7 + rivet, c.b + strip * 0.25 + rivet};
     });
     return image;
 }
@@ -112,7 +112,7 @@ Image TerrainTile(uint32_t seed, double windows, double lines) {
             double wu = Fract(u * 6), wv = Fract(v * 6);
             win = (wu > 0.25 && wu < 0.75 && wv > 0.25 && wv < 0.75) ? windows : 0.0;
         }
-        double lit = 0.55 + 0.3 * grain + win;
+        double lit = 0.75 + 0.2 * grain + win;
         double border = lines * (1 - street);
         return Rgb{lit * street + border * 0.5, lit * street + border * 0.9, lit * street + border};
     });
@@ -202,7 +202,7 @@ void AddSurfaceTextures(MemberList& members) {
     AddPicture(members, "tunnel.raw", TunnelWall());
     AddPicture(members, "flare.raw", Sprite(128, {1.0, 0.75, 0.4}, {1.0, 0.5, 0.2}, 0.5, 6, 0.0));
     AddPicture(members, "platext.raw", EnvironmentMap({0.1, 0.0, 0.15}, {0.8, 0.25, 0.5}, {1.0, 0.85, 0.5}, 171));
-    AddPicture(members, "osztext.raw", EnvironmentMap({0.05, 0.05, 0.08}, {0.5, 0.55, 0.65}, {0.95, 0.97, 1.0}, 181));
+    AddPicture(members, "osztext.raw", EnvironmentMap({0.15, 0.05, 0.02}, {0.9, 0.45, 0.15}, {1.0, 0.95, 0.8}, 181));
     AddPicture(members, "0.ra", TerrainTile(191, 0.25, 0.5));
     AddPicture(members, "1.ra", TerrainTile(192, 0.0, 0.2));
     AddPicture(members, "2.ra", TerrainTile(193, 0.4, 0.0));
