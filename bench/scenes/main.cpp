@@ -39,9 +39,9 @@ const char* const kLoadOrder[] = {"star", "lens", "rotatingText", "tunnel", "pla
 
 struct Options {
     std::vector<std::string> scenes;
-    int frames = 100;
+    int frames = 60;
     int warmupFrames = 3;    // untimed: the driver builds its shaders for the scene's states
-    double maxSeconds = 10;
+    double maxSeconds = 8;
     bool withEmpty = true;
 };
 
@@ -147,34 +147,44 @@ void FinishFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-// Draws a few untimed frames at the start of the window, then `frames`
-// frames with demo times spread evenly inside (low, high); stops early once
-// maxSeconds have passed.
-Result RunFrames(const std::string& name, double low, double high, void (*draw)(float),
-                 const Options& options) {
-    using Clock = std::chrono::steady_clock;
-    // The state a run enters its first scene with.
-    effects::ClearOnDraw = true;
-    assets::KeepCallerMatrices = false;
-    auto drawFrame = [&](float T) {
-        shell::AnimFrameIndex = static_cast<int32_t>(std::nearbyint(T / kUnitsPerAnimFrame));
-        if (draw) draw(T);
-        FinishFrame();
-    };
-    for (int f = 0; f < options.warmupFrames; ++f)
-        drawFrame(static_cast<float>(low + (high - low) * 0.5 / options.frames));
-    glFinish();
+// One frame of the demo's loop at demo time T.
+void DrawBenchFrame(void (*draw)(float), float T) {
+    shell::AnimFrameIndex = static_cast<int32_t>(std::nearbyint(T / kUnitsPerAnimFrame));
+    if (draw) draw(T);
+    FinishFrame();
+}
 
+// `frames` frames with demo times spread evenly inside (low, high); stops
+// early once maxSeconds have passed. (Profile runs collect this function only.)
+[[gnu::noinline]] Result TimeFrames(const std::string& name, double low, double high,
+                                    void (*draw)(float), const Options& options) {
+    using Clock = std::chrono::steady_clock;
     Result result{name};
     const Clock::time_point start = Clock::now();
     for (int f = 0; f < options.frames; ++f) {
-        drawFrame(static_cast<float>(low + (high - low) * (f + 0.5) / options.frames));
+        DrawBenchFrame(draw, static_cast<float>(low + (high - low) * (f + 0.5) / options.frames));
         ++result.frames;
+        // The driver may queue frames behind the swap: let it catch up
+        // now and then, so the time limit holds.
+        if (result.frames % 10 == 0) glFinish();
         if (std::chrono::duration<double>(Clock::now() - start).count() > options.maxSeconds) break;
     }
     glFinish();
     result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return result;
+}
+
+// A few untimed frames at the start of the window first: the driver builds
+// its shaders for the scene's states.
+Result RunFrames(const std::string& name, double low, double high, void (*draw)(float),
+                 const Options& options) {
+    // The state a run enters its first scene with.
+    effects::ClearOnDraw = true;
+    assets::KeepCallerMatrices = false;
+    for (int f = 0; f < options.warmupFrames; ++f)
+        DrawBenchFrame(draw, static_cast<float>(low + (high - low) * 0.5 / options.frames));
+    glFinish();
+    return TimeFrames(name, low, high, draw, options);
 }
 
 void PrintTable(const Result& empty, const std::vector<Result>& results) {

@@ -35,6 +35,25 @@ void WriteFacelessObject(ByteWriter& w, int pointCount, bool behindCamera) {
     w.I32(0);  // texture index
 }
 
+// A 2 x 2 square facing the camera, 10 units ahead, low on the left.
+void WriteSquareObject(ByteWriter& w, int pointCount) {
+    w.I32(4);
+    w.Point(-1, 0, -1);
+    w.Point(1, 0, -1);
+    w.Point(1, 0, 1);
+    w.Point(-1, 0, 1);
+    for (int i = 0; i < 4 * 2; ++i) w.F32(0);  // texture coordinates
+    w.I32(2);
+    w.I32(0); w.I32(1); w.I32(2);
+    w.I32(0); w.I32(2); w.I32(3);
+    for (int i = 0; i < 4 * 3; ++i) w.F32(0);  // per-vertex extras
+    w.U8(1);
+    w.Path(pointCount, -5, 10, -3.5f);
+    w.U8(0);
+    w.U8(0);
+    w.I32(0);
+}
+
 }  // namespace
 
 void WriteSolidPicture(const std::string& name, int width, int height, int bytesPerPixel, Rgba colour) {
@@ -75,7 +94,10 @@ void WriteStarSceneFile(const std::string& name) {
     for (int i = 0; i < kPoints; ++i) w.F32(0);
 
     w.I32(4);
-    for (int object = 0; object < 4; ++object) WriteFacelessObject(w, kPoints, object == 3);
+    WriteFacelessObject(w, kPoints, false);
+    WriteSquareObject(w, kPoints);
+    WriteFacelessObject(w, kPoints, false);
+    WriteFacelessObject(w, kPoints, true);
     w.I32(0);  // trailing value
     testsupport::WriteFile(name, w.bytes);
 }

@@ -19,8 +19,10 @@ void WriteSolidPicture(const std::string& name, int width, int height, int bytes
 // A "._3d" mesh holding the triangle (0,0,0) (1,0,0) (0,1,0).
 void WriteTriangleMesh(const std::string& name);
 // A ".p3d" scene for the star scene: 88 path points, one texture, one camera
-// at the origin looking along +y, four objects without faces; object 3 sits
-// far behind the camera, so the star field around it is never in view.
+// at the origin looking along +y, four objects. Only object 1 has faces: a
+// square seen at about (-0.65, -0.61) on screen while its angles are 0.
+// Object 3 sits far behind the camera, so the star field around it is never
+// in view.
 void WriteStarSceneFile(const std::string& name);
 
 // Every file the star, lens, rotating-text and tunnel scenes read. Pictures

@@ -80,9 +80,18 @@ TEST_F(StarScene, ClosingFadeDarkensTheBandFromLayerTime26_3) {
 }
 
 TEST_F(StarScene, OnlyTheFirstObjectMayClear) {
+    // Red left from before: object 0 clears it, object 1 (the square, tinted
+    // (1, 0.7, 0.7)) is added, and the later objects must not clear again.
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
     effects::ClearOnDraw = true;
-    DrawAtLayerTime(1);
+    DrawAtLayerTime(0.01);
     EXPECT_FALSE(effects::ClearOnDraw);
+    const auto square = scenetest::PixelAt(-0.65f, -0.61f);
+    EXPECT_EQ(square[0], 255);
+    EXPECT_NEAR(square[1], 178, 3);
+    EXPECT_EQ(scenetest::PixelAt(0.5f, 0.5f)[0], 0);
 }
 
 TEST_F(StarScene, SparkListKeepsItsStartSparkUntilLayerTime5) {
