@@ -1,7 +1,7 @@
 // Reads a 4 MiB deflated member whole and in 64 sequential pieces, and
 // decodes the same data with zlib's own uncompress, then prints the times,
 // the pieces/whole ratio (goal <= 1.3) and the whole read's throughput
-// relative to uncompress (goal >= 0.8). Median CPU time of several runs each.
+// relative to uncompress (goal >= 0.8). CPU time, best and median of 31 runs each.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -78,7 +78,12 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double MedianSeconds(const std::function<void()>& work) {
+struct Timing {
+    double best;    // interference from other jobs only ever adds time
+    double median;
+};
+
+Timing TimeRuns(const std::function<void()>& work) {
     std::vector<double> times;
     for (int i = 0; i < kRuns; ++i) {
         double start = CpuSeconds();
@@ -86,7 +91,7 @@ double MedianSeconds(const std::function<void()>& work) {
         times.push_back(CpuSeconds() - start);
     }
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {times.front(), times[times.size() / 2]};
 }
 
 bool ReadMemberInPieces(std::vector<uint8_t>& out, int pieces) {
@@ -121,11 +126,11 @@ int main() {
 
     std::vector<uint8_t> out(kMemberSize);
     bool ok = true;
-    double whole = MedianSeconds([&] { ok = ReadMemberInPieces(out, 1) && ok; });
+    Timing whole = TimeRuns([&] { ok = ReadMemberInPieces(out, 1) && ok; });
     ok = ok && out == data;
-    double pieces = MedianSeconds([&] { ok = ReadMemberInPieces(out, kPieces) && ok; });
+    Timing pieces = TimeRuns([&] { ok = ReadMemberInPieces(out, kPieces) && ok; });
     ok = ok && out == data;
-    double zlib = MedianSeconds([&] {
+    Timing zlib = TimeRuns([&] {
         uLongf size = kMemberSize;
         ok = uncompress(out.data(), &size, wrapped.data(), wrapped.size()) == Z_OK && ok;
     });
@@ -136,11 +141,16 @@ int main() {
         return 1;
     }
     double mib = kMemberSize / 1048576.0;
-    std::printf("member: %.1f MiB deflated to %.2f MiB, median CPU time of %d runs\n", mib, raw.size() / 1048576.0, kRuns);
-    std::printf("whole read:        %8.3f ms  %7.1f MiB/s\n", whole * 1e3, mib / whole);
-    std::printf("%d pieces:         %8.3f ms  ratio pieces/whole %.3f (goal <= 1.3)\n", kPieces, pieces * 1e3,
-                pieces / whole);
-    std::printf("zlib uncompress:   %8.3f ms  %7.1f MiB/s  throughput whole/zlib %.3f (goal >= 0.8)\n", zlib * 1e3,
-                mib / zlib, zlib / whole);
+    std::printf("member: %.1f MiB deflated to %.2f MiB; CPU time, best and median of %d runs\n", mib,
+                raw.size() / 1048576.0, kRuns);
+    std::printf("whole read:       %7.3f ms  (median %7.3f)  %6.1f MiB/s\n", whole.best * 1e3, whole.median * 1e3,
+                mib / whole.best);
+    std::printf("%d pieces:        %7.3f ms  (median %7.3f)\n", kPieces, pieces.best * 1e3, pieces.median * 1e3);
+    std::printf("zlib uncompress:  %7.3f ms  (median %7.3f)  %6.1f MiB/s\n", zlib.best * 1e3, zlib.median * 1e3,
+                mib / zlib.best);
+    std::printf("ratio pieces/whole:      %.3f  (median %.3f)  goal <= 1.3\n", pieces.best / whole.best,
+                pieces.median / whole.median);
+    std::printf("throughput whole/zlib:   %.3f  (median %.3f)  goal >= 0.8\n", zlib.best / whole.best,
+                zlib.median / whole.median);
     return 0;
 }
