@@ -204,12 +204,20 @@ ZipArchive* OpenArchive(const char* path) {
         ArchiveError = kErrNoMemory;
         return nullptr;
     }
-    zip->fd = open(path, O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK so that a pipe of the archive's name cannot hang the start.
+    zip->fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
     if (zip->fd < 0 || fstat(zip->fd, &info) != 0) {
         ArchiveError = LastOsError();
         return nullptr;
     }
+    // Only a regular file can be an archive; a directory or a device is one
+    // that cannot be opened as such.
+    if (!S_ISREG(info.st_mode)) {
+        ArchiveError = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+        return nullptr;
+    }
+    fcntl(zip->fd, F_SETFL, fcntl(zip->fd, F_GETFL) & ~O_NONBLOCK);
     zip->fileSize = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
     // A damaged archive keeps the members found before the damage.
     ArchiveError = ScanArchive(*zip);

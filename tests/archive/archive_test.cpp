@@ -424,6 +424,11 @@ TEST_F(ArchiveTest, ErrorCodesOfClosedAndMissingFiles) {
 
     EXPECT_EQ(archive::OpenArchive("missing.zip"), nullptr);
     EXPECT_EQ(ArchiveError, ENOENT);
+    ASSERT_EQ(archivetest::Run("mkdir dir.zip && mkfifo fifo.zip"), 0);
+    EXPECT_EQ(archive::OpenArchive("dir.zip"), nullptr);
+    EXPECT_EQ(ArchiveError, EISDIR);
+    EXPECT_EQ(archive::OpenArchive("fifo.zip"), nullptr);  // and does not wait for a writer
+    EXPECT_EQ(ArchiveError, ENODEV);
     archive::OpenMember(file, "nothing.raw");
     EXPECT_EQ(ArchiveError, archive::kErrNotFound);
     archive::OpenMember(file, nullptr);
