@@ -82,6 +82,9 @@ for target in "${targets[@]}"; do
   last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  # With -fork the final stats are per job; the last status line has the totals.
+  [ -n "$execs" ] || execs=$(sed -n 's/^#\([0-9]*\).*/\1/p' <<<"$last")
+  [ -n "$rate" ] || rate=$(sed -n 's/.*exec\/s:\{0,1\} \([0-9]*\).*/\1/p' <<<"$last")
   echo "fuzz.sh: $target ok: ${execs:-?} executions, ${rate:-?}/s; $last"
   if [ "$merge" -eq 1 ]; then
     merged="$build/corpus-merged/$target"
