@@ -12,6 +12,9 @@
 #   --jobs N           parallel fuzzing processes per target (-fork=N, default 2; 1 in --smoke)
 #   --build-dir DIR    where to build and keep corpora (default build-fuzz)
 #   --no-merge         skip merging the run's corpus into DIR/corpus-merged/<target>
+#   --coverage         instead of fuzzing, replay each target's corpus in a
+#                      coverage build (DIR-coverage) and print the line coverage
+#                      of the parser sources it reaches
 # The targets run in an empty working directory (the archive layer looks for
 # loose files in the current directory). Findings land in DIR/findings/<target>;
 # keep each one as a regression input in fuzz/regressions/<target>/.
@@ -23,6 +26,7 @@ jobs=2
 build="$here/build-fuzz"
 merge=1
 smoke=0
+coverage=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -31,6 +35,7 @@ while [ $# -gt 0 ]; do
     --jobs) jobs="$2"; shift ;;
     --build-dir) build="$2"; shift ;;
     --no-merge) merge=0 ;;
+    --coverage) coverage=1 ;;
     -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1") ;;
@@ -40,6 +45,32 @@ done
 build="$(realpath -m "$build")"
 if [ ${#targets[@]} -eq 0 ]; then
   targets=($(sed -n 's/^quorvel_fuzz_target(\([a-z_]*\) .*/\1/p' "$here/fuzz/CMakeLists.txt"))
+fi
+
+# Line coverage reached by each target's corpus (fuzzing needs to have run).
+if [ "$coverage" -eq 1 ]; then
+  cov="$build-coverage"
+  cflags="-O1 -g -fsanitize=fuzzer-no-link -fprofile-instr-generate -fcoverage-mapping"
+  CC=clang CXX=clang++ cmake -S "$here" -B "$cov" -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
+    -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON >/dev/null
+  cmake --build "$cov" --target "${targets[@]}" -j2 >/dev/null
+  for target in "${targets[@]}"; do
+    mkdir -p "$cov/work/$target"
+    inputs=("$here/fuzz/seeds/$target")
+    for d in "$build/corpus/$target" "$build/corpus-merged/$target" "$here/fuzz/regressions/$target"; do
+      [ -d "$d" ] && inputs+=("$d")
+    done
+    (cd "$cov/work/$target" && LLVM_PROFILE_FILE="$cov/$target.profraw" \
+      "$cov/fuzz/$target" -runs=0 -close_fd_mask=2 "${inputs[@]}" >/dev/null 2>&1) || true
+    llvm-profdata-14 merge -o "$cov/$target.profdata" "$cov/$target.profraw"
+    echo "fuzz.sh: $target line coverage of the parser sources:"
+    llvm-cov-14 report "$cov/fuzz/$target" -instr-profile="$cov/$target.profdata" \
+      "$here"/archive/*.cpp "$here"/assets/*.cpp "$here"/display/texture.cpp "$here"/effects/city_data.cpp |
+      awk 'NF >= 13 && $1 != "TOTAL" && $(NF-3) != "0.00%" && $(NF-3) ~ /%$/ {
+             printf "  %-24s %5s lines, %7s covered\n", $1, $(NF-5), $(NF-3) }'
+  done
+  exit 0
 fi
 
 # One configuration: every library instrumented for coverage and sanitizers.
