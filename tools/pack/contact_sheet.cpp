@@ -30,9 +30,10 @@ Rgb SampleArea(const Member& m, double x0, double y0, double x1, double y1, int 
         for (int x = ix0; x < ix1 && x < m.width; ++x) {
             const uint8_t* p = &m.bytes[(size_t(y) * m.width + x) * m.channels];
             double al = m.channels == 4 ? p[3] / 255.0 : 1.0;
+            int gi = m.channels == 1 ? 0 : 1, bi = m.channels == 1 ? 0 : 2;   // height maps show as grey
             r += p[0] / 255.0 * al;
-            g += p[1] / 255.0 * al;
-            b += p[2] / 255.0 * al;
+            g += p[gi] / 255.0 * al;
+            b += p[bi] / 255.0 * al;
             a += al;
             ++n;
         }

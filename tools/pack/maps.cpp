@@ -27,9 +27,9 @@ Terrain MakeTerrain() {
     for (double& h : blockHeight) h = 0.6 + rng.Uniform() * rng.Uniform() * 3.5;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
-            double hills = FractalNoise(x / 32.0, y / 32.0, 8, 5, 221);
+            double hills = FractalNoise(x / 42.667, y / 42.667, 6, 5, 221);
             double ridge = 1.0 - std::fabs(2 * FractalNoise(x / 64.0, y / 64.0, 4, 3, 231) - 1);
-            double h = Pow(Clamp((hills - 0.35) / 0.5, 0, 1), 1.8) * 13.0 + Pow(ridge, 6.0) * 5.0;
+            double h = Pow(Clamp((hills - 0.35) / 0.5, 0, 1), 1.6) * 9.0 + Pow(ridge, 8.0) * 3.0;
             // Cities fill the low ground: 4 x 4 vertex blocks, one-vertex streets.
             bool low = hills < 0.47;
             bool street = x % 4 == 0 || y % 4 == 0;
@@ -118,10 +118,12 @@ void AddMaps(MemberList& members) {
     std::vector<uint8_t> surface = HeightBytes(terrain.height, false);
     std::vector<uint8_t> grid(kSize * kSize);
     for (size_t i = 0; i < grid.size(); ++i) grid[i] = uint8_t(terrain.block[i] ? 1 + terrain.block[i] % 255 : 0);
-    members.push_back({"cammap.map", CameraGround(surface)});
-    members.push_back({"automap.map", surface});
-    members.push_back({"grid.map", grid});
-    members.push_back({"colormap.map", Colours(terrain)});
+    // Picture sizes are given so the contact sheet shows the maps too (the
+    // colour map's fourth byte is 255, so it shows opaque).
+    members.push_back({"cammap.map", CameraGround(surface), kSize, kSize, 1});
+    members.push_back({"automap.map", surface, kSize, kSize, 1});
+    members.push_back({"grid.map", grid, kSize, kSize, 1});
+    members.push_back({"colormap.map", Colours(terrain), kSize, kSize, 4});
 }
 
 }  // namespace pack

@@ -123,7 +123,7 @@ Image LensBackground() {
 Image PlatformBackground() {
     // A dusk sky with a striped sun over a glowing grid plain.
     Image image(512, 384, 3);
-    Fill(image, [](int x, int y) {
+    Fill(image, [](int, int y) {
         double v = y / 230.0;
         Rgb sky = MixRgb({0.08, 0.02, 0.18}, {0.85, 0.3, 0.35}, Clamp(v, 0, 1) * Clamp(v, 0, 1));
         if (y > 230) sky = MixRgb({0.1, 0.02, 0.15}, {0.03, 0.0, 0.06}, (y - 230) / 154.0);
@@ -189,6 +189,18 @@ Image HudOverlay(bool panelOnRight, const Rgb& tint, const std::string& title, c
     Mask frame(512, 384);
     Brackets(frame, 8, 8, 504, 376, 22, 1.4);
     PaintMask(image, frame, MixRgb(tint, kWhite, 0.5), 0.7, false);
+    // Rulers along the top and bottom edges, with a tick every 16 texels.
+    Mask rulers(512, 384);
+    LineMask(rulers, 40, 16, 472, 16, 0.8);
+    LineMask(rulers, 40, 368, 472, 368, 0.8);
+    for (int x = 40; x <= 472; x += 16) {
+        double len = (x - 40) % 64 == 0 ? 7 : 3;
+        LineMask(rulers, x, 16, x, 16 + len, 0.8);
+        LineMask(rulers, x, 368, x, 368 - len, 0.8);
+    }
+    PaintMask(image, rulers, MixRgb(tint, kWhite, 0.3), 0.35, false);
+    double labelX = panelOnRight ? 40 : 390;
+    GlowText(image, Font::Mono, 9, kX, labelX, 32, "QV/" + title, MixRgb(tint, kWhite, 0.5), {0, 0, 0}, 0, false, 0.6);
     GlowText(image, Font::SansBold, 15, kX, px0 + 8, 62, title, kWhite, tint, 3);
     double y = 86;
     for (const std::string& line : lines) {
