@@ -137,15 +137,13 @@ void DestroyDisplayWindow() {
     }
     QuitPosted = true;
     if (DisplayModeChanged) RestoreDisplayMode();
-    if (MainWindow) {
-        SDL_DestroyWindow(MainWindow);
-        MainWindow = nullptr;
-    }
+    // The window is only hidden: the process ends right after, and keeping
+    // it keeps SDL from unloading the GL driver while the process exits.
 }
 
 void PresentFrame() {
     if (PendingSignal != 0) std::exit(QuitExitCode());
-    if (MainWindow) SDL_GL_SwapWindow(MainWindow);
+    if (RenderContext) SDL_GL_SwapWindow(MainWindow);
 }
 
 void ShowMessage(const char* caption, const char* text, bool errorIcon) {
