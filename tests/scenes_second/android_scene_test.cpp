@@ -1,6 +1,5 @@
 #include "effects/android_scene.h"
 
-#include "effects/scene_renderer.h"
 #include "shell/shared.h"
 #include "tests/scenes_second/test_assets.h"
 #include "tests/support/gl_context.h"
@@ -103,7 +102,6 @@ TEST_F(AndroidSceneTest, WashOutGrowsWithTheEyesDistance) {
         const int before = shell::SceneFrameCounters.android;
         effects::DrawAndroidScene(1.0f);
         EXPECT_EQ(shell::SceneFrameCounters.android, before + 1);
-        if (effects::LastSceneEye.z != 50.0f) GTEST_SKIP() << "the scene-file renderer is not in yet";
         const auto pixel = testsupport::ReadPixel(testsupport::PixelX(-0.9f), testsupport::PixelY(-0.9f));
         EXPECT_TRUE(scenetest::Near(pixel[0], c.red)) << c.distance << ": " << int(pixel[0]);
         EXPECT_TRUE(scenetest::Near(pixel[2], 255)) << c.distance;
