@@ -24,12 +24,12 @@ Terrain MakeTerrain() {
     Terrain t{std::vector<double>(kSize * kSize), std::vector<int>(kSize * kSize, 0)};
     Rng rng(211);
     std::vector<double> blockHeight(64 * 64);
-    for (double& h : blockHeight) h = 0.6 + rng.Uniform() * rng.Uniform() * 3.5;
+    for (double& h : blockHeight) h = 0.4 + rng.Uniform() * rng.Uniform() * 2.2;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             double hills = FractalNoise(x / 42.667, y / 42.667, 6, 5, 221);
             double ridge = 1.0 - std::fabs(2 * FractalNoise(x / 64.0, y / 64.0, 4, 3, 231) - 1);
-            double h = Pow(Clamp((hills - 0.35) / 0.5, 0, 1), 1.6) * 9.0 + Pow(ridge, 8.0) * 3.0;
+            double h = Pow(Clamp((hills - 0.35) / 0.5, 0, 1), 1.6) * 5.5 + Pow(ridge, 8.0) * 1.5;
             // Cities fill the low ground: 4 x 4 vertex blocks, one-vertex streets.
             bool low = hills < 0.47;
             bool street = x % 4 == 0 || y % 4 == 0;
@@ -100,9 +100,9 @@ std::vector<uint8_t> Colours(const Terrain& t) {
             Rgb c;
             if (t.block[i]) c = MixRgb(neon[t.block[i]], {1, 1, 1}, 0.15 * n);
             else if (h < 1.0) c = MixRgb({0.2, 0.35, 0.9}, {0.25, 0.7, 0.95}, n);        // low flats
-            else if (h < 6.0) c = MixRgb({0.2, 0.85, 0.6}, {0.7, 0.95, 0.35}, h / 6.0 * 0.7 + 0.3 * n);
-            else if (h < 11.0) c = MixRgb({0.85, 0.6, 1.0}, {1.0, 0.6, 0.7}, (h - 6) / 5.0);
-            else c = MixRgb({1.0, 0.85, 0.95}, {1, 1, 1}, Clamp((h - 11) / 5.0, 0, 1));
+            else if (h < 3.5) c = MixRgb({0.2, 0.85, 0.6}, {0.7, 0.95, 0.35}, h / 3.5 * 0.7 + 0.3 * n);
+            else if (h < 5.5) c = MixRgb({0.85, 0.6, 1.0}, {1.0, 0.6, 0.7}, (h - 3.5) / 2.0);
+            else c = MixRgb({1.0, 0.85, 0.95}, {1, 1, 1}, Clamp((h - 5.5) / 2.0, 0, 1));
             out[i * 4 + 0] = uint8_t(std::floor(Clamp(c.r, 0, 1) * 255 + 0.5));
             out[i * 4 + 1] = uint8_t(std::floor(Clamp(c.g, 0, 1) * 255 + 0.5));
             out[i * 4 + 2] = uint8_t(std::floor(Clamp(c.b, 0, 1) * 255 + 0.5));

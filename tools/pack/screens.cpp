@@ -181,11 +181,12 @@ Image TitleCard() {
 
 // The translucent HUD overlays. side = which part of the picture carries the
 // panel; the rest stays transparent so the scene shows through.
-Image HudOverlay(bool panelOnRight, const Rgb& tint, const std::string& title, const std::vector<std::string>& lines, uint32_t seed) {
+Image HudOverlay(bool panelOnRight, const Rgb& tint, const std::string& title, const std::vector<std::string>& lines,
+                 uint32_t seed, double panelTop = 40) {
     constexpr double kX = 1.067;   // drawn on 1.5 x 1.6 of the screen
     Image image(512, 384, 4);
     double px0 = panelOnRight ? 392 : 14, px1 = panelOnRight ? 500 : 122;
-    Panel(image, px0, 40, px1, 344, tint, 0.42, 0.18);
+    Panel(image, px0, panelTop, px1, 344, tint, 0.42, 0.18);
     Mask frame(512, 384);
     Brackets(frame, 8, 8, 504, 376, 22, 1.4);
     PaintMask(image, frame, MixRgb(tint, kWhite, 0.5), 0.7, false);
@@ -201,8 +202,8 @@ Image HudOverlay(bool panelOnRight, const Rgb& tint, const std::string& title, c
     PaintMask(image, rulers, MixRgb(tint, kWhite, 0.3), 0.35, false);
     double labelX = panelOnRight ? 40 : 390;
     GlowText(image, Font::Mono, 9, kX, labelX, 32, "QV/" + title, MixRgb(tint, kWhite, 0.5), {0, 0, 0}, 0, false, 0.6);
-    GlowText(image, Font::SansBold, 15, kX, px0 + 8, 62, title, kWhite, tint, 3);
-    double y = 86;
+    GlowText(image, Font::SansBold, 15, kX, px0 + 8, panelTop + 22, title, kWhite, tint, 3);
+    double y = panelTop + 46;
     for (const std::string& line : lines) {
         GlowText(image, Font::Mono, 10, kX, px0 + 8, y, line, MixRgb(tint, kWhite, 0.6), {0, 0, 0}, 0);
         y += 15;
@@ -221,16 +222,14 @@ Image HudOverlay(bool panelOnRight, const Rgb& tint, const std::string& title, c
 Image AndroidOverlay() {
     // The cross-hair box: s 0.447..1, t 0.066..0.318 of the picture.
     constexpr double kX = 1.067;
-    Image image = HudOverlay(true, {0.3, 0.7, 1.0}, "SUBJECT 08",
-                             {"class  android", "shapes 8 / loop", "morph  linear", "shell  additive", "", "reveal r<101"}, 71);
-    // Clear the default panel where the scope goes, then draw the scope.
-    for (int y = 20; y < 130; ++y)
-        for (int x = 229; x < 512; ++x) image.At(x, y)[3] = 0;
-    Panel(image, 229, 25, 508, 122, {0.1, 0.3, 0.5}, 0.25, 0.25);
+    // The android's room is mostly white-blue: dark panels keep the text legible.
+    Image image = HudOverlay(true, {0.05, 0.12, 0.3}, "UNIT 08",
+                             {"class  android", "shapes 8", "morph  loop", "shell  on"}, 71, 134);
+    Panel(image, 229, 25, 508, 122, {0.02, 0.06, 0.15}, 0.3, 0.3);
     Mask grid(512, 384);
     for (int x = 229; x <= 508; x += 20) LineMask(grid, x, 25, x, 122, 0.6);
     for (int y = 25; y <= 122; y += 16) LineMask(grid, 229, y, 508, y, 0.6);
-    PaintMask(image, grid, {0.4, 0.8, 1.0}, 0.25, false);
+    PaintMask(image, grid, {0.1, 0.3, 0.6}, 0.35, false);
     GlowText(image, Font::Mono, 9, kX, 235, 36, "TRACKING", {0.7, 0.9, 1.0}, {0, 0, 0}, 0);
     return image;
 }
