@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <regex>
 #include <thread>
 
 extern char** environ;
@@ -35,9 +34,12 @@ std::string Python(const std::string& script, const std::string& directory) {
 }
 
 std::string ScoreOf(const std::string& out) {
-    std::smatch m;
-    static const std::regex line("\r\nBenchmarking result : \\[(-?[0-9]+)\\] quorvelPoints\r\n");
-    return std::regex_search(out, m, line) ? m[1].str() : "none";
+    const std::string before = "\r\nBenchmarking result : [", after = "] quorvelPoints\r\n";
+    const size_t start = out.find(before);
+    if (start == std::string::npos) return "none";
+    const size_t end = out.find(after, start);
+    if (end == std::string::npos) return "none";
+    return out.substr(start + before.size(), end - start - before.size());
 }
 
 // The whole demo in real time (about 200 s), on both clocks side by side;
