@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
+#include <type_traits>
 
 #include "archive/archive.h"
 #include "tests/archive/zip_fixture.h"
@@ -464,6 +465,10 @@ TEST_F(ArchiveTest, ReadsAtAndPastTheEnd) {
         EXPECT_FALSE(file.IsOpen());
     }
 }
+
+// A file holds a descriptor or a decoder: copies would free them twice.
+static_assert(!std::is_copy_constructible_v<ArchiveFile> && !std::is_copy_assignable_v<ArchiveFile>);
+static_assert(std::is_nothrow_move_constructible_v<ArchiveFile>);
 
 // Several files open on one member keep their own positions and decoders;
 // a moved file goes on reading, and an open member survives unregistering.
