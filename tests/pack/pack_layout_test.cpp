@@ -166,5 +166,26 @@ TEST_F(PackData, OverlaysAreMostlyTransparent) {
     }
 }
 
+// The 392 frame pictures play as one animation: stepping from the last back
+// to the first is no bigger a change than the steps within the loop.
+TEST_F(PackData, FramePicturesLoopSmoothly) {
+    auto difference = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        double sum = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
+        return sum / double(a.size());
+    };
+    std::vector<uint8_t> first = MemberBytes("0.raw"), previous = first;
+    double largestStep = 0;
+    for (int i = 1; i < 392; ++i) {
+        std::vector<uint8_t> frame = MemberBytes(std::to_string(i) + ".raw");
+        largestStep = std::max(largestStep, difference(previous, frame));
+        previous = frame;
+    }
+    double wrap = difference(previous, first);
+    std::printf("  largest step %.2f, wrap step %.2f (mean byte difference)\n", largestStep, wrap);
+    EXPECT_GT(largestStep, 0.5) << "the frames should move";
+    EXPECT_LE(wrap, largestStep);
+}
+
 }  // namespace
 }  // namespace packtest
