@@ -54,10 +54,10 @@ Image LoadingScreen() {
     });
     Stars(image, 12, 500, 0.9);
     GridFloor(image, 250, {0.45, 0.15, 0.75}, 1.0, 0.7);
-    AddGlow(image, 370, 160, 150, {0.25, 0.1, 0.35}, 1.0, 2.0);
-    GlowText(image, Font::SansBold, 54, 1.0, 370, 175, "QUORVEL", kWhite, {0.7, 0.3, 1.0}, 6, true);
-    GlowText(image, Font::Sans, 15, 1.0, 370, 203, "ombra!gearloft  \xC2\xB7  2026", {0.8, 0.75, 1.0}, {0.4, 0.2, 0.6}, 2, true);
-    GlowText(image, Font::Mono, 12, 1.0, 370, 300, "loading the pack, please stand by", {0.6, 0.6, 0.8}, {0.2, 0.1, 0.3}, 2, true);
+    AddGlow(image, 340, 160, 150, {0.25, 0.1, 0.35}, 1.0, 2.0);
+    GlowText(image, Font::SansBold, 48, 1.0, 340, 175, "QUORVEL", kWhite, {0.7, 0.3, 1.0}, 6, true);
+    GlowText(image, Font::Sans, 15, 1.0, 340, 203, "ombra!gearloft  \xC2\xB7  2026", {0.8, 0.75, 1.0}, {0.4, 0.2, 0.6}, 2, true);
+    GlowText(image, Font::Mono, 12, 1.0, 340, 300, "loading the pack, please stand by", {0.6, 0.6, 0.8}, {0.2, 0.1, 0.3}, 2, true);
     return image;
 }
 

@@ -16,14 +16,16 @@ Image LoadingText() {
     // is stored: the glyphs are stored wide.
     constexpr double kX = 2.14;
     Image image(256, 128, 3);
-    const char* lines[] = {"QUORVEL LOADER", "archive ..... ok", "pictures .... ok", "meshes ...... ok",
-                           "scenes ...... ok", "landscape ... ok", "sound ....... ok"};
-    double y = 15;
+    // The strip slides down the screen as loading goes on, so its bottom line
+    // shows first: the log reads from the bottom up and ends with "ready".
+    const char* lines[] = {"QUORVEL  READY", "landscape ... ok", "scenes ...... ok", "meshes ...... ok",
+                           "pictures .... ok", "frames ...... ok", "archive ..... ok"};
+    double y = 26;    // the top tenth stays empty: it is above the screen until the very end
     for (const char* line : lines) {
-        bool title = y < 16;
+        bool title = y < 27;
         GlowText(image, title ? Font::MonoBold : Font::Mono, 11, kX, 4, y, line,
                  title ? Rgb{0.9, 0.8, 1.0} : Rgb{0.45, 0.8, 1.0}, {0.2, 0.2, 0.5}, 2);
-        y += 17;
+        y += 16;
     }
     return image;
 }
