@@ -6,6 +6,7 @@
 // tangents, so motion is smooth across segment joins.
 #include "tools/pack/geometry.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace pack {
@@ -199,8 +200,11 @@ SceneObject Crystal() {
 std::vector<uint8_t> StarScene() {
     constexpr int kSegments = 29;    // t runs below 27.25: segments 0 .. 27 are used
     Camera camera{60.0, {}, {}};
+    // Closing in on the star, then pulling back when the logo fades in
+    // (t from 19.4) so the logo is read over a small, distant star.
     camera.eye = BezierPath(kSegments, [](double t) {
-        double a = 0.5 + 0.11 * t, r = 330 - 6.0 * t;
+        double late = std::max(0.0, t - 14);
+        double a = 0.5 + 0.11 * t, r = 300 - 5.0 * t + 6.0 * late * late;
         return V3{r * Cos(a), r * Sin(a), 40 + 70 * Sin(0.21 * t)};
     });
     camera.target = BezierPath(kSegments, [](double t) { return V3{12 * Sin(0.3 * t), 12 * Cos(0.23 * t), 0}; });
