@@ -118,10 +118,10 @@ Image TunnelCaption() {
 Image FlyLabel() {
     constexpr double kX = 0.735;
     Image image(256, 128, 4);
-    Panel(image, 2, 10, 248, 118, {0.05, 0.1, 0.2}, 0.55, 0.3);
+    Panel(image, 2, 10, 248, 118, {0.02, 0.05, 0.12}, 0.8, 0.6);
     GlowText(image, Font::SansBold, 40, kX, 14, 58, "FLY MODE", kWhite, {0.3, 0.7, 1.0}, 5);
-    GlowText(image, Font::Mono, 14, kX, 16, 86, "mouse left/right: roll", {0.7, 0.9, 1.0}, {0, 0, 0}, 0);
-    GlowText(image, Font::Mono, 14, kX, 16, 104, "mouse down: climb   esc: quit", {0.7, 0.9, 1.0}, {0, 0, 0}, 0);
+    GlowText(image, Font::MonoBold, 16, kX, 16, 86, "mouse left/right: roll", {0.85, 0.95, 1.0}, {0, 0, 0}, 0);
+    GlowText(image, Font::MonoBold, 16, kX, 16, 106, "mouse down: climb", {0.85, 0.95, 1.0}, {0, 0, 0}, 0);
     return image;
 }
 
