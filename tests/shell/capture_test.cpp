@@ -44,7 +44,7 @@ TEST(Capture, WholeTimelineCountsEveryFrameOfEveryWindow) {
     testsupport::ScratchDir dir;
     testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
     // Raw frames to nowhere; the console lines then go to standard error.
-    const auto run = RunQuorvel("--headless --mode=320x240x32 --capture=- --fps=10 --results=r.json", "/dev/null");
+    const auto run = RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=10 --results=r.json", "/dev/null");
     ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
 
     const shell::FrameCounters expected = ExpectedCounters(10);
@@ -65,7 +65,7 @@ TEST(Capture, WholeTimelineCountsEveryFrameOfEveryWindow) {
 TEST(Capture, TwoCapturesOfTheSameTimesAreIdentical) {
     testsupport::ScratchDir dir;
     testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
-    const std::string args = "--headless --mode=320x240x32 --fps=2 --at=300,900,1400,1900,2400 --capture=";
+    const std::string args = "--headless --mode=320x240x32 --fps=1 --at=300,900,1400,1900,2400 --capture=";
     const auto first = RunQuorvel(args + "a");
     const auto second = RunQuorvel(args + "b");
     ASSERT_EQ(first.exitCode, 0) << first.err;
