@@ -165,10 +165,10 @@ void ChooseDisplaySettings(const Options& options) {
         DisplaySettings.height = options.height;
         DisplaySettings.colourBits = options.colourBits;
     }
+    // Captures stay in a window unless full screen is asked for; headless
+    // runs have no screen to fill.
     if (options.fullScreen) DisplaySettings.fullScreen = *options.fullScreen;
-    // Runs without a screen or without a person watching stay in a window
-    // unless full screen is asked for.
-    else if (options.headless || IsFixedStepRun(options)) DisplaySettings.fullScreen = false;
+    else if (IsFixedStepRun(options)) DisplaySettings.fullScreen = false;
     if (options.headless) DisplaySettings.fullScreen = false;
 }
 

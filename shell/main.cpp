@@ -6,6 +6,7 @@
 #include "shell/options.h"
 #include "shell/timeline.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -30,7 +31,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     // Raw frames own standard output; the console lines move to standard error.
-    if (options.capturePath && *options.capturePath == "-") shell::SetConsole(stderr);
+    // A reader that goes away (ffmpeg ending early) shows up as a write error,
+    // reported in one line, instead of killing the program.
+    if (options.capturePath && *options.capturePath == "-") {
+        shell::SetConsole(stderr);
+        std::signal(SIGPIPE, SIG_IGN);
+    }
     display::InstallSignalHandlers();
     return shell::RunDemo(options);
 }

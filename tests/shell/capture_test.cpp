@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -153,6 +155,27 @@ TEST(Capture, ContactSheetHasOneThumbnailPerMoment) {
     // Four columns of 160-pixel thumbnails, two rows of 120 + label.
     EXPECT_EQ(p.width, 4 + 4 * (160 + 4));
     EXPECT_EQ(p.height, 4 + 2 * (120 + 18 + 4));
+}
+
+}  // namespace
+
+namespace {
+
+// Raw frames to a reader that stops early: one line on standard error and
+// exit code 1, not death by SIGPIPE.
+TEST(Capture, RawFramesToAReaderThatGoesAwayEndWithOneLine) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const std::string command = std::string("bash -c 'env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \"") +
+                                QUORVEL_PROGRAM +
+                                "\" --headless --mode=160x120x32 --capture=- --fps=1 2>run.err "
+                                "| head -c 1000 >/dev/null; exit ${PIPESTATUS[0]}'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const auto err = testsupport::ReadFile("run.err");
+    EXPECT_NE(std::string(err.begin(), err.end()).find("quorvel: capture: standard output: Broken pipe\n"),
+              std::string::npos);
 }
 
 }  // namespace
