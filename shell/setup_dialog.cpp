@@ -70,6 +70,8 @@ bool RunSetupDialog() {
         display::ShowMessage("Jajaj!...", "Failed: CreateDialog().", true);
         std::exit(0);
     }
+    SetupAccepted = false;
+    SetupDone = false;
     Fl::scheme("gtk+");
     Fl_Window dialog(Dx(142), Dy(58), "  Quorvel setup.    ");
     dialog.position((Fl::w() - dialog.w()) / 2, (Fl::h() - dialog.h()) / 2);
