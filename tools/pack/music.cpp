@@ -79,10 +79,11 @@ const SineTable& Sine() {
     return table;
 }
 
+// Adds a sample; pan -1 is left only, 0 both sides at full level, +1 right only.
 void Mix(Buffer& out, size_t at, double value, double pan) {
     if (at >= out.left.size()) return;
-    out.left[at] += float(value * (1 - pan) * 0.5 * 2);
-    out.right[at] += float(value * (1 + pan) * 0.5 * 2);
+    out.left[at] += float(value * (1 - pan));
+    out.right[at] += float(value * (1 + pan));
 }
 
 void Kick(Buffer& out, double start, double level) {
