@@ -24,22 +24,33 @@ const Target kTargets[] = {
     {"fuzz_city_maps", fuzz::FeedCityMaps},
 };
 
+// Feeds every file of fuzz/<kind>/<target>/ to its target; returns how many.
+int Replay(const Target& target, const char* kind) {
+    int replayed = 0;
+    std::filesystem::path folder = std::filesystem::path(QV_FUZZ_DIR) / kind / target.name;
+    if (!std::filesystem::is_directory(folder)) return 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::vector<uint8_t> input = testsupport::ReadFile(entry.path().string());
+        SCOPED_TRACE(entry.path().string());
+        target.feed(input.data(), input.size());
+        ++replayed;
+    }
+    return replayed;
+}
+
 TEST(FuzzRegression, SeedsAndFindingsRunCleanly) {
     testsupport::ScratchDir dir;  // loose-file lookups see an empty directory
     for (const Target& target : kTargets) {
-        int replayed = 0;
-        for (const char* kind : {"seeds", "regressions"}) {
-            std::filesystem::path folder = std::filesystem::path(QV_FUZZ_DIR) / kind / target.name;
-            if (!std::filesystem::is_directory(folder)) continue;
-            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                std::vector<uint8_t> input = testsupport::ReadFile(entry.path().string());
-                SCOPED_TRACE(entry.path().string());
-                target.feed(input.data(), input.size());
-                ++replayed;
-            }
-        }
-        EXPECT_GT(replayed, 0) << target.name << " has no seeds";
+        EXPECT_GT(Replay(target, "seeds"), 0) << target.name << " has no seeds";
+        Replay(target, "regressions");
     }
+}
+
+// Findings whose fix lies in another module wait in fuzz/pending/ and move to
+// fuzz/regressions/ once fixed. Run with --gtest_also_run_disabled_tests.
+TEST(FuzzRegression, DISABLED_PendingFindings) {
+    testsupport::ScratchDir dir;
+    for (const Target& target : kTargets) Replay(target, "pending");
 }
 
 }  // namespace
