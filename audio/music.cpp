@@ -37,6 +37,7 @@ uint64_t BytesBeforeChunk = 0;  // handed over before the chunk now playing
 uint32_t ChunkBytes = 0;        // decoded bytes in the chunk now playing
 uint64_t ChunkStartMs = 0;      // when the device took it
 bool Playing = false;
+bool StreamEnded = false;       // the decoder gave less than was asked for
 std::vector<uint8_t> DecodeBuffer;
 
 void FeedDevice(void*, Uint8* out, int length) {
@@ -44,6 +45,7 @@ void FeedDevice(void*, Uint8* out, int length) {
     if (!Playing || !MusicStream) return;
     DecodeBuffer.resize(static_cast<size_t>(length));
     size_t decoded = DecodeMp3(MusicStream, DecodeBuffer.data(), DecodeBuffer.size());
+    if (decoded < DecodeBuffer.size()) StreamEnded = true;
     // Global volume 50 of 100: half amplitude.
     SDL_MixAudioFormat(out, DecodeBuffer.data(), AUDIO_S16SYS, static_cast<Uint32>(decoded), SDL_MIX_MAXVOLUME / 2);
     BytesBeforeChunk += ChunkBytes;
@@ -95,6 +97,7 @@ void PlayMusic() {
     BytesBeforeChunk = 0;
     ChunkBytes = 0;
     ChunkStartMs = SDL_GetTicks64();
+    StreamEnded = false;
     Playing = true;
     SDL_UnlockAudioDevice(OutputDevice);
     SDL_PauseAudioDevice(OutputDevice, 0);
@@ -110,6 +113,15 @@ uint32_t MusicPosition() {
     const uint64_t position = BytesBeforeChunk + intoChunk;
     SDL_UnlockAudioDevice(OutputDevice);
     return static_cast<uint32_t>(position);
+}
+
+bool MusicEnded() {
+    if (!OutputDevice) return false;
+    SDL_LockAudioDevice(OutputDevice);
+    // The chunk after the last partial one is empty: everything was played.
+    const bool ended = Playing && StreamEnded && ChunkBytes == 0;
+    SDL_UnlockAudioDevice(OutputDevice);
+    return ended;
 }
 
 void StopMusic() {

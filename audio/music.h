@@ -13,6 +13,10 @@ void StartMusic(int device, int frequency);
 void PlayMusic();
 // The play position in bytes of 44.1 kHz 16-bit stereo output, as played.
 uint32_t MusicPosition();
+// True once the stream has no more sound to give (its end, or data that no
+// longer decodes) and everything decoded has been played: from then on the
+// position stands still.
+bool MusicEnded();
 // Stops all output and releases the sound layer; safe to call more than once.
 void StopMusic();
 

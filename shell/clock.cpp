@@ -11,7 +11,12 @@ bool UseStreamClock = false;
 
 namespace {
 
+StreamReading ReadMusicStream() { return {audio::MusicPosition(), audio::MusicEnded()}; }
+
 MillisecondTimer Timer = display::TimerMs;
+StreamReader Stream = ReadMusicStream;
+bool StreamHadEnded = false;
+uint32_t MsSinceStreamEnded = 0;
 uint32_t LastTimerReading = 0;
 uint32_t ElapsedMs = 0;
 
@@ -20,6 +25,8 @@ int64_t FixedStepFrame = 0;
 std::optional<float> PinnedTime;
 
 }  // namespace
+
+void SetClockStream(StreamReader reader) { Stream = reader ? reader : ReadMusicStream; }
 
 void SetClockTimer(MillisecondTimer timer) { Timer = timer ? timer : display::TimerMs; }
 
@@ -32,9 +39,29 @@ uint32_t FrameDeltaMs() {
 
 void ResetDemoClock() { static_cast<void>(FrameDeltaMs()); }
 
+namespace {
+
+// The stream's position; past its end, the timer's milliseconds since then
+// at the timer source's byte rate.
+double StreamBytes() {
+    const uint32_t delta = FrameDeltaMs();
+    const StreamReading reading = Stream();
+    if (!reading.ended) {
+        StreamHadEnded = false;
+        MsSinceStreamEnded = 0;
+        return reading.position;
+    }
+    // Counted from the first reading that saw the end.
+    if (StreamHadEnded) MsSinceStreamEnded += delta;
+    StreamHadEnded = true;
+    return reading.position + static_cast<double>(MsSinceStreamEnded) * kTimerBytesPerMs;
+}
+
+}  // namespace
+
 float DemoTime() {
     if (FixedStepFps > 0) return PinnedTime ? *PinnedTime : FixedStepTimeOfFrame(FixedStepFrame);
-    if (UseStreamClock) return static_cast<float>(static_cast<double>(audio::MusicPosition()) / kBytesPerUnit);
+    if (UseStreamClock) return static_cast<float>(StreamBytes() / kBytesPerUnit);
     ElapsedMs += FrameDeltaMs();
     return static_cast<float>(static_cast<double>(ElapsedMs) * kTimerBytesPerMs / kBytesPerUnit);
 }
@@ -63,6 +90,9 @@ void PinFixedStepTime(float t) { PinnedTime = t; }
 
 void ResetClockState() {
     Timer = display::TimerMs;
+    Stream = ReadMusicStream;
+    StreamHadEnded = false;
+    MsSinceStreamEnded = 0;
     LastTimerReading = 0;
     ElapsedMs = 0;
     UseStreamClock = false;

@@ -19,11 +19,23 @@ extern bool UseStreamClock;
 using MillisecondTimer = uint32_t (*)();
 void SetClockTimer(MillisecondTimer timer);
 
+// The music stream as the clock reads it: the play position in bytes and
+// whether the stream has ended (audio::MusicPosition / MusicEnded unless a
+// test injects one).
+struct StreamReading {
+    uint32_t position = 0;
+    bool ended = false;
+};
+using StreamReader = StreamReading (*)();
+void SetClockStream(StreamReader reader);
+
 // now - previous reading, modulo 2^32; remembers now.
 uint32_t FrameDeltaMs();
 // Starts counting from here: drops the time since the last reading.
 void ResetDemoClock();
-// The current demo time.
+// The current demo time. On the stream source, once the stream has ended
+// (a short or damaged sound track) the time carries on from the timer at
+// 176.37 bytes per millisecond past the last position, so the run still ends.
 float DemoTime();
 
 // Fixed-step mode for captures: T = 14.7 * frame / fps exactly, whatever
