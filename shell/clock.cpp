@@ -39,6 +39,13 @@ uint32_t FrameDeltaMs() {
 
 void ResetDemoClock() { static_cast<void>(FrameDeltaMs()); }
 
+void RestartDemoClock() {
+    ElapsedMs = 0;
+    StreamHadEnded = false;
+    MsSinceStreamEnded = 0;
+    ResetDemoClock();
+}
+
 namespace {
 
 // The stream's position; past its end, the timer's milliseconds since then

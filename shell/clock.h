@@ -33,6 +33,8 @@ void SetClockStream(StreamReader reader);
 uint32_t FrameDeltaMs();
 // Starts counting from here: drops the time since the last reading.
 void ResetDemoClock();
+// Starts the timer and stream sources over from zero (--loop).
+void RestartDemoClock();
 // The current demo time. On the stream source, once the stream has ended
 // (a short or damaged sound track) the time carries on from the timer at
 // 176.37 bytes per millisecond past the last position, so the run still ends.

@@ -26,9 +26,12 @@
 
 #include <GL/gl.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace shell {
@@ -37,7 +40,38 @@ namespace {
 
 constexpr double kFramesPerUnit = 7.405612244897959;  // 2903 / 392
 
+constexpr const char* kArchiveName = "Quorvel.yip";
+
 bool FlyMode = false;
+CaptureSettings LastCapture;  // to start a capture over for --loop
+
+// One line when the pack cannot be used as a whole: the loaders then report
+// each missing asset, and the run goes on without them.
+void ReportArchive(const archive::ZipArchive* opened) {
+    const int code = archive::ArchiveError;
+    if (opened && code == 0) return;
+    std::string problem;
+    if (!opened) problem = std::string("cannot open (") + std::strerror(code) + ")";
+    else if (code == archive::kErrBadSignature)
+        problem = "damaged: a record is not a ZIP local header (or the sizes are kept in data descriptors); "
+                  "only the members before it are used";
+    else if (code == archive::kErrFieldTooLong)
+        problem = "damaged: a member name or extra field is longer than 255 bytes; only the members before it are used";
+    else problem = std::string("cannot be read (") + std::strerror(code) + "); only the members found are used";
+    std::fprintf(stderr, "quorvel: archive: %s: %s\n", kArchiveName, problem.c_str());
+}
+
+// VmRSS of /proc/self/status in kB, 0 when it cannot be read.
+long ResidentKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
+    std::fclose(status);
+    return kb;
+}
 
 void LoadAssets() {
     assets::LoadRawTexture512x384("keret.raw", effects::FrameOverlayTexture);
@@ -86,6 +120,7 @@ bool SetUpCapture(const Options& options) {
     capture.atTimes = options.atTimes;
     capture.keepThumbnails = !options.contactSheetPath.empty();
     if (capture.keepThumbnails && capture.atTimes.empty()) capture.atTimes = DefaultContactSheetTimes(FlyMode);
+    LastCapture = capture;
     return BeginCapture(capture);
 }
 
@@ -113,6 +148,33 @@ int EndOfTimeline(const Options& options, const RunDescription& run, const Scene
     return FinishCapture(options, resultsWritten ? 0 : 1);
 }
 
+// --loop: the end of one cycle. Prints the report and the resident memory,
+// then starts the timeline over: a capture from its first frame, otherwise
+// the music and the clock from the start.
+void StartNextCycle(int cycle, SceneFrameTimes& times) {
+    PrintBenchmarkReport();
+    ConsoleLine("cycle " + std::to_string(cycle) + ": resident memory " + std::to_string(ResidentKilobytes()) + " kB");
+    SceneFrameCounters = FrameCounters{};
+    times = SceneFrameTimes{};
+    if (CaptureActive()) {
+        EndCapture();
+        BeginCapture(LastCapture);
+        return;
+    }
+    audio::StopMusic();
+    audio::StartMusic(-1, 44100);
+    audio::PlayMusic();
+    RestartDemoClock();
+}
+
+// --mouse-path: frame k puts the mouse at point k of the path, cycling.
+void MoveScriptedMouse(const Options& options, int64_t frame) {
+    if (options.mousePath.empty()) return;
+    const auto& point = options.mousePath[static_cast<size_t>(frame) % options.mousePath.size()];
+    display::MouseX = point.first;
+    display::MouseY = point.second;
+}
+
 void DrawFrameContent(float t) {
     if (FlyMode) {
         // The mouse mapped onto an 800 x 600 virtual screen.
@@ -129,7 +191,8 @@ int FrameLoop(const Options& options) {
     const RunDescription run = DescribeRun(options);
     SceneFrameTimes times;
     using Clock = std::chrono::steady_clock;
-    while (!display::QuitRequested) {
+    int cycle = 1;
+    for (int64_t frame = 0; !display::QuitRequested; ++frame) {
         if (!display::PumpMessages()) {
             Shutdown();
             return FinishCapture(options, display::QuitExitCode());
@@ -139,7 +202,13 @@ int FrameLoop(const Options& options) {
         const float t = DemoTime();
         AnimFrameIndex = AnimFrameIndexFor(DemoTime());
         const FrameCounters before = SceneFrameCounters;
+        MoveScriptedMouse(options, frame);
         DrawFrameContent(t);
+        if (t > kTimelineEnd && (options.loopCycles == 0 || cycle < options.loopCycles)) {
+            StartNextCycle(cycle++, times);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            continue;
+        }
         if (t > kTimelineEnd) return EndOfTimeline(options, run, times);
         effects::DrawFrameOverlay();
         if (CaptureActive() && !CaptureFrame(t, DisplaySettings.width, DisplaySettings.height)) {
@@ -195,7 +264,7 @@ int RunDemo(const Options& options) {
 
     display::CreateDisplayWindow(DisplaySettings.width, DisplaySettings.height, DisplaySettings.colourBits,
                                  DisplaySettings.fullScreen);
-    archive::OpenArchive("Quorvel.yip");
+    ReportArchive(archive::OpenArchive(kArchiveName));
     audio::UseSilentDevice = options.headless || options.noSound || IsFixedStepRun(options);
     audio::StartMusic(-1, 44100);
     display::InitRenderState();

@@ -50,6 +50,23 @@ bool ParseTimes(std::string_view text, std::vector<float>& times) {
     }
 }
 
+// "X1,Y1;X2,Y2;..." in window pixels (0 to 65535 each).
+bool ParseMousePath(std::string_view text, std::vector<std::pair<uint32_t, uint32_t>>& path) {
+    path.clear();
+    while (true) {
+        const size_t semicolon = text.find(';');
+        const std::string_view point = text.substr(0, semicolon);
+        const size_t comma = point.find(',');
+        int x = 0, y = 0;
+        if (comma == std::string_view::npos || !ParseInt(point.substr(0, comma), x) ||
+            !ParseInt(point.substr(comma + 1), y) || x < 0 || y < 0 || x > 65535 || y > 65535)
+            return false;
+        path.emplace_back(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+        if (semicolon == std::string_view::npos) return true;
+        text.remove_prefix(semicolon + 1);
+    }
+}
+
 bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -79,8 +96,13 @@ bool ParseLongOption(std::string_view arg, Options& options, std::string& error)
         options.fullScreen = name == "--fullscreen";
         return true;
     }
+    if (name == "--loop" && !hasValue) {
+        options.loopCycles = 0;
+        return true;
+    }
     if (!hasValue || value.empty()) return bad(name == "--mode" || name == "--results" || name == "--capture" ||
-                                                       name == "--fps" || name == "--at" || name == "--contact-sheet"
+                                                       name == "--fps" || name == "--at" || name == "--contact-sheet" ||
+                                                       name == "--loop" || name == "--mouse-path"
                                                    ? "needs a value"
                                                    : "unknown option (see --help)");
     if (name == "--mode") return ParseMode(value, options) || bad("expected WIDTHxHEIGHTxBITS, BITS 16 or 32");
@@ -97,6 +119,11 @@ bool ParseLongOption(std::string_view arg, Options& options, std::string& error)
         return (ParseInt(value, options.fps) && options.fps >= 1 && options.fps <= 1000) ||
                bad("expected a whole number of frames per second, 1 to 1000");
     }
+    if (name == "--loop") {
+        return (ParseInt(value, options.loopCycles) && options.loopCycles >= 1) ||
+               bad("expected a whole number of cycles, 1 or more");
+    }
+    if (name == "--mouse-path") return ParseMousePath(value, options.mousePath) || bad("expected points like 320,240;100,50");
     if (name == "--at") return ParseTimes(value, options.atTimes) || bad("expected demo times like 436,900.5");
     if (name == "--contact-sheet") {
         if (!EndsWith(value, ".png")) return bad("the file name must end in .png");
@@ -178,6 +205,15 @@ Options (in any position):
                          one picture with a labelled thumbnail for each time
                          of --at (default: the middle of every scene, or
                          moments of the flight with /fly); a fixed-step run
+  --loop[=N]              play the timeline again and again (N times); the
+                         clock and the music start over each time, and at
+                         the end of each cycle the report and a line with
+                         the resident memory are printed. A capture writes
+                         each cycle over the frames of the one before
+  --mouse-path=X1,Y1;X2,Y2;...
+                         a scripted mouse: frame k puts the mouse at point
+                         k of the list (in window pixels), cycling through
+                         it; for fly-mode captures. Quote the ';' in a shell
   --list-scenes          list the timeline's rows and end
   --help                 this text
   --version              the program's version

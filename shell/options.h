@@ -3,7 +3,9 @@
 #pragma once
 
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace shell {
@@ -25,6 +27,9 @@ struct Options {
     int fps = 30;
     std::vector<float> atTimes;
     std::string contactSheetPath;
+    int loopCycles = 1;  // --loop: 0 plays for ever, --loop=N N times
+    // --mouse-path: window pixels the mouse visits, one point per frame.
+    std::vector<std::pair<uint32_t, uint32_t>> mousePath;
 
     bool help = false;
     bool version = false;
