@@ -1,6 +1,7 @@
 #include "assets/member_reader.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 
 namespace assets {
@@ -42,9 +43,13 @@ bool ReadByte(MemberReader& reader, uint8_t& value) { return ReadBytes(reader, &
 bool CountFits(MemberReader& reader, int32_t count, int64_t itemSize, const char* what) {
     if (!reader.problem.empty()) return false;
     if (count < 0) return Refuse(reader, std::to_string(count) + " " + what);
-    if (int64_t(count) * itemSize > reader.remaining) {
-        return Refuse(reader, std::to_string(count) + " " + what + " need " +
-                                  std::to_string(int64_t(count) * itemSize) + " bytes, " +
+    // The product is formed in 128 bits: itemSize can itself come from another
+    // count in the file, and count * itemSize may not fit in 64 bits.
+    const __int128 need = static_cast<__int128>(count) * itemSize;
+    if (need > reader.remaining || (count > 0 && itemSize < 0)) {
+        const std::string needText = need <= INT64_MAX ? std::to_string(static_cast<int64_t>(need))
+                                                       : "more than " + std::to_string(INT64_MAX);
+        return Refuse(reader, std::to_string(count) + " " + what + " need " + needText + " bytes, " +
                                   std::to_string(reader.remaining) + " left");
     }
     return true;
