@@ -133,14 +133,20 @@ int FinishCapture(const Options& options, int exitCode) {
     return exitCode;
 }
 
+void PrintResidentMemory(int cycle) {
+    ConsoleLine("cycle " + std::to_string(cycle) + ": resident memory " + std::to_string(ResidentKilobytes()) + " kB");
+}
+
 void Shutdown() {
     audio::StopMusic();
     display::DestroyDisplayWindow();
 }
 
 // The end of the timeline: the report, the results file, teardown.
-int EndOfTimeline(const Options& options, const RunDescription& run, const SceneFrameTimes& times) {
+int EndOfTimeline(const Options& options, const RunDescription& run, const SceneFrameTimes& times, int cycle) {
     PrintBenchmarkReport();
+    if (options.loopCycles != 1)
+        PrintResidentMemory(cycle);
     bool resultsWritten = true;
     if (!options.resultsPath.empty())
         resultsWritten = WriteResultsFile(options.resultsPath, run, times, SceneFrameCounters);
@@ -153,7 +159,7 @@ int EndOfTimeline(const Options& options, const RunDescription& run, const Scene
 // the music and the clock from the start.
 void StartNextCycle(int cycle, SceneFrameTimes& times) {
     PrintBenchmarkReport();
-    ConsoleLine("cycle " + std::to_string(cycle) + ": resident memory " + std::to_string(ResidentKilobytes()) + " kB");
+    PrintResidentMemory(cycle);
     SceneFrameCounters = FrameCounters{};
     times = SceneFrameTimes{};
     if (CaptureActive()) {
@@ -209,7 +215,7 @@ int FrameLoop(const Options& options) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             continue;
         }
-        if (t > kTimelineEnd) return EndOfTimeline(options, run, times);
+        if (t > kTimelineEnd) return EndOfTimeline(options, run, times, cycle);
         effects::DrawFrameOverlay();
         if (CaptureActive() && !CaptureFrame(t, DisplaySettings.width, DisplaySettings.height)) {
             Shutdown();
