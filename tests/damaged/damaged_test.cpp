@@ -1,0 +1,125 @@
+// The real program on packs damaged on purpose, as a user meets them: a
+// broken download, hand-edited assets beside the archive, a stray
+// directory, a bad sound track. Each case runs a whole capture at one frame
+// per demo second (the report comes at the end) and checks the exit status,
+// the one-line messages naming the file and the problem, and that no
+// sanitizer spoke.
+#include "tests/shell/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct DamageCase {
+    const char* name;  // a case of make_case.py
+    int exitCode;
+    bool report;  // the run reaches the benchmark report
+    std::vector<std::string> messages;  // lines (or their starts) expected on standard error
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kReport = "Benchmarking result : [";
+
+std::string Mesh(const std::string& name, const std::string& problem) { return "quorvel: assets: " + name + ": " + problem; }
+
+const DamageCase kCases[] = {
+    {"intact", 0, true, {}},
+    {"archive_missing", 0, true,
+     {"quorvel: archive: Quorvel.yip: cannot open (No such file or directory)", "quorvel: assets: keret.raw: missing",
+      "quorvel: city: cammap.map: not found"}},
+    {"archive_truncated_100", 0, true,
+     {"quorvel: archive: Quorvel.yip: damaged: a record is not a ZIP local header",
+      "quorvel: assets: load.raw: unreadable (archive error 262)", "quorvel: assets: keret.raw: missing"}},
+    {"archive_truncated_half", 0, true,
+     {"quorvel: archive: Quorvel.yip: damaged: a record is not a ZIP local header",
+      "quorvel: assets: 291.raw: unreadable (archive error 262)", "quorvel: assets: d1.p3d: missing"}},
+    // The walk stops at the first central-directory header: what follows it
+    // is never read, so a pack cut there still plays in full.
+    {"archive_truncated_end_record", 0, true, {}},
+    {"archive_truncated_central", 0, true, {}},
+    {"member_corrupt_deflate", 0, true, {"quorvel: assets: keret.raw: unreadable (archive error 262)"}},
+    {"member_crc_mismatch", 0, true, {"quorvel: assets: keret.raw: unreadable (archive error 263)"}},
+    {"member_unknown_method", 0, true, {"quorvel: assets: keret.raw: unreadable (archive error 264)"}},
+    // Sizes in data descriptors are not read: the walk stops after the
+    // first member, and says so.
+    {"archive_data_descriptor", 0, true,
+     {"quorvel: archive: Quorvel.yip: damaged: a record is not a ZIP local header (or the sizes are kept in data descriptors)",
+      "quorvel: assets: keret.raw: missing"}},
+    {"mesh_bogus_count", 0, true,
+     {Mesh("6._3d", "2147483632 vertices need 25769803584 bytes, 34560 left"),
+      Mesh("kocka2._3d", "2147483632 vertices need 25769803584 bytes, 138672 left"),
+      Mesh("m1._3d", "2147483632 vertices need 25769803584 bytes, 37848 left"),
+      Mesh("m8._3d", "2147483632 vertices need 25769803584 bytes, 37848 left")}},
+    {"mesh_face_index_v", 0, true,
+     {Mesh("6._3d", "face 960 uses vertex 960 of 960"), Mesh("kocka2._3d", "face 3750 uses vertex 4056 of 4056"),
+      Mesh("m1._3d", "face 1040 uses vertex 1074 of 1074"), Mesh("m8._3d", "face 1040 uses vertex 1074 of 1074")}},
+    {"mesh_face_index_minus_1", 0, true,
+     {Mesh("6._3d", "face 960 uses vertex -1 of 960"), Mesh("kocka2._3d", "face 3750 uses vertex -1 of 4056"),
+      Mesh("m1._3d", "face 1040 uses vertex -1 of 1074"), Mesh("m8._3d", "face 1040 uses vertex -1 of 1074")}},
+    {"mesh_largest_coordinate_0", 0, true,
+     {Mesh("6._3d", "largest coordinate 0.000000 is not positive"),
+      Mesh("kocka2._3d", "largest coordinate 0.000000 is not positive"),
+      Mesh("m1._3d", "largest coordinate 0.000000 is not positive"),
+      Mesh("m8._3d", "largest coordinate 0.000000 is not positive")}},
+    // Texture names become file names: anything but a plain name in the
+    // program's directory is refused, a plain one is just looked up.
+    {"scene_name_length_200", 0, true,
+     {"quorvel: assets: d1floor??.raw: not a plain file name", "quorvel: assets: starglow?.raw: not a plain file name"}},
+    {"scene_name_slash", 0, true, {"quorvel: assets: a/b.raw?.raw: not a plain file name"}},
+    {"scene_name_dotdot", 0, true, {"quorvel: assets: ...raw: missing"}},
+    // A wrong point count shifts every later field: the counts read then are
+    // refused before anything is allocated.
+    {"scene_point_count_0", 0, true,
+     {"quorvel: assets: d1.p3d: 1112539136 objects need 16688087040 bytes, 52327 left",
+      "quorvel: assets: star.p3d: 1132700460 objects need 16990506900 bytes, 33040 left"}},
+    {"scene_point_count_1", 0, true,
+     {"quorvel: assets: d1.p3d: 1094972831 objects need 16424592465 bytes, 52299 left",
+      "quorvel: assets: star.p3d: 1126242512 objects need 16893637680 bytes, 33012 left"}},
+    {"scene_texture_index", 0, true,
+     {"quorvel: assets: d1.p3d: object 4 uses texture 9999 of 3, drawn untextured",
+      "quorvel: assets: star.p3d: object 3 uses texture 9999 of 2, drawn untextured"}},
+    {"maps_10_bytes_short", 0, true,
+     {"quorvel: city: cammap.map: 65526 bytes, expected 65536", "quorvel: city: automap.map: 65526 bytes, expected 65536",
+      "quorvel: city: grid.map: 65526 bytes, expected 65536",
+      "quorvel: city: colormap.map: 262134 bytes, expected 262144"}},
+    {"keret_3_bytes", 0, true, {"quorvel: assets: keret.raw: 3 bytes, expected 786432"}},
+    // Only a regular file overrides a member: the archive's keret.raw is used.
+    {"loose_directory", 0, true, {}},
+    // A capture does not follow the music, so a short track changes nothing;
+    // one that does not decode at all ends the run before the assets load.
+    {"music_truncated_10s", 0, true, {}},
+    {"music_garbage", 1, false, {"BASS can't music load file."}},
+};
+
+class DamagedPack : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedPack, EndsCleanlyWithItsMessages) {
+    const DamageCase& c = GetParam();
+    testsupport::ScratchDir dir;
+    const std::string make = std::string("python3 '") + QV_MAKE_CASE + "' '" + QV_PACK_DIR + "/Quorvel.yip' '" +
+                             QV_PACK_DIR + "/Quorvel.mp3' " + c.name + " pack";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+
+    const auto run = testsupport::RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=1", "/dev/null", "pack");
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    for (const char* sanitizer : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(run.err.find(sanitizer), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(kReport) != std::string::npos, c.report) << run.err;
+    for (const std::string& line : c.messages)
+        EXPECT_NE(run.err.find(line), std::string::npos) << "missing: " << line << "\n" << run.err;
+    if (c.messages.empty()) {
+        EXPECT_EQ(run.err.find("quorvel: "), std::string::npos) << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedPack, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
