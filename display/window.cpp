@@ -5,6 +5,7 @@
 #include "display/window.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL2/SDL.h>
 
 #include <csignal>
@@ -41,6 +42,45 @@ extern "C" void OnTerminationSignal(int signo) {
         return;
     }
     PendingSignal = signo;
+}
+
+// Swaps never wait for the display, and a software renderer (llvmpipe) does
+// not wait for its rasteriser threads either: without a limit the frame loop
+// runs far ahead of what has been drawn, and one later frame pays for all the
+// queued ones at once, so the clock jumps over whole scenes. A fence marks
+// each presented frame and the fence of the frame before it is waited for,
+// which keeps at most two frames in flight, as a hardware driver's swap does.
+constexpr int kFramesInFlight = 2;
+PFNGLFENCESYNCPROC FenceSync = nullptr;
+PFNGLCLIENTWAITSYNCPROC ClientWaitSync = nullptr;
+PFNGLDELETESYNCPROC DeleteSync = nullptr;
+GLsync FrameFences[kFramesInFlight] = {};
+int NextFence = 0;
+
+void LoadFenceFunctions() {
+    FenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
+    ClientWaitSync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
+    DeleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
+    if (!FenceSync || !ClientWaitSync || !DeleteSync) FenceSync = nullptr;
+}
+
+void PaceFrames() {
+    if (!FenceSync) return;  // no fences: the driver's own swap throttling is all there is
+    GLsync& fence = FrameFences[NextFence];
+    if (fence) {
+        ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, UINT64_MAX);
+        DeleteSync(fence);
+    }
+    fence = FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    NextFence = (NextFence + 1) % kFramesInFlight;
+}
+
+void ReleaseFences() {
+    for (GLsync& fence : FrameFences) {
+        if (fence && DeleteSync) DeleteSync(fence);
+        fence = nullptr;
+    }
+    NextFence = 0;
 }
 
 void TeardownAtExit() { DestroyDisplayWindow(); }
@@ -121,6 +161,7 @@ void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen)
     if (SDL_GL_MakeCurrent(MainWindow, RenderContext) != 0) ShowFatalError("Fail: wglMakeCurrent.");
     // Never wait for the display: the benchmark measures the renderer.
     SDL_GL_SetSwapInterval(0);
+    LoadFenceFunctions();
     glViewport(0, 0, width, height);
 }
 
@@ -131,6 +172,7 @@ void DestroyDisplayWindow() {
         CursorHidden = false;
     }
     if (RenderContext) {
+        ReleaseFences();
         SDL_GL_MakeCurrent(MainWindow, nullptr);
         SDL_GL_DeleteContext(RenderContext);
         RenderContext = nullptr;
@@ -143,7 +185,9 @@ void DestroyDisplayWindow() {
 
 void PresentFrame() {
     if (PendingSignal != 0) std::exit(QuitExitCode());
-    if (RenderContext) SDL_GL_SwapWindow(MainWindow);
+    if (!RenderContext) return;
+    SDL_GL_SwapWindow(MainWindow);
+    PaceFrames();
 }
 
 void ShowMessage(const char* caption, const char* text, bool errorIcon) {
