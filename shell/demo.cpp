@@ -25,6 +25,7 @@
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <cerrno>
 #include <chrono>
@@ -133,8 +134,13 @@ int FinishCapture(const Options& options, int exitCode) {
     return exitCode;
 }
 
+// The resident memory, and the heap blocks in use (the part a leak would
+// grow; the rest is the allocator's and the GL driver's own caches).
 void PrintResidentMemory(int cycle) {
-    ConsoleLine("cycle " + std::to_string(cycle) + ": resident memory " + std::to_string(ResidentKilobytes()) + " kB");
+    glFinish();  // llvmpipe's threads drop the frame's bins first
+    const long heapKb = static_cast<long>(mallinfo2().uordblks / 1024);
+    ConsoleLine("cycle " + std::to_string(cycle) + ": resident memory " + std::to_string(ResidentKilobytes()) +
+                " kB, heap in use " + std::to_string(heapKb) + " kB");
 }
 
 void Shutdown() {

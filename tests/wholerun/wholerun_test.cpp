@@ -1,0 +1,154 @@
+// Whole runs of the built program under the sanitizers of the test build:
+// the timeline again and again with its resident memory, fly mode to the
+// end with a scripted mouse, and termination by signal while loading and
+// while drawing.
+#include "tests/shell/run_program.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using testsupport::RunQuorvel;
+
+const std::string kReport = "Benchmarking result : [";
+
+// The generated pack, copied into the scratch directory.
+void CopyPack() {
+    for (const char* name : {"Quorvel.yip", "Quorvel.mp3"})
+        std::filesystem::copy_file(std::string(QV_PACK_DIR) + "/" + name, name);
+}
+
+void ExpectNoSanitizerReport(const std::string& err) {
+    for (const char* sanitizer : {"Sanitizer", "runtime error:"})
+        EXPECT_EQ(err.find(sanitizer), std::string::npos) << err;
+}
+
+// "cycle N: resident memory K kB" lines, in order.
+std::vector<long> ResidentPerCycle(const std::string& err) {
+    std::vector<long> kb;
+    for (size_t at = err.find("cycle "); at != std::string::npos; at = err.find("cycle ", at + 1)) {
+        int cycle = 0;
+        long value = 0;
+        if (std::sscanf(err.c_str() + at, "cycle %d: resident memory %ld kB", &cycle, &value) == 2) kb.push_back(value);
+    }
+    return kb;
+}
+
+// Five cycles of the whole timeline: no cycle keeps what the one before
+// left behind, so the resident memory does not grow from cycle to cycle.
+TEST(WholeRun, FiveLoopsKeepResidentMemoryWithin5Percent) {
+    testsupport::ScratchDir dir;
+    CopyPack();
+    // A small quarantine, so that the sanitizer's own holding of freed
+    // blocks does not stand in for the program's memory.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string previous = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (previous + (previous.empty() ? "" : ":") + "quarantine_size_mb=16").c_str(), 1);
+    const auto run = RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=1 --loop=5", "/dev/null");
+    if (asan) setenv("ASAN_OPTIONS", previous.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ExpectNoSanitizerReport(run.err);
+    const std::vector<long> kb = ResidentPerCycle(run.err);
+    ASSERT_EQ(kb.size(), 5u) << run.err;
+    for (size_t i = 0; i < kb.size(); ++i) std::printf("cycle %zu: resident memory %ld kB\n", i + 1, kb[i]);
+    // Growth is what a leak would show. The first cycle can end before the
+    // GL driver's caches and the allocator's arenas have reached their size
+    // (its figure varies by 10 % from run to run), so cycle five is held to
+    // the larger of the first two. A smaller figure is no fault.
+    EXPECT_LE(kb[4], std::max(kb[0], kb[1]) * 105 / 100);
+}
+
+// Fly mode to the end of its timeline with the mouse sweeping the window;
+// the path moves the camera, so another path shows another picture.
+TEST(WholeRun, FlyModeWithAScriptedMouseRunsToTheEnd) {
+    testsupport::ScratchDir dir;
+    CopyPack();
+    const std::string sweep = "'--mouse-path=0,0;40,30;80,60;120,90;159,119;80,0;0,119'";
+    const auto run = RunQuorvel("/fly --headless --mode=160x120x32 --capture=- --fps=2 " + sweep, "/dev/null");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ExpectNoSanitizerReport(run.err);
+    EXPECT_NE(run.err.find(kReport + "0] quorvelPoints"), std::string::npos) << run.err;
+
+    const auto left = RunQuorvel("/fly --headless --mode=160x120x32 --capture=left --fps=2 --at=300 '--mouse-path=0,60'");
+    const auto right = RunQuorvel("/fly --headless --mode=160x120x32 --capture=right --fps=2 --at=300 '--mouse-path=159,60'");
+    ASSERT_EQ(left.exitCode, 0) << left.err;
+    ASSERT_EQ(right.exitCode, 0) << right.err;
+    testsupport::Picture a, b;
+    ASSERT_TRUE(testsupport::ReadPng("left/at-0300.000.png", a));
+    ASSERT_TRUE(testsupport::ReadPng("right/at-0300.000.png", b));
+    EXPECT_NE(a.rgb, b.rgb);
+}
+
+struct SignalCase {
+    int signo;
+    bool whileLoading;  // else in the frame loop
+};
+
+class Termination : public testing::TestWithParam<SignalCase> {};
+
+std::string Text(const std::string& path) {
+    const auto bytes = testsupport::ReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The run ends at once with 128 + the signal's number (130 for SIGINT,
+// 143 for SIGTERM), without a report; the window and the sound are torn
+// down by the exit handlers, under the leak checker.
+TEST_P(Termination, EndsWithTheSignalsStatus) {
+    const SignalCase c = GetParam();
+    testsupport::ScratchDir dir;
+    CopyPack();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("DISPLAY");
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, "run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const char* argv[] = {QUORVEL_PROGRAM, "--headless", "--mode=160x120x32", nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, QUORVEL_PROGRAM, &files, nullptr, const_cast<char**>(argv), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+    // Loading starts right after the clock line; the frame loop at "launching demo".
+    const std::string cue = c.whileLoading ? "Using SystemTimer for timing" : "launching demo";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (Text("run.out").find(cue) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!c.whileLoading) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pid, c.signo);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 128 + c.signo);
+    const std::string out = Text("run.out"), err = Text("run.err");
+    EXPECT_EQ(out.find("launching demo") != std::string::npos, !c.whileLoading) << out;
+    EXPECT_EQ(out.find(kReport), std::string::npos) << out;
+    ExpectNoSanitizerReport(err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Termination,
+                         testing::Values(SignalCase{SIGINT, true}, SignalCase{SIGTERM, true}, SignalCase{SIGINT, false},
+                                         SignalCase{SIGTERM, false}),
+                         [](const testing::TestParamInfo<SignalCase>& info) {
+                             return std::string(info.param.signo == SIGINT ? "Int" : "Term") +
+                                    (info.param.whileLoading ? "WhileLoading" : "InTheFrameLoop");
+                         });
+
+}  // namespace
