@@ -8,25 +8,15 @@
 
 namespace {
 
-class LensScene : public testing::Test {
+class LensScene : public scenetest::SceneSuite {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::EnsureGlContext();
-        dir_ = scenetest::MakeAssetDir().release();
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
     void SetUp() override {
         shell::SeedRandom(5);
         shell::AnimFrameIndex = 59;
         effects::LoadLensScene();
         scenetest::BeginFrame();
     }
-    static testsupport::ScratchDir* dir_;
 };
-testsupport::ScratchDir* LensScene::dir_ = nullptr;
 
 TEST_F(LensScene, FlaresMirrorTheCopiesStartPositions) {
     const Vec2 expected[] = {{0.6f, -0.2f}, {-0.2f, 0.2f}, {-0.4f, 0.3f}, {-0.6f, -0.1f}};

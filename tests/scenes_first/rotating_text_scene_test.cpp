@@ -11,24 +11,14 @@
 
 namespace {
 
-class RotatingTextScene : public testing::Test {
+class RotatingTextScene : public scenetest::SceneSuite {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::EnsureGlContext();
-        dir_ = scenetest::MakeAssetDir().release();
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
     void SetUp() override {
         shell::AnimFrameIndex = 100;
         effects::LoadRotatingTextScene();
         scenetest::BeginFrame();
     }
-    static testsupport::ScratchDir* dir_;
 };
-testsupport::ScratchDir* RotatingTextScene::dir_ = nullptr;
 
 int LitPixels() {
     std::vector<uint8_t> rgba(testsupport::kTestWidth * testsupport::kTestHeight * 4);

@@ -2,7 +2,10 @@
 // a scratch directory, and a frame start that matches the main loop's.
 #pragma once
 
+#include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -41,5 +44,17 @@ Rgba PixelAt(float ndcX, float ndcY);
 
 // Scratch directory holding the assets, shared by one test suite.
 std::unique_ptr<testsupport::ScratchDir> MakeAssetDir();
+
+// A suite that draws on the GL context with the assets in a scratch
+// directory made once for the whole suite.
+class SceneSuite : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        testsupport::EnsureGlContext();
+        AssetDir = MakeAssetDir();
+    }
+    static void TearDownTestSuite() { AssetDir.reset(); }
+    static inline std::unique_ptr<testsupport::ScratchDir> AssetDir;
+};
 
 }  // namespace scenetest

@@ -12,16 +12,8 @@
 
 namespace {
 
-class StarScene : public testing::Test {
+class StarScene : public scenetest::SceneSuite {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::EnsureGlContext();
-        dir_ = scenetest::MakeAssetDir().release();
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
     void SetUp() override {
         shell::FixedRandomSeed = true;
         effects::LoadStarScene();
@@ -33,9 +25,7 @@ protected:
         effects::DrawStarScene(static_cast<float>(layerTime - 0.01));
     }
 
-    static testsupport::ScratchDir* dir_;
 };
-testsupport::ScratchDir* StarScene::dir_ = nullptr;
 
 // Logo red (additive, colour a/2) at the centre; picture green (alpha a,
 // colour a) at the right, over a black background.

@@ -11,25 +11,15 @@
 
 namespace {
 
-class TunnelScene : public testing::Test {
+class TunnelScene : public scenetest::SceneSuite {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::EnsureGlContext();
-        dir_ = scenetest::MakeAssetDir().release();
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
     void SetUp() override {
         shell::SeedRandom(9);
         shell::AnimFrameIndex = 122;
         effects::LoadTunnelScene();
         scenetest::BeginFrame();
     }
-    static testsupport::ScratchDir* dir_;
 };
-testsupport::ScratchDir* TunnelScene::dir_ = nullptr;
 
 TEST_F(TunnelScene, CentreLineFollowsCurveOneOfBothFamilies) {
     struct Case {
