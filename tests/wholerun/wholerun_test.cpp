@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +101,10 @@ struct SignalCase {
     int signo;
     bool whileLoading;  // else in the frame loop
 };
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+    *out << (c.signo == SIGINT ? "SIGINT" : "SIGTERM") << (c.whileLoading ? " while loading" : " in the frame loop");
+}
 
 class Termination : public testing::TestWithParam<SignalCase> {};
 
