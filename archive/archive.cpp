@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -288,5 +289,22 @@ std::string NormalizeMemberName(std::string_view name) {
 }
 
 void CloseAllArchives() { RegisteredArchives.clear(); }
+
+std::string DescribeArchiveError(int code) {
+    const char* text = nullptr;
+    switch (code) {
+        case 0: text = "no error"; break;
+        case kErrNotFound: text = "not found"; break;
+        case kErrNotOpen: text = "not open"; break;
+        case kErrNoMemory: text = "out of memory"; break;
+        case kErrBadSignature: text = "not a ZIP local header"; break;
+        case kErrFieldTooLong: text = "name or extra field longer than 255 bytes"; break;
+        case kErrInputExhausted: text = "compressed data ends early"; break;
+        case kErrInvalidData: text = "damaged data (invalid deflate stream or CRC mismatch)"; break;
+        case kErrUnsupportedMethod: text = "unsupported compression method"; break;
+        default: text = std::strerror(code); break;
+    }
+    return std::string(text) + " (archive error " + std::to_string(code) + ")";
+}
 
 }  // namespace archive

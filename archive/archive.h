@@ -73,4 +73,8 @@ std::string NormalizeMemberName(std::string_view name);
 // keep its archive file open until they are closed.
 void CloseAllArchives();
 
+// A short description of an ArchiveError code for messages, e.g.
+// "compressed data ends early (archive error 262)".
+std::string DescribeArchiveError(int code);
+
 }  // namespace archive

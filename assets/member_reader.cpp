@@ -31,7 +31,7 @@ bool ReadBytes(MemberReader& reader, void* dest, int64_t size) {
     }
     archive::ReadMember(reader.file, dest, static_cast<int32_t>(size));
     if (archive::ArchiveError != 0)
-        return Refuse(reader, "unreadable (archive error " + std::to_string(archive::ArchiveError) + ")");
+        return Refuse(reader, "unreadable: " + archive::DescribeArchiveError(archive::ArchiveError));
     reader.remaining -= size;
     return true;
 }

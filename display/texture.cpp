@@ -44,9 +44,13 @@ void MakePlaceholderPicture(int width, int height, int bytesPerPixel,
 bool ReadRawPicture(const char* name, int width, int height, int bytesPerPixel,
                     std::vector<uint8_t>& pixels) {
     const int64_t expected = int64_t(std::max(width, 0)) * std::max(height, 0) * bytesPerPixel;
+    // GLU reads up to a few bytes past the picture when it rescales one whose
+    // sides are not powers of two (512 x 384): one spare row of capacity keeps
+    // that read inside the allocation.
+    pixels.reserve(size_t(expected + int64_t(std::max(width, 0)) * bytesPerPixel));
     archive::ArchiveFile file;
     archive::OpenMember(file, name);
-    char problem[96];
+    char problem[128];
     if (!file.IsOpen()) {
         std::snprintf(problem, sizeof problem, "missing");
     } else if (const int32_t size = archive::MemberSize(file); size < expected) {
@@ -59,7 +63,7 @@ bool ReadRawPicture(const char* name, int width, int height, int bytesPerPixel,
         const int error = archive::ArchiveError;
         archive::CloseMember(file);
         if (error == 0) return true;
-        std::snprintf(problem, sizeof problem, "unreadable (archive error %d)", error);
+        std::snprintf(problem, sizeof problem, "unreadable: %s", archive::DescribeArchiveError(error).c_str());
     }
     if (file.IsOpen()) archive::CloseMember(file);
     ReportPictureProblem(name, problem);

@@ -36,17 +36,17 @@ const DamageCase kCases[] = {
       "quorvel: city: cammap.map: not found"}},
     {"archive_truncated_100", 0, true,
      {"quorvel: archive: Quorvel.yip: damaged: a record is not a ZIP local header",
-      "quorvel: assets: load.raw: unreadable (archive error 262)", "quorvel: assets: keret.raw: missing"}},
+      "quorvel: assets: load.raw: unreadable: compressed data ends early (archive error 262)", "quorvel: assets: keret.raw: missing"}},
     {"archive_truncated_half", 0, true,
      {"quorvel: archive: Quorvel.yip: damaged: a record is not a ZIP local header",
-      "quorvel: assets: 291.raw: unreadable (archive error 262)", "quorvel: assets: d1.p3d: missing"}},
+      "quorvel: assets: 291.raw: unreadable: compressed data ends early (archive error 262)", "quorvel: assets: d1.p3d: missing"}},
     // The walk stops at the first central-directory header: what follows it
     // is never read, so a pack cut there still plays in full.
     {"archive_truncated_end_record", 0, true, {}},
     {"archive_truncated_central", 0, true, {}},
-    {"member_corrupt_deflate", 0, true, {"quorvel: assets: keret.raw: unreadable (archive error 262)"}},
-    {"member_crc_mismatch", 0, true, {"quorvel: assets: keret.raw: unreadable (archive error 263)"}},
-    {"member_unknown_method", 0, true, {"quorvel: assets: keret.raw: unreadable (archive error 264)"}},
+    {"member_corrupt_deflate", 0, true, {"quorvel: assets: keret.raw: unreadable: compressed data ends early (archive error 262)"}},
+    {"member_crc_mismatch", 0, true, {"quorvel: assets: keret.raw: unreadable: damaged data (invalid deflate stream or CRC mismatch) (archive error 263)"}},
+    {"member_unknown_method", 0, true, {"quorvel: assets: keret.raw: unreadable: unsupported compression method (archive error 264)"}},
     // Sizes in data descriptors are not read: the walk stops after the
     // first member, and says so.
     {"archive_data_descriptor", 0, true,
