@@ -45,9 +45,10 @@ bool ReadRawPicture(const char* name, int width, int height, int bytesPerPixel,
                     std::vector<uint8_t>& pixels) {
     const int64_t expected = int64_t(std::max(width, 0)) * std::max(height, 0) * bytesPerPixel;
     // GLU reads up to a few bytes past the picture when it rescales one whose
-    // sides are not powers of two (512 x 384): one spare row of capacity keeps
-    // that read inside the allocation.
-    pixels.reserve(size_t(expected + int64_t(std::max(width, 0)) * bytesPerPixel));
+    // sides are not powers of two (512 x 384): one spare zeroed row of capacity
+    // keeps that read inside the allocation and on defined bytes.
+    pixels.assign(size_t(expected + int64_t(std::max(width, 0)) * bytesPerPixel), 0);
+    pixels.resize(size_t(expected));
     archive::ArchiveFile file;
     archive::OpenMember(file, name);
     char problem[128];
