@@ -225,7 +225,7 @@ bool PumpMessages() {
             if (event.key.keysym.sym == SDLK_ESCAPE) QuitRequested = true;
             break;
         case SDL_MOUSEMOTION:
-            // Window pixels, as unsigned 16-bit values like the original's lParam halves.
+            // Window pixels, kept as unsigned 16-bit values.
             MouseX = static_cast<uint16_t>(event.motion.x);
             MouseY = static_cast<uint16_t>(event.motion.y);
             break;
