@@ -2,8 +2,11 @@
 
 #include "tests/support/scratch_dir.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,18 @@ ProgramRun RunQuorvel(const std::string& arguments, const std::string& stdoutPat
     if (stdoutPath.empty()) run.out = text(directory + "/run.out");
     run.err = text(directory + "/run.err");
     return run;
+}
+
+pid_t SpawnHeadlessQuorvel() {
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, "run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const char* argv[] = {QUORVEL_PROGRAM, "--headless", "--mode=160x120x32", nullptr};
+    pid_t pid = 0;
+    const int status = posix_spawn(&pid, QUORVEL_PROGRAM, &files, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&files);
+    return status == 0 ? pid : 0;
 }
 
 bool ReadPng(const std::string& path, Picture& picture) {

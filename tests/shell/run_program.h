@@ -2,6 +2,8 @@
 // without a display, under SDL's offscreen video and dummy audio drivers.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace testsupport {
@@ -18,6 +20,11 @@ struct ProgramRun {
 // output files are kept.
 ProgramRun RunQuorvel(const std::string& arguments, const std::string& stdoutPath = "",
                       const std::string& directory = ".");
+
+// Starts the program in the background with `--headless --mode=160x120x32`
+// (no shell), standard output and error going to run.out and run.err in the
+// current directory. Returns its process id, or 0 when it could not start.
+pid_t SpawnHeadlessQuorvel();
 
 // Reads an 8-bit RGB PNG; false when it cannot.
 struct Picture {

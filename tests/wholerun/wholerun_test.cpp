@@ -123,14 +123,8 @@ TEST_P(Termination, EndsWithTheSignalsStatus) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("DISPLAY");
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, "run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, "run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const char* argv[] = {QUORVEL_PROGRAM, "--headless", "--mode=160x120x32", nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, QUORVEL_PROGRAM, &files, nullptr, const_cast<char**>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&files);
+    const pid_t pid = testsupport::SpawnHeadlessQuorvel();
+    ASSERT_NE(pid, 0);
     // Loading starts right after the clock line; the frame loop at "launching demo".
     const std::string cue = c.whileLoading ? "Using SystemTimer for timing" : "launching demo";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
