@@ -27,6 +27,18 @@
 #include <GL/gl.h>
 #include <malloc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if QV_ADDRESS_SANITIZER
+// The sanitizer runtime's allocator statistics (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -134,11 +146,24 @@ int FinishCapture(const Options& options, int exitCode) {
     return exitCode;
 }
 
-// The resident memory, and the heap blocks in use (the part a leak would
-// grow; the rest is the allocator's and the GL driver's own caches).
+// Bytes in heap blocks now in use. Under AddressSanitizer malloc is the
+// sanitizer's, and glibc's figures stay at zero.
+size_t HeapBytesInUse() {
+#if QV_ADDRESS_SANITIZER
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+// The end of a loop cycle: the resident memory, and the heap blocks in use
+// (the part a leak would grow; the rest is the GL driver's own pools).
 void PrintResidentMemory(int cycle) {
     glFinish();  // llvmpipe's threads drop the frame's bins first
-    const long heapKb = static_cast<long>(mallinfo2().uordblks / 1024);
+    // What the cycle freed goes back to the system, so a long loop keeps the
+    // resident size of one cycle, not the allocator's growing high-water mark.
+    malloc_trim(0);
+    const long heapKb = static_cast<long>(HeapBytesInUse() / 1024);
     ConsoleLine("cycle " + std::to_string(cycle) + ": resident memory " + std::to_string(ResidentKilobytes()) +
                 " kB, heap in use " + std::to_string(heapKb) + " kB");
 }

@@ -1,5 +1,5 @@
 // Whole runs of the built program under the sanitizers of the test build:
-// the timeline again and again with its resident memory, fly mode to the
+// the timeline again and again with its heap in use, fly mode to the
 // end with a scripted mouse, and termination by signal while loading and
 // while drawing.
 #include "tests/shell/run_program.h"
@@ -11,7 +11,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,40 +39,56 @@ void ExpectNoSanitizerReport(const std::string& err) {
         EXPECT_EQ(err.find(sanitizer), std::string::npos) << err;
 }
 
-// "cycle N: resident memory K kB" lines, in order.
-std::vector<long> ResidentPerCycle(const std::string& err) {
-    std::vector<long> kb;
+struct CycleMemory {
+    long residentKb = 0;
+    long heapKb = 0;
+};
+
+// "cycle N: resident memory R kB, heap in use H kB" lines, in order.
+std::vector<CycleMemory> MemoryPerCycle(const std::string& err) {
+    std::vector<CycleMemory> cycles;
     for (size_t at = err.find("cycle "); at != std::string::npos; at = err.find("cycle ", at + 1)) {
         int cycle = 0;
-        long value = 0;
-        if (std::sscanf(err.c_str() + at, "cycle %d: resident memory %ld kB", &cycle, &value) == 2) kb.push_back(value);
+        CycleMemory m;
+        if (std::sscanf(err.c_str() + at, "cycle %d: resident memory %ld kB, heap in use %ld kB", &cycle,
+                        &m.residentKb, &m.heapKb) == 3)
+            cycles.push_back(m);
     }
-    return kb;
+    return cycles;
 }
 
 // Five cycles of the whole timeline: no cycle keeps what the one before
-// left behind, so the resident memory does not grow from cycle to cycle.
-TEST(WholeRun, FiveLoopsKeepResidentMemoryWithin5Percent) {
+// left behind, so the heap in use at the end of cycle five is that of cycle
+// one. The heap is what a leak grows; the resident size of a sanitizer
+// build mostly measures the sanitizer (its shadow and quarantine), and the
+// resident-memory figure of the real program is a benchmark's
+// (bench/wholerun/loop_memory.sh). llvmpipe renders in this thread here:
+// its rasterizer threads keep pools whose size depends on how frames
+// happen to overlap, which would make the figure vary from run to run.
+TEST(WholeRun, FiveLoopsKeepTheHeapInUseFlat) {
     testsupport::ScratchDir dir;
     CopyPack();
-    // A small quarantine, so that the sanitizer's own holding of freed
-    // blocks does not stand in for the program's memory.
+    // A small quarantine keeps the sanitizer's hold on freed blocks (which
+    // the heap figure leaves out anyway) from taking a gigabyte.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string previous = asan ? asan : "";
     setenv("ASAN_OPTIONS", (previous + (previous.empty() ? "" : ":") + "quarantine_size_mb=16").c_str(), 1);
+    setenv("LP_NUM_THREADS", "0", 1);
     const auto run = RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=1 --loop=5", "/dev/null");
+    unsetenv("LP_NUM_THREADS");
     if (asan) setenv("ASAN_OPTIONS", previous.c_str(), 1);
     else unsetenv("ASAN_OPTIONS");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ExpectNoSanitizerReport(run.err);
-    const std::vector<long> kb = ResidentPerCycle(run.err);
-    ASSERT_EQ(kb.size(), 5u) << run.err;
-    for (size_t i = 0; i < kb.size(); ++i) std::printf("cycle %zu: resident memory %ld kB\n", i + 1, kb[i]);
-    // Growth is what a leak would show. The first cycle can end before the
-    // GL driver's caches and the allocator's arenas have reached their size
-    // (its figure varies by 10 % from run to run), so cycle five is held to
-    // the larger of the first two. A smaller figure is no fault.
-    EXPECT_LE(kb[4], std::max(kb[0], kb[1]) * 105 / 100);
+    const std::vector<CycleMemory> cycles = MemoryPerCycle(run.err);
+    ASSERT_EQ(cycles.size(), 5u) << run.err;
+    for (size_t i = 0; i < cycles.size(); ++i)
+        std::printf("cycle %zu: resident memory %ld kB, heap in use %ld kB\n", i + 1, cycles[i].residentKb,
+                    cycles[i].heapKb);
+    ASSERT_GT(cycles[0].heapKb, 0);
+    // A few kB of containers reaching their largest size are no leak; a
+    // scene's assets or a frame's buffers kept per cycle would be.
+    EXPECT_LE(cycles[4].heapKb, cycles[0].heapKb * 101 / 100);
 }
 
 // Fly mode to the end of its timeline with the mouse sweeping the window;
