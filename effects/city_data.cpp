@@ -63,6 +63,27 @@ void GenerateStars() {
     }
 }
 
+}  // namespace
+
+int CityGridIndex(int v) { return ((v + 127) % kCityGridSize + kCityGridSize) % kCityGridSize; }
+
+void LoadCityMaps() {
+    shell::ReseedRandomFromClock();
+    GenerateStars();
+
+    // The surface heights are read into the same work buffer as the camera
+    // heights, so a short "automap.map" keeps cam-map bytes past its end.
+    std::vector<uint8_t> work(kHeightMapBytes, 0);
+    std::vector<uint8_t> colours(kColorMapBytes, 0);
+    ReadMap("cammap.map", work.data(), kHeightMapBytes);
+    ConvertHeights(work, CamMap);
+    ReadMap("automap.map", work.data(), kHeightMapBytes);
+    ReadMap("grid.map", GridMap.data(), kHeightMapBytes);
+    ReadMap("colormap.map", colours.data(), kColorMapBytes);
+    ConvertHeights(work, AutoMap);
+    std::memcpy(ColorMap.data(), colours.data(), sizeof(ColorMap));
+}
+
 void LoadCityTextures() {
     CityTextures& tex = CityTexture;
     assets::LoadRawTexture256("0.ra", tex.ground);
@@ -80,26 +101,8 @@ void LoadCityTextures() {
     assets::LoadRawTextureRgba("ifly.raw", tex.flyLabel, 256, 128);
 }
 
-}  // namespace
-
-int CityGridIndex(int v) { return ((v + 127) % kCityGridSize + kCityGridSize) % kCityGridSize; }
-
 void LoadCityData() {
-    shell::ReseedRandomFromClock();
-    GenerateStars();
-
-    // The surface heights are read into the same work buffer as the camera
-    // heights, so a short "automap.map" keeps cam-map bytes past its end.
-    std::vector<uint8_t> work(kHeightMapBytes, 0);
-    std::vector<uint8_t> colours(kColorMapBytes, 0);
-    ReadMap("cammap.map", work.data(), kHeightMapBytes);
-    ConvertHeights(work, CamMap);
-    ReadMap("automap.map", work.data(), kHeightMapBytes);
-    ReadMap("grid.map", GridMap.data(), kHeightMapBytes);
-    ReadMap("colormap.map", colours.data(), kColorMapBytes);
-    ConvertHeights(work, AutoMap);
-    std::memcpy(ColorMap.data(), colours.data(), sizeof(ColorMap));
-
+    LoadCityMaps();
     LoadCityTextures();
 }
 

@@ -37,6 +37,10 @@ extern CityTextures CityTexture;
 // World coordinate -> grid index, (v + 127) mod 256 in 0..255.
 int CityGridIndex(int v);
 
+// The grey points and the four maps, then the thirteen textures; the two
+// halves are apart for tools that want the maps alone.
+void LoadCityMaps();
+void LoadCityTextures();
 void LoadCityData();
 
 }  // namespace effects

@@ -41,26 +41,6 @@ constexpr PictureShape kPictureShapes[] = {
 
 constexpr const char* kMapNames[] = {"cammap.map", "automap.map", "grid.map", "colormap.map"};
 
-// The landscape's textures, loaded together with the maps. Present and of
-// the right size, they cost one read each instead of a placeholder each.
-constexpr PictureShape kCityTextureShapes[] = {
-    {256, 256, 3}, {256, 256, 3}, {256, 256, 3}, {256, 256, 3}, {256, 256, 3},
-    {64, 384, 4}, {64, 384, 4}, {64, 384, 4}, {64, 384, 4}, {64, 384, 4},
-    {512, 32, 4}, {2048, 32, 3}, {256, 128, 4},
-};
-constexpr const char* kCityTextureNames[] = {
-    "0.ra", "1.ra", "2.ra", "3.ra", "bkg.raw", "crw1.raw", "crw2.raw", "crw3.raw", "crw4.raw",
-    "racs2.raw", "gracsv.raw", "nevek.raw", "ifly.raw",
-};
-
-void WriteCityTextures() {
-    for (size_t i = 0; i < std::size(kCityTextureNames); ++i) {
-        const PictureShape& shape = kCityTextureShapes[i];
-        std::vector<uint8_t> pixels(static_cast<size_t>(shape.width * shape.height * shape.bytesPerPixel), 0x40);
-        WriteLooseFile(kCityTextureNames[i], pixels.data(), pixels.size());
-    }
-}
-
 }  // namespace
 
 void FeedRawPicture(const uint8_t* data, size_t size) {
@@ -96,8 +76,6 @@ void FeedSceneFile(const uint8_t* data, size_t size) {
 }
 
 void FeedCityMaps(const uint8_t* data, size_t size) {
-    static const bool texturesWritten = (WriteCityTextures(), true);
-    (void)texturesWritten;
     if (size == 0) return;
     // The first byte chooses which maps get the rest of the input; the others
     // are missing.
@@ -107,7 +85,7 @@ void FeedCityMaps(const uint8_t* data, size_t size) {
         else
             unlink(kMapNames[i]);
     }
-    effects::LoadCityData();
+    effects::LoadCityMaps();
 }
 
 }  // namespace fuzz
