@@ -20,8 +20,8 @@ namespace {
 
 CaptureSettings Settings;
 bool Active = false;
-int64_t GridFrame = 0;      // index of the next grid frame
-int64_t FramesDone = 0;
+int64_t GridFrame = 0;      // index of the next grid frame: the steps done
+int64_t FramesDrawn = 0;    // every frame, the --at ones included
 int64_t FramesTotal = 0;
 size_t NextAt = 0;          // next --at time to write
 bool PinnedThisFrame = false;
@@ -31,17 +31,23 @@ std::chrono::steady_clock::time_point LastProgress;
 
 bool WantsEveryFrame() { return Settings.atTimes.empty(); }
 
+bool ProgressOnTerminal = false;  // else one line at the end, for logs
+
+// The bar redraws itself in place on a terminal; in a log file or a pipe it
+// would be thousands of carriage-return updates, so there it stays silent
+// until EndCapture.
 void ShowProgress(bool force) {
+    if (!ProgressOnTerminal) return;
     const auto now = std::chrono::steady_clock::now();
     if (!force && now - LastProgress < std::chrono::milliseconds(250)) return;
     LastProgress = now;
     const double elapsed = std::chrono::duration<double>(now - StartTime).count();
-    const double fraction = FramesTotal > 0 ? std::min(1.0, static_cast<double>(FramesDone) / FramesTotal) : 1.0;
+    const double fraction = FramesTotal > 0 ? std::min(1.0, static_cast<double>(GridFrame) / FramesTotal) : 1.0;
     const double left = fraction > 0 ? elapsed / fraction - elapsed : 0;
     constexpr int kBarWidth = 30;
     const int filled = static_cast<int>(fraction * kBarWidth);
     std::fprintf(stderr, "\rcapture [%.*s%*s] %lld/%lld frames, %.0f s left ", filled,
-                 "##############################", kBarWidth - filled, "", static_cast<long long>(FramesDone),
+                 "##############################", kBarWidth - filled, "", static_cast<long long>(GridFrame),
                  static_cast<long long>(FramesTotal), left);
     std::fflush(stderr);
 }
@@ -112,11 +118,20 @@ bool WritePng(const std::string& path, const RgbImage& image) {
     return ok;
 }
 
-int64_t TimelineFrameCount(int fps) {
+namespace {
+
+// Grid frames whose time is at most `last`.
+int64_t GridFramesUpTo(double last, int fps) {
     int64_t k = 0;
     UseFixedStep(fps);
-    while (FixedStepTimeOfFrame(k) <= kTimelineEnd) ++k;
-    return k + 1;  // the frame past the end prints the report
+    while (FixedStepTimeOfFrame(k) <= last) ++k;
+    return k;
+}
+
+}  // namespace
+
+int64_t TimelineFrameCount(int fps) {
+    return GridFramesUpTo(kTimelineEnd, fps) + 1;  // the frame past the end prints the report
 }
 
 bool BeginCapture(const CaptureSettings& settings) {
@@ -132,16 +147,15 @@ bool BeginCapture(const CaptureSettings& settings) {
         }
     }
     FramesTotal = TimelineFrameCount(settings.fps);
-    if (!Settings.atTimes.empty()) {
-        const double last = Settings.atTimes.back();
-        FramesTotal = std::min<int64_t>(FramesTotal, static_cast<int64_t>(std::ceil(last * settings.fps / kUnitsPerSecond)) + 1);
-    }
+    if (!Settings.atTimes.empty())  // the run ends with the last requested time
+        FramesTotal = std::min(FramesTotal, GridFramesUpTo(Settings.atTimes.back(), settings.fps));
     UseFixedStep(settings.fps);
     GridFrame = 0;
-    FramesDone = 0;
+    FramesDrawn = 0;
     NextAt = 0;
     Moments.clear();
     Active = true;
+    ProgressOnTerminal = isatty(STDERR_FILENO) == 1;
     StartTime = LastProgress = std::chrono::steady_clock::now();
     return true;
 }
@@ -174,9 +188,11 @@ bool CaptureFrame(float t, int width, int height) {
 }
 
 bool FinishCaptureFrame() {
+    // A frame drawn at an --at time between two grid frames is an extra
+    // one, not a step along the timeline.
     if (!PinnedThisFrame) ++GridFrame;
+    ++FramesDrawn;
     AdvanceFixedStep();
-    ++FramesDone;
     ShowProgress(false);
     return !Settings.atTimes.empty() && NextAt >= Settings.atTimes.size();
 }
@@ -185,8 +201,13 @@ const std::vector<CapturedMoment>& CapturedMoments() { return Moments; }
 
 void EndCapture() {
     if (!Active) return;
-    ShowProgress(true);
-    std::fputc('\n', stderr);
+    if (ProgressOnTerminal) {
+        ShowProgress(true);
+        std::fputc('\n', stderr);
+    } else {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - StartTime).count();
+        std::fprintf(stderr, "capture: %lld frames in %.1f s\n", static_cast<long long>(FramesDrawn), seconds);
+    }
     Active = false;
 }
 

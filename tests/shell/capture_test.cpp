@@ -113,6 +113,10 @@ TEST(Capture, FramesAtMomentsTheTimelineMakesCertain) {
     WriteFramePictures();
     const auto run = RunQuorvel("--headless --mode=320x240x32 --fps=2 --capture=cap --at=436,2750,2800,2850");
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    // Standard error is no terminal here: no progress bar, one closing line
+    // (the 388 grid frames up to T = 2850 and the four moments between them).
+    EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("capture: 392 frames in "), std::string::npos) << run.err;
 
     struct Moment {
         const char* file;
