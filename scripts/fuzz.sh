@@ -7,7 +7,7 @@
 #   scripts/fuzz.sh --seconds 600 fuzz_archive
 #
 # Options:
-#   --smoke            short bounded run (QUORVEL_FUZZ_SMOKE_SECONDS per target, default 10)
+#   --smoke            short bounded run (QUORVEL_FUZZ_SMOKE_SECONDS per target, default 45)
 #   --seconds N        run time per target (default 3600)
 #   --jobs N           parallel fuzzing processes per target (-fork=N, default 2; 1 in --smoke)
 #   --build-dir DIR    where to build and keep corpora (default build-fuzz)
@@ -30,7 +30,7 @@ coverage=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --smoke) smoke=1; seconds="${QUORVEL_FUZZ_SMOKE_SECONDS:-10}"; jobs=1; merge=0 ;;
+    --smoke) smoke=1; seconds="${QUORVEL_FUZZ_SMOKE_SECONDS:-45}"; jobs=1; merge=0 ;;
     --seconds) seconds="$2"; shift ;;
     --jobs) jobs="$2"; shift ;;
     --build-dir) build="$2"; shift ;;
