@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -28,10 +27,9 @@ bool PinnedThisFrame = false;
 std::vector<CapturedMoment> Moments;
 std::chrono::steady_clock::time_point StartTime;
 std::chrono::steady_clock::time_point LastProgress;
+bool ProgressOnTerminal = false;  // else one line at the end, for logs
 
 bool WantsEveryFrame() { return Settings.atTimes.empty(); }
-
-bool ProgressOnTerminal = false;  // else one line at the end, for logs
 
 // The bar redraws itself in place on a terminal; in a log file or a pipe it
 // would be thousands of carriage-return updates, so there it stays silent
