@@ -123,13 +123,18 @@ def data_descriptor(directory):
                 out.writestr(name, data)
 
 
-def for_each_mesh(change):
+def for_each(names, change):
+    """Each named member of the pack, changed, as a loose file beside it."""
     def damage(directory, pack):
-        for name in MESHES:
+        for name in names:
             data = bytearray(member(pack, name))
             change(data)
             write(directory, name, data)
     return damage
+
+
+def for_each_mesh(change):
+    return for_each(MESHES, change)
 
 
 def mesh_bogus_count(data):
@@ -153,12 +158,7 @@ def mesh_largest_zero(data):
 
 
 def for_each_scene(change):
-    def damage(directory, pack):
-        for name in SCENES:
-            data = bytearray(member(pack, name))
-            change(data)
-            write(directory, name, data)
-    return damage
+    return for_each(SCENES, change)
 
 
 def scene_texture_name(length, text):
