@@ -2,7 +2,7 @@
 // reads the whole picture and creates one mipmapped texture.
 #pragma once
 
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <cstdint>
 

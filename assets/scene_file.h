@@ -3,7 +3,7 @@
 #pragma once
 
 #include "assets/vec.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 // Default render state and the loading screen with its progress bar.
 #pragma once
 
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // mipmapped textures. Shared by the loading screen and the texture loaders.
 #pragma once
 
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <cstdint>
 #include <vector>

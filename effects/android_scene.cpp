@@ -10,7 +10,7 @@
 #include "display/rect.h"
 #include "effects/frame_strips.h"
 #include "effects/scene_renderer.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <GL/gl.h>
 
@@ -212,7 +212,7 @@ void DrawAndroidScene(float t) {
     // Normals follow the morph one frame late: this frame drew with last frame's.
     assets::ComputeMeshNormals(AndroidMesh);
     DrawFrameStrip(1.23f, 0.38f);
-    ++shell::SceneFrameCounters.android;
+    ++core::SceneFrameCounters.android;
 }
 
 }  // namespace effects

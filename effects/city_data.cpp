@@ -56,10 +56,10 @@ void ConvertHeights(const std::vector<uint8_t>& bytes,
 
 void GenerateStars() {
     for (CityStar& star : CityStars) {
-        star.x = static_cast<float>(shell::Random(8000) - 4000);
-        star.y = static_cast<float>(shell::Random(8000) - 4000);
-        star.z = static_cast<float>(shell::Random(800) - 220);
-        star.grey = static_cast<float>(shell::Random(1000) / 2000.0 + 0.5);
+        star.x = static_cast<float>(core::Random(8000) - 4000);
+        star.y = static_cast<float>(core::Random(8000) - 4000);
+        star.z = static_cast<float>(core::Random(800) - 220);
+        star.grey = static_cast<float>(core::Random(1000) / 2000.0 + 0.5);
     }
 }
 
@@ -68,7 +68,7 @@ void GenerateStars() {
 int CityGridIndex(int v) { return ((v + 127) % kCityGridSize + kCityGridSize) % kCityGridSize; }
 
 void LoadCityMaps() {
-    shell::ReseedRandomFromClock();
+    core::ReseedRandomFromClock();
     GenerateStars();
 
     // The surface heights are read into the same work buffer as the camera

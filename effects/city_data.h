@@ -2,7 +2,7 @@
 // 256 x 256 maps, thirteen textures and a field of grey points.
 #pragma once
 
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <array>
 #include <cstdint>

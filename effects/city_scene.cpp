@@ -5,7 +5,7 @@
 #include "display/rect.h"
 #include "effects/city_data.h"
 #include "effects/motion_curves.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -243,7 +243,7 @@ void DrawCityScene(float t) {
     DrawCredits(t);
     if (t > 4.0f) DrawNamesBand(t);
     glEnable(GL_DEPTH_TEST);
-    ++shell::SceneFrameCounters.city;
+    ++core::SceneFrameCounters.city;
 }
 
 }  // namespace effects

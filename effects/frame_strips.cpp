@@ -4,7 +4,7 @@
 #include "effects/frame_strips.h"
 
 #include "display/rect.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <GL/gl.h>
 
@@ -20,8 +20,8 @@ constexpr display::TexRect kCellTexture{0.0f, 0.0f, 0.98f, 0.98f};
 
 // A frame number outside the loaded pictures shows the nearest one.
 TextureId FrameTexture(int32_t frame) {
-    const int32_t clamped = std::clamp<int32_t>(frame, 0, shell::kAnimFrameCount - 1);
-    return shell::AnimFrameTextures[clamped];
+    const int32_t clamped = std::clamp<int32_t>(frame, 0, core::kAnimFrameCount - 1);
+    return core::AnimFrameTextures[clamped];
 }
 
 }  // namespace
@@ -73,17 +73,17 @@ void DrawFrameStrip(float x, float y) {
 
     const float middleX = static_cast<float>(x + 0.25);
     const float lastX = static_cast<float>(middleX + 0.25);
-    DrawFrameCell(shell::AnimFrameIndex - kFrameStep, x, y);
-    DrawFrameCell(shell::AnimFrameIndex, middleX, y);
-    DrawFrameCell(shell::AnimFrameIndex + kFrameStep, lastX, y);
+    DrawFrameCell(core::AnimFrameIndex - kFrameStep, x, y);
+    DrawFrameCell(core::AnimFrameIndex, middleX, y);
+    DrawFrameCell(core::AnimFrameIndex + kFrameStep, lastX, y);
 }
 
 void DrawFrameColumn(float x, float y) {
     const float middleY = static_cast<float>(y + 0.167);
     const float lastY = static_cast<float>(middleY + 0.167);
-    DrawFrameCell(shell::AnimFrameIndex - kFrameStep, x, y);
-    DrawFrameCell(shell::AnimFrameIndex, x, middleY);
-    DrawFrameCell(shell::AnimFrameIndex + kFrameStep, x, lastY);
+    DrawFrameCell(core::AnimFrameIndex - kFrameStep, x, y);
+    DrawFrameCell(core::AnimFrameIndex, x, middleY);
+    DrawFrameCell(core::AnimFrameIndex + kFrameStep, x, lastY);
 }
 
 }  // namespace effects

@@ -6,7 +6,7 @@
 #include "effects/frame_strips.h"
 #include "effects/motion_curves.h"
 #include "effects/overlays.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <GL/gl.h>
 
@@ -88,8 +88,8 @@ void DrawCopyAndFlare(int i, float t) {
 void SpawnFlareSparks(float t) {
     for (int i = 1; i <= kCopies; ++i) {
         const Vec2 drift = CopyDrift(i, t);
-        const float g = static_cast<float>(shell::Random(100) / 100.0);
-        const float vy = static_cast<float>(-0.007 - shell::Random(500) / 100000.0);
+        const float g = static_cast<float>(core::Random(100) / 100.0);
+        const float vy = static_cast<float>(-0.007 - core::Random(500) / 100000.0);
         AddSpark(LensSparks, -drift.x, -drift.y, 0, 0, vy, 0, g, g, 1, 1);
     }
 }
@@ -148,7 +148,7 @@ void DrawLensScene(float t) {
     DrawFrameStrip(0.041f, 0.246f);
     if (t < kFadeInLength) DrawFade(static_cast<float>(1 - t / kFadeInLength));
 
-    ++shell::SceneFrameCounters.lens;
+    ++core::SceneFrameCounters.lens;
 }
 
 namespace detail {

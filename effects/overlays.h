@@ -2,7 +2,7 @@
 // every frame, the fade to and from black, and the closing picture.
 #pragma once
 
-#include "shell/shared.h"
+#include "core/shared.h"
 
 namespace effects {
 

@@ -6,7 +6,7 @@
 #include "assets/raw_texture.h"
 #include "display/rect.h"
 #include "effects/frame_strips.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <GL/gl.h>
 
@@ -235,7 +235,7 @@ void DrawPlatformScene(float t) {
     glEnable(GL_DEPTH_TEST);
 
     DrawFrameStrip(0.06f, 0.26f);
-    ++shell::SceneFrameCounters.platform;
+    ++core::SceneFrameCounters.platform;
 }
 
 }  // namespace effects

@@ -4,7 +4,7 @@
 #include "display/rect.h"
 #include "effects/frame_strips.h"
 #include "effects/motion_curves.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <GL/gl.h>
 
@@ -62,7 +62,7 @@ void DrawRotatingTextScene(float t, float level) {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 
-    ++shell::SceneFrameCounters.rotatingText;
+    ++core::SceneFrameCounters.rotatingText;
 }
 
 namespace detail {

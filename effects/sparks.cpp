@@ -1,7 +1,7 @@
 #include "effects/sparks.h"
 
 #include "display/rect.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <GL/gl.h>
 
@@ -71,7 +71,7 @@ void DrawAndUpdateSparks(SparkList& list, double shrink) {
         display::DrawRect(static_cast<float>(s.x - h), static_cast<float>(s.y + h),
                           static_cast<float>(s.x + h), static_cast<float>(s.y - h));
 
-        s.x = static_cast<float>(s.x + s.vx + shell::Random(100) / 10000.0 - 0.005);
+        s.x = static_cast<float>(s.x + s.vx + core::Random(100) / 10000.0 - 0.005);
         s.y += s.vy;
         s.z += s.vz;
         s.size = static_cast<float>(s.size - shrink);

@@ -5,7 +5,7 @@
 #include "display/rect.h"
 #include "effects/overlays.h"
 #include "effects/scene_renderer.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <GL/gl.h>
 
@@ -124,8 +124,8 @@ void DrawSparkTrail(float tl) {
     const float y0 = static_cast<float>(since / 8 + 0.3);
     const float s0 = static_cast<float>(1 - since / 1.2);
     for (int i = 0; i < 4; ++i) {
-        const float g = static_cast<float>(shell::Random(100) / 100.0);
-        const float vy = static_cast<float>(-0.007 - shell::Random(500) / 100000.0);
+        const float g = static_cast<float>(core::Random(100) / 100.0);
+        const float vy = static_cast<float>(-0.007 - core::Random(500) / 100000.0);
         AddSpark(StarSparks, x0, y0, 0, 0, vy, 0, g, g, 1, s0);
     }
 }
@@ -138,12 +138,12 @@ void LoadStarScene() {
     InitSparks(StarSparks, 0, 0, 0, 0.001f, -0.01f);
     AddSpark(StarSparks, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.001f);
 
-    shell::ReseedRandomFromClock();
+    core::ReseedRandomFromClock();
     for (StarPoint& p : StarField) {
-        p.x = static_cast<float>(shell::Random(40000) - 20000);
-        p.y = static_cast<float>(shell::Random(40000) - 20000);
-        p.z = static_cast<float>(shell::Random(40000) - 20000);
-        p.grey = static_cast<float>(shell::Random(100) / 100.0);
+        p.x = static_cast<float>(core::Random(40000) - 20000);
+        p.y = static_cast<float>(core::Random(40000) - 20000);
+        p.z = static_cast<float>(core::Random(40000) - 20000);
+        p.grey = static_cast<float>(core::Random(100) / 100.0);
     }
 
     StarScene = {};
@@ -178,7 +178,7 @@ void DrawStarScene(float t) {
 
     if (tl > 26.3) DrawFade(static_cast<float>((tl - 26.3) * 2));
 
-    ++shell::SceneFrameCounters.star;
+    ++core::SceneFrameCounters.star;
 }
 
 namespace detail {

@@ -4,7 +4,7 @@
 #include "display/rect.h"
 #include "effects/frame_strips.h"
 #include "effects/motion_curves.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -161,7 +161,7 @@ void ResetTunnelState() {
 }  // namespace
 
 void LoadTunnelScene() {
-    for (float& size : GlowBarSizes) size = static_cast<float>(shell::Random(1000) / 10000.0);
+    for (float& size : GlowBarSizes) size = static_cast<float>(core::Random(1000) / 10000.0);
     for (int i = 0; i < kPathPoints; ++i) {
         const float along = static_cast<float>(25.0 * i);
         TunnelPath[i] = {MotionCurveA(along, 1, 0.6f), MotionCurveB(along, 1, 0.7f),
@@ -186,7 +186,7 @@ void DrawTunnelScene(float t) {
     SetRingAngle(3.0 * t);  // the ring turns 3 degrees per unit of t
     DrawFrameStrip(1.22f, 0.25f);
 
-    ++shell::SceneFrameCounters.tunnel;
+    ++core::SceneFrameCounters.tunnel;
 }
 
 namespace detail {

@@ -7,7 +7,7 @@
 
 namespace shell {
 
-std::array<double, 7> WeightedCounters(const FrameCounters& c) {
+std::array<double, 7> WeightedCounters(const core::FrameCounters& c) {
     return {
         static_cast<double>(c.star) / 1.438,
         static_cast<double>(c.lens) * 1.5361,
@@ -19,13 +19,13 @@ std::array<double, 7> WeightedCounters(const FrameCounters& c) {
     };
 }
 
-double UnroundedScore(const FrameCounters& counters) {
+double UnroundedScore(const core::FrameCounters& counters) {
     double sum = 0;
     for (double term : WeightedCounters(counters)) sum += term;  // in counter order
     return sum / 7;
 }
 
-int32_t BenchmarkScore(const FrameCounters& counters) {
+int32_t BenchmarkScore(const core::FrameCounters& counters) {
     // nearbyint rounds to nearest with ties to even in the default rounding mode.
     return static_cast<int32_t>(std::nearbyint(UnroundedScore(counters)));
 }
@@ -50,7 +50,7 @@ std::string FormatBenchmarkReport(int32_t score) {
 }
 
 void PrintBenchmarkReport() {
-    const std::string report = FormatBenchmarkReport(BenchmarkScore(SceneFrameCounters));
+    const std::string report = FormatBenchmarkReport(BenchmarkScore(core::SceneFrameCounters));
     std::fwrite(report.data(), 1, report.size(), Console());
     std::fflush(Console());
 }

@@ -21,7 +21,7 @@
 #include "shell/contact_sheet.h"
 #include "shell/results.h"
 #include "shell/setup_dialog.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
@@ -89,9 +89,9 @@ long ResidentKilobytes() {
 void LoadAssets() {
     assets::LoadRawTexture512x384("keret.raw", effects::FrameOverlayTexture);
     if (!FlyMode) {
-        for (int i = 0; i < kAnimFrameCount; ++i) {
+        for (int i = 0; i < core::kAnimFrameCount; ++i) {
             const std::string name = std::to_string(i) + ".raw";
-            assets::LoadRawTextureRgb(name.c_str(), AnimFrameTextures[static_cast<size_t>(i)], 32, 32);
+            assets::LoadRawTextureRgb(name.c_str(), core::AnimFrameTextures[static_cast<size_t>(i)], 32, 32);
         }
         effects::LoadStarScene();
         effects::LoadClosingPicture();
@@ -180,7 +180,7 @@ int EndOfTimeline(const Options& options, const RunDescription& run, const Scene
         PrintResidentMemory(cycle);
     bool resultsWritten = true;
     if (!options.resultsPath.empty())
-        resultsWritten = WriteResultsFile(options.resultsPath, run, times, SceneFrameCounters);
+        resultsWritten = WriteResultsFile(options.resultsPath, run, times, core::SceneFrameCounters);
     Shutdown();
     return FinishCapture(options, resultsWritten ? 0 : 1);
 }
@@ -191,7 +191,7 @@ int EndOfTimeline(const Options& options, const RunDescription& run, const Scene
 void StartNextCycle(int cycle, SceneFrameTimes& times) {
     PrintBenchmarkReport();
     PrintResidentMemory(cycle);
-    SceneFrameCounters = FrameCounters{};
+    core::SceneFrameCounters = core::FrameCounters{};
     times = SceneFrameTimes{};
     if (CaptureActive()) {
         EndCapture();
@@ -237,8 +237,8 @@ int FrameLoop(const Options& options) {
         const Clock::time_point frameStart = Clock::now();
         if (CaptureActive()) PrepareCaptureFrame();
         const float t = DemoTime();
-        AnimFrameIndex = AnimFrameIndexFor(DemoTime());
-        const FrameCounters before = SceneFrameCounters;
+        core::AnimFrameIndex = AnimFrameIndexFor(DemoTime());
+        const core::FrameCounters before = core::SceneFrameCounters;
         MoveScriptedMouse(options, frame);
         DrawFrameContent(t);
         if (t > kTimelineEnd && (options.loopCycles == 0 || cycle < options.loopCycles)) {
@@ -255,7 +255,7 @@ int FrameLoop(const Options& options) {
         }
         display::PresentFrame();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        RecordFrame(times, before, SceneFrameCounters, std::chrono::duration<double>(Clock::now() - frameStart).count());
+        RecordFrame(times, before, core::SceneFrameCounters, std::chrono::duration<double>(Clock::now() - frameStart).count());
         if (CaptureActive() && FinishCaptureFrame()) {
             // Every requested moment is written: no need to play on.
             Shutdown();
@@ -285,7 +285,7 @@ int32_t AnimFrameIndexFor(float t) {
 }
 
 int RunDemo(const Options& options) {
-    SceneFrameCounters = FrameCounters{};
+    core::SceneFrameCounters = core::FrameCounters{};
     UseStreamClock = false;
     ConsoleLine("Quorvel - ombra!gearloft");
     ConsoleLine("");
@@ -297,7 +297,7 @@ int RunDemo(const Options& options) {
     if (SkipsSetupDialog(options)) ChooseDisplaySettings(options);
     else if (!RunSetupDialog()) return 0;
     if (options.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (IsFixedStepRun(options)) FixedRandomSeed = true;
+    if (IsFixedStepRun(options)) core::FixedRandomSeed = true;
 
     display::CreateDisplayWindow(DisplaySettings.width, DisplaySettings.height, DisplaySettings.colourBits,
                                  DisplaySettings.fullScreen);

@@ -14,7 +14,7 @@ namespace shell {
 
 namespace {
 
-std::array<int32_t, 7> CounterValues(const FrameCounters& c) {
+std::array<int32_t, 7> CounterValues(const core::FrameCounters& c) {
     return {c.star, c.lens, c.rotatingText, c.tunnel, c.platform, c.android, c.city};
 }
 
@@ -50,14 +50,14 @@ std::string Number(double value) {
 
 }  // namespace
 
-void RecordFrame(SceneFrameTimes& times, const FrameCounters& before, const FrameCounters& after, double seconds) {
+void RecordFrame(SceneFrameTimes& times, const core::FrameCounters& before, const core::FrameCounters& after, double seconds) {
     const auto b = CounterValues(before);
     const auto a = CounterValues(after);
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i]) times.perScene[i].push_back(seconds);
 }
 
-std::vector<SceneResult> SummariseScenes(const SceneFrameTimes& times, const FrameCounters& counters) {
+std::vector<SceneResult> SummariseScenes(const SceneFrameTimes& times, const core::FrameCounters& counters) {
     const auto frames = CounterValues(counters);
     const auto points = WeightedCounters(counters);
     std::vector<SceneResult> results;
@@ -127,7 +127,7 @@ std::string FormatResultsCsv(const RunDescription& run, const std::vector<SceneR
 }
 
 bool WriteResultsFile(const std::string& path, const RunDescription& run, const SceneFrameTimes& times,
-                      const FrameCounters& counters) {
+                      const core::FrameCounters& counters) {
     const auto scenes = SummariseScenes(times, counters);
     const int32_t score = BenchmarkScore(counters);
     const bool json = path.size() >= 5 && path.compare(path.size() - 5, 5, ".json") == 0;

@@ -2,7 +2,7 @@
 // end of the timeline (.json or .csv by the file name's ending).
 #pragma once
 
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ struct SceneFrameTimes {
 
 // Adds one frame: every scene whose counter moved between before and after
 // drew in it.
-void RecordFrame(SceneFrameTimes& times, const FrameCounters& before, const FrameCounters& after, double seconds);
+void RecordFrame(SceneFrameTimes& times, const core::FrameCounters& before, const core::FrameCounters& after, double seconds);
 
 struct SceneResult {
     std::string name;
@@ -38,13 +38,13 @@ struct SceneResult {
     double minMs = 0, meanMs = 0, maxMs = 0, p99Ms = 0;
     double points = 0;
 };
-std::vector<SceneResult> SummariseScenes(const SceneFrameTimes& times, const FrameCounters& counters);
+std::vector<SceneResult> SummariseScenes(const SceneFrameTimes& times, const core::FrameCounters& counters);
 
 std::string FormatResultsJson(const RunDescription& run, const std::vector<SceneResult>& scenes, int32_t score);
 std::string FormatResultsCsv(const RunDescription& run, const std::vector<SceneResult>& scenes, int32_t score);
 
 // Writes the file; a failure is reported on standard error and returns false.
 bool WriteResultsFile(const std::string& path, const RunDescription& run, const SceneFrameTimes& times,
-                      const FrameCounters& counters);
+                      const core::FrameCounters& counters);
 
 }  // namespace shell

@@ -15,7 +15,7 @@
 #include "effects/city_data.h"
 #include "effects/overlays.h"
 #include "effects/scene_renderer.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -126,8 +126,8 @@ void LoadAssets(const Options& options) {
         std::fprintf(stderr, "quorvel-scene-bench: no Quorvel.yip here; placeholders are drawn\n");
     display::InitRenderState();
     assets::LoadRawTexture512x384("keret.raw", effects::FrameOverlayTexture);
-    for (int i = 0; i < shell::kAnimFrameCount; ++i)
-        assets::LoadRawTextureRgb((std::to_string(i) + ".raw").c_str(), shell::AnimFrameTextures[i], 32, 32);
+    for (int i = 0; i < core::kAnimFrameCount; ++i)
+        assets::LoadRawTextureRgb((std::to_string(i) + ".raw").c_str(), core::AnimFrameTextures[i], 32, 32);
     bool needsCity = false;
     for (const std::string& name : options.scenes)
         if (const bench::BenchScene* scene = FindScene(name)) needsCity |= scene->needsCityData;
@@ -149,7 +149,7 @@ void FinishFrame() {
 
 // One frame of the demo's loop at demo time T.
 void DrawBenchFrame(void (*draw)(float), float T) {
-    shell::AnimFrameIndex = static_cast<int32_t>(std::nearbyint(T / kUnitsPerAnimFrame));
+    core::AnimFrameIndex = static_cast<int32_t>(std::nearbyint(T / kUnitsPerAnimFrame));
     if (draw) draw(T);
     FinishFrame();
 }

@@ -2,7 +2,7 @@
 // so every screen pixel shows exactly one texel.
 #pragma once
 
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <array>
 #include <cstdint>

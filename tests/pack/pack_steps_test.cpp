@@ -17,7 +17,7 @@
 #include "effects/rotating_text_scene.h"
 #include "effects/star_scene.h"
 #include "effects/tunnel_scene.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 #include "tests/support/gl_context.h"
 
 namespace packtest {
@@ -34,7 +34,7 @@ TEST(PackLoading, TheProgramsLoadersTakeExactly559StepsWithoutComplaint) {
         {"frame overlay", [] { TextureId id = 0; assets::LoadRawTexture512x384("keret.raw", id); }, 1},
         {"frame pictures", [] {
              for (int i = 0; i < 392; ++i)
-                 assets::LoadRawTextureRgb((std::to_string(i) + ".raw").c_str(), shell::AnimFrameTextures[size_t(i)], 32, 32);
+                 assets::LoadRawTextureRgb((std::to_string(i) + ".raw").c_str(), core::AnimFrameTextures[size_t(i)], 32, 32);
          }, 392},
         {"star scene", effects::LoadStarScene, 11},
         {"closing picture", effects::LoadClosingPicture, 1},

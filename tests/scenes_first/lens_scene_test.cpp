@@ -1,6 +1,6 @@
 #include "effects/lens_scene.h"
 
-#include "shell/shared.h"
+#include "core/shared.h"
 #include "tests/scenes_first/scene_assets.h"
 #include "tests/support/gl_context.h"
 
@@ -11,8 +11,8 @@ namespace {
 class LensScene : public scenetest::SceneSuite {
 protected:
     void SetUp() override {
-        shell::SeedRandom(5);
-        shell::AnimFrameIndex = 59;
+        core::SeedRandom(5);
+        core::AnimFrameIndex = 59;
         effects::LoadLensScene();
         scenetest::BeginFrame();
     }

@@ -1,6 +1,6 @@
 #include "effects/rotating_text_scene.h"
 
-#include "shell/shared.h"
+#include "core/shared.h"
 #include "tests/scenes_first/scene_assets.h"
 #include "tests/support/gl_context.h"
 
@@ -14,7 +14,7 @@ namespace {
 class RotatingTextScene : public scenetest::SceneSuite {
 protected:
     void SetUp() override {
-        shell::AnimFrameIndex = 100;
+        core::AnimFrameIndex = 100;
         effects::LoadRotatingTextScene();
         scenetest::BeginFrame();
     }

@@ -4,7 +4,7 @@
 #include "effects/rotating_text_scene.h"
 #include "effects/star_scene.h"
 #include "effects/tunnel_scene.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 #include "tests/scenes_first/scene_assets.h"
 #include "tests/support/gl_context.h"
 
@@ -21,24 +21,24 @@ struct SceneCase {
     const char* name;
     std::function<void()> load;
     std::function<void(float demoTime)> draw;  // with the arguments the timeline passes
-    int32_t shell::FrameCounters::*counter;
+    int32_t core::FrameCounters::*counter;
     std::vector<float> demoTimes;
 };
 
 TEST(FirstHalfScenes, DrawWithoutGlErrorAndCountEveryFrame) {
     testsupport::EnsureGlContext();
     auto dir = scenetest::MakeAssetDir();
-    shell::FixedRandomSeed = true;
+    core::FixedRandomSeed = true;
     const SceneCase scenes[] = {
         {"star", effects::LoadStarScene, [](float T) { effects::DrawStarScene(T / 16); },
-         &shell::FrameCounters::star, {1, 100, 320, 392, 420, 435.9f}},
+         &core::FrameCounters::star, {1, 100, 320, 392, 420, 435.9f}},
         {"lens", effects::LoadLensScene, [](float T) { effects::DrawLensScene(4 * (T - 436)); },
-         &shell::FrameCounters::lens, {436.1f, 500, 640}},
+         &core::FrameCounters::lens, {436.1f, 500, 640}},
         {"rotating text", effects::LoadRotatingTextScene,
          [](float T) { effects::DrawRotatingTextScene(T - 625, (T - 625) / 15); },
-         &shell::FrameCounters::rotatingText, {625.1f, 700, 840}},
+         &core::FrameCounters::rotatingText, {625.1f, 700, 840}},
         {"tunnel", effects::LoadTunnelScene, [](float T) { effects::DrawTunnelScene(T - 600); },
-         &shell::FrameCounters::tunnel, {840.1f, 900, 1035}},
+         &core::FrameCounters::tunnel, {840.1f, 900, 1035}},
     };
     for (const SceneCase& scene : scenes) {
         SCOPED_TRACE(scene.name);
@@ -46,11 +46,11 @@ TEST(FirstHalfScenes, DrawWithoutGlErrorAndCountEveryFrame) {
         while (glGetError() != GL_NO_ERROR) {}
         for (float T : scene.demoTimes) {
             SCOPED_TRACE(T);
-            shell::AnimFrameIndex = static_cast<int32_t>(std::nearbyint(T / 7.405612244897959));
+            core::AnimFrameIndex = static_cast<int32_t>(std::nearbyint(T / 7.405612244897959));
             scenetest::BeginFrame();
-            const int32_t before = shell::SceneFrameCounters.*scene.counter;
+            const int32_t before = core::SceneFrameCounters.*scene.counter;
             scene.draw(T);
-            EXPECT_EQ(shell::SceneFrameCounters.*scene.counter, before + 1);
+            EXPECT_EQ(core::SceneFrameCounters.*scene.counter, before + 1);
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         }
     }

@@ -1,7 +1,7 @@
 #include "effects/sparks.h"
 
 #include "tests/support/gl_context.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ int UpdatesUntilRemoved(float startSize, double shrink) {
 
 TEST(SparkList, LifetimeEndsOnTheUpdateThatTakesTheSizeBelowZero) {
     testsupport::EnsureGlContext();
-    shell::SeedRandom(3);
+    core::SeedRandom(3);
     struct Case {
         const char* what;
         float startSize;
@@ -116,7 +116,7 @@ TEST(SparkList, LifetimeEndsOnTheUpdateThatTakesTheSizeBelowZero) {
 
 TEST(SparkList, UpdateMovesByStepAndJitter) {
     testsupport::EnsureGlContext();
-    shell::SeedRandom(11);
+    core::SeedRandom(11);
     SparkList list;
     effects::InitSparks(list, 0, 0, 0, 0.1f, -0.01f);
     effects::AddSpark(list, 0.5f, 0.25f, 1, 0.01f, -0.01f, 0.5f, 1, 1, 1, 1);

@@ -1,7 +1,7 @@
 #include "effects/star_scene.h"
 
 #include "effects/scene_renderer.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 #include "tests/scenes_first/scene_assets.h"
 #include "tests/support/gl_context.h"
 
@@ -15,7 +15,7 @@ namespace {
 class StarScene : public scenetest::SceneSuite {
 protected:
     void SetUp() override {
-        shell::FixedRandomSeed = true;
+        core::FixedRandomSeed = true;
         effects::LoadStarScene();
         scenetest::BeginFrame();
     }

@@ -1,6 +1,6 @@
 #include "effects/tunnel_scene.h"
 
-#include "shell/shared.h"
+#include "core/shared.h"
 #include "tests/scenes_first/scene_assets.h"
 #include "tests/support/gl_context.h"
 
@@ -14,8 +14,8 @@ namespace {
 class TunnelScene : public scenetest::SceneSuite {
 protected:
     void SetUp() override {
-        shell::SeedRandom(9);
-        shell::AnimFrameIndex = 122;
+        core::SeedRandom(9);
+        core::AnimFrameIndex = 122;
         effects::LoadTunnelScene();
         scenetest::BeginFrame();
     }

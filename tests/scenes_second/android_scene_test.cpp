@@ -1,6 +1,6 @@
 #include "effects/android_scene.h"
 
-#include "shell/shared.h"
+#include "core/shared.h"
 #include "tests/scenes_second/test_assets.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
@@ -26,7 +26,7 @@ protected:
         }
         scenetest::WriteSolidPicture("osztext.raw", 256, 256, {255, 255, 255, 255}, 3);
         scenetest::WriteSolidPicture("android.raw", 512, 384, {0, 0, 0, 0}, 4);
-        shell::AnimFrameIndex = 100;
+        core::AnimFrameIndex = 100;
     }
     void WriteSceneWithEye(Vec3 eye) { scenetest::WriteEmptyScene("d1.p3d", eye); }
 
@@ -99,9 +99,9 @@ TEST_F(AndroidSceneTest, WashOutGrowsWithTheEyesDistance) {
     for (const WashCase& c : {WashCase{0, 230}, WashCase{75.7f, 230}, WashCase{101, 255}, WashCase{300, 255}}) {
         WriteSceneWithEye({c.distance, 0, 50});
         effects::LoadAndroidScene();
-        const int before = shell::SceneFrameCounters.android;
+        const int before = core::SceneFrameCounters.android;
         effects::DrawAndroidScene(1.0f);
-        EXPECT_EQ(shell::SceneFrameCounters.android, before + 1);
+        EXPECT_EQ(core::SceneFrameCounters.android, before + 1);
         const auto pixel = testsupport::ReadPixel(testsupport::PixelX(-0.9f), testsupport::PixelY(-0.9f));
         EXPECT_TRUE(scenetest::Near(pixel[0], c.red)) << c.distance << ": " << int(pixel[0]);
         EXPECT_TRUE(scenetest::Near(pixel[2], 255)) << c.distance;

@@ -2,7 +2,7 @@
 #include "effects/city_scene.h"
 
 #include "display/loading_screen.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 #include "tests/scenes_second/test_assets.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
@@ -102,7 +102,7 @@ protected:
         scenetest::WriteSolidPicture("gracsv.raw", 512, 32, {0, 0, 0, 255}, 4);
         scenetest::WriteSolidPicture("nevek.raw", 2048, 32, {255, 255, 255, 255}, 3);
         scenetest::WriteSolidPicture("ifly.raw", 256, 128, {255, 0, 255, 255}, 4);
-        shell::FixedRandomSeed = true;
+        core::FixedRandomSeed = true;
     }
     void TearDown() override { ClearCamMap(); }
 
@@ -160,9 +160,9 @@ TEST_F(CityTest, DriftUsesThePreviousFramesRoll) {
 // "crw1.raw" (green) at a = 0.5 over it; the later pictures are below 0.
 TEST_F(CityTest, CreditsColumnFadesItsPicturesInTurn) {
     effects::LoadCityData();
-    const int before = shell::SceneFrameCounters.city;
+    const int before = core::SceneFrameCounters.city;
     effects::DrawCityScene(3.5f);
-    EXPECT_EQ(shell::SceneFrameCounters.city, before + 1);
+    EXPECT_EQ(core::SceneFrameCounters.city, before + 1);
     const auto pixel = testsupport::ReadPixel(testsupport::PixelX(0.86f), testsupport::PixelY(0.0f));
     EXPECT_TRUE(scenetest::Near(pixel[0], 128)) << int(pixel[0]);
     EXPECT_TRUE(scenetest::Near(pixel[1], 64)) << int(pixel[1]);

@@ -2,7 +2,7 @@
 
 #include "effects/city_data.h"
 #include "effects/city_scene.h"
-#include "shell/shared.h"
+#include "core/shared.h"
 #include "tests/scenes_second/test_assets.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
@@ -64,10 +64,10 @@ TEST_F(FlyModeTest, MouseHeightSetsAFloorUnderTheCamera) {
 }
 
 TEST_F(FlyModeTest, DrawsTheLabelAndCountsNothing) {
-    const shell::FrameCounters before = shell::SceneFrameCounters;
+    const core::FrameCounters before = core::SceneFrameCounters;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     effects::DrawFlyMode(123.0f, 45.0f, 6.0f);
-    EXPECT_EQ(std::memcmp(&before, &shell::SceneFrameCounters, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &core::SceneFrameCounters, sizeof before), 0);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     const auto label = testsupport::ReadPixel(testsupport::PixelX(-0.6f), testsupport::PixelY(0.6f));
     EXPECT_TRUE(scenetest::Near(label[0], 255) && scenetest::Near(label[1], 0) && scenetest::Near(label[2], 255))

@@ -1,6 +1,6 @@
 #include "effects/platform_scene.h"
 
-#include "shell/shared.h"
+#include "core/shared.h"
 #include "tests/scenes_second/test_assets.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
@@ -72,7 +72,7 @@ protected:
         scenetest::WriteSolidPicture("platext.raw", 256, 256, {255, 0, 0, 255}, 3);
         scenetest::WriteSolidPicture("screen4.raw", 512, 384, {0, 0, 255, 255}, 3);
         scenetest::WriteSolidPicture("try4.raw", 512, 384, {0, 255, 0, 0}, 4);
-        shell::AnimFrameIndex = 100;
+        core::AnimFrameIndex = 100;
     }
     testsupport::ScratchDir dir;
 };
@@ -83,13 +83,13 @@ TEST_F(PlatformSceneTest, WavesMoveOnlyTheInnerVerticesAlongTheirAxis) {
     ASSERT_TRUE(effects::detail::PlatformCubeFits());
     ASSERT_EQ(effects::detail::PlatformMesh().vertices.size(), 4056u);
     const std::vector<Vec3> loaded = effects::detail::PlatformMesh().vertices;
-    const int before = shell::SceneFrameCounters.platform;
+    const int before = core::SceneFrameCounters.platform;
     // The loading screen drew and presented; start from a cleared frame with
     // blending off, as the scene before leaves it.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
     effects::DrawPlatformScene(0.0f);
-    EXPECT_EQ(shell::SceneFrameCounters.platform, before + 1);
+    EXPECT_EQ(core::SceneFrameCounters.platform, before + 1);
 
     const std::vector<Vec3>& moved = effects::detail::PlatformMesh().vertices;
     EXPECT_NEAR(moved[27].z, 1.2645, 5e-5);                 // face 1, i = j = 0

@@ -1,10 +1,10 @@
-#include "shell/shared.h"
+#include "core/shared.h"
 
 #include <SDL2/SDL_timer.h>
 
 #include <random>
 
-namespace shell {
+namespace core {
 
 FrameCounters SceneFrameCounters;
 std::array<TextureId, kAnimFrameCount> AnimFrameTextures{};
@@ -25,4 +25,4 @@ void SeedRandom(uint32_t seed) { RandomState.seed(seed); }
 
 void ReseedRandomFromClock() { SeedRandom(FixedRandomSeed ? kFixedSeed : SDL_GetTicks()); }
 
-}  // namespace shell
+}  // namespace core

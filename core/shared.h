@@ -1,6 +1,6 @@
-// Program-wide state that the shell owns and the scenes read or feed:
-// the benchmark's frame counters, the animated frame pictures and the
-// one pseudo-random source.
+// Program-wide state below every module, which the shell resets and the
+// scenes read or feed: the benchmark's frame counters, the animated frame
+// pictures and the one pseudo-random source.
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 // An OpenGL texture name as created by the texture loaders.
 using TextureId = uint32_t;
 
-namespace shell {
+namespace core {
 
 // One frame counter per timed scene; each scene's renderer adds 1 as its last step.
 struct FrameCounters {
@@ -38,4 +38,4 @@ void ReseedRandomFromClock();
 extern bool FixedRandomSeed;
 inline constexpr uint32_t kFixedSeed = 20261216u;
 
-}  // namespace shell
+}  // namespace core
