@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libmpg123-dev zlib1g-dev libfltk1.3-dev
   libzip-dev libmp3lame-dev libfreetype-dev libpng-dev fonts-dejavu-core
+  libcairo2-dev libssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
   zip unzip python3 valgrind xvfb

@@ -16,13 +16,16 @@
 #include "effects/tunnel_scene.h"
 #include "shell/benchmark.h"
 #include "shell/capture.h"
+#include "shell/chart.h"
 #include "shell/clock.h"
 #include "shell/console.h"
 #include "shell/contact_sheet.h"
+#include "shell/machine.h"
 #include "shell/results.h"
 #include "shell/setup_dialog.h"
 #include "core/shared.h"
 #include "shell/timeline.h"
+#include "shell/validate.h"
 
 #include <GL/gl.h>
 #include <malloc.h>
@@ -57,6 +60,9 @@ constexpr const char* kArchiveName = "Quorvel.yip";
 
 bool FlyMode = false;
 CaptureSettings LastCapture;  // to start a capture over for --loop
+RunDescription Description;   // what the results file, a chart and validation say of the run
+std::vector<RunRecord> Runs;  // the runs of --runs so far, the current one last
+RgbImage ValidationLoading;   // the loading screen drawn for --validate
 
 // One line when the pack cannot be used as a whole: the loaders then report
 // each missing asset, and the run goes on without them.
@@ -121,6 +127,7 @@ RunDescription DescribeRun(const Options& options) {
     run.fullScreen = DisplaySettings.fullScreen;
     if (IsFixedStepRun(options)) run.clockSource = "fixed step, " + std::to_string(options.fps) + " frames per second";
     else run.clockSource = UseStreamClock ? "music stream position" : "system millisecond timer";
+    DescribeMachine(run);
     return run;
 }
 
@@ -133,6 +140,12 @@ bool SetUpCapture(const Options& options) {
     capture.atTimes = options.atTimes;
     capture.keepThumbnails = !options.contactSheetPath.empty();
     if (capture.keepThumbnails && capture.atTimes.empty()) capture.atTimes = DefaultContactSheetTimes(FlyMode);
+    if (IsValidationRun(options)) {
+        capture.fps = kValidationFps;
+        capture.atTimes = ValidationTimes();
+        capture.keepThumbnails = true;
+        ValidationLoading = DrawValidationLoadingStep(DisplaySettings.width, DisplaySettings.height);
+    }
     LastCapture = capture;
     return BeginCapture(capture);
 }
@@ -141,6 +154,8 @@ bool SetUpCapture(const Options& options) {
 int FinishCapture(const Options& options, int exitCode) {
     if (!CaptureActive()) return exitCode;
     EndCapture();
+    if (IsValidationRun(options))
+        return exitCode != 0 ? exitCode : FinishValidation(options, Description, ValidationLoading, CapturedMoments());
     if (options.contactSheetPath.empty()) return exitCode;
     if (!WritePng(options.contactSheetPath, BuildContactSheet(CapturedMoments(), FlyMode))) return 1;
     return exitCode;
@@ -173,26 +188,35 @@ void Shutdown() {
     display::DestroyDisplayWindow();
 }
 
-// The end of the timeline: the report, the results file, teardown.
-int EndOfTimeline(const Options& options, const RunDescription& run, const SceneFrameTimes& times, int cycle) {
+// The end of the timeline: the report, the summary of --runs, the results
+// file and the chart, teardown.
+int EndOfTimeline(const Options& options, int cycle) {
     PrintBenchmarkReport();
     if (options.loopCycles != 1)
         PrintResidentMemory(cycle);
-    bool resultsWritten = true;
-    if (!options.resultsPath.empty())
-        resultsWritten = WriteResultsFile(options.resultsPath, run, times, core::SceneFrameCounters);
+    Runs.back().counters = core::SceneFrameCounters;
+    const Results results = CollectResults(Description, Runs);
+    if (options.runs > 1) std::fprintf(stderr, "%s\n", FormatRunsLine(results.summary).c_str());
+    bool written = true;
+    if (!options.resultsPath.empty()) written = WriteResultsFile(options.resultsPath, results);
+    if (!options.chartPath.empty()) written = DrawFrameTimeChart(results, options.chartPath) && written;
     Shutdown();
-    return FinishCapture(options, resultsWritten ? 0 : 1);
+    return FinishCapture(options, written ? 0 : 1);
 }
 
-// --loop: the end of one cycle. Prints the report and the resident memory,
-// then starts the timeline over: a capture from its first frame, otherwise
-// the music and the clock from the start.
-void StartNextCycle(int cycle, SceneFrameTimes& times) {
+// --loop and --runs: the end of one cycle. Prints the report (and for
+// --loop the resident memory), then starts the timeline over: a capture
+// from its first frame, otherwise the music and the clock from the start.
+void StartNextCycle(const Options& options, int cycle) {
     PrintBenchmarkReport();
-    PrintResidentMemory(cycle);
+    if (options.runs > 1) {
+        Runs.back().counters = core::SceneFrameCounters;
+        Runs.emplace_back();
+    } else {
+        PrintResidentMemory(cycle);
+        Runs.back() = RunRecord{};  // --loop keeps only the cycle it is in
+    }
     core::SceneFrameCounters = core::FrameCounters{};
-    times = SceneFrameTimes{};
     if (CaptureActive()) {
         EndCapture();
         BeginCapture(LastCapture);
@@ -225,8 +249,9 @@ void DrawFrameContent(float t) {
 }
 
 int FrameLoop(const Options& options) {
-    const RunDescription run = DescribeRun(options);
-    SceneFrameTimes times;
+    Description = DescribeRun(options);
+    Runs.assign(1, RunRecord{});
+    const int cycles = options.runs > 1 ? options.runs : options.loopCycles;
     using Clock = std::chrono::steady_clock;
     int cycle = 1;
     for (int64_t frame = 0; !display::QuitRequested; ++frame) {
@@ -241,12 +266,12 @@ int FrameLoop(const Options& options) {
         const core::FrameCounters before = core::SceneFrameCounters;
         MoveScriptedMouse(options, frame);
         DrawFrameContent(t);
-        if (t > kTimelineEnd && (options.loopCycles == 0 || cycle < options.loopCycles)) {
-            StartNextCycle(cycle++, times);
+        if (t > kTimelineEnd && (cycles == 0 || cycle < cycles)) {
+            StartNextCycle(options, cycle++);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             continue;
         }
-        if (t > kTimelineEnd) return EndOfTimeline(options, run, times, cycle);
+        if (t > kTimelineEnd) return EndOfTimeline(options, cycle);
         effects::DrawFrameOverlay();
         if (CaptureActive() && !CaptureFrame(t, DisplaySettings.width, DisplaySettings.height)) {
             Shutdown();
@@ -255,7 +280,8 @@ int FrameLoop(const Options& options) {
         }
         display::PresentFrame();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        RecordFrame(times, before, core::SceneFrameCounters, std::chrono::duration<double>(Clock::now() - frameStart).count());
+        RecordFrame(Runs.back().frames, t, before, core::SceneFrameCounters,
+                    std::chrono::duration<double>(Clock::now() - frameStart).count());
         if (CaptureActive() && FinishCaptureFrame()) {
             // Every requested moment is written: no need to play on.
             Shutdown();

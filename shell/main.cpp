@@ -1,10 +1,12 @@
 // quorvel: the demo and benchmark. Reads the switches and long options and
 // runs the demo.
 #include "display/window.h"
+#include "shell/compare.h"
 #include "shell/console.h"
 #include "shell/demo.h"
 #include "shell/options.h"
 #include "shell/timeline.h"
+#include "shell/validate.h"
 
 #include <csignal>
 #include <cstdio>
@@ -30,6 +32,9 @@ int main(int argc, char** argv) {
         std::fputs(shell::DescribeTimeline().c_str(), stdout);
         return 0;
     }
+    if (options.compare) return shell::RunComparison(options);
+    if (shell::ChartsResultsFile(options)) return shell::ChartResultsFile(options);
+    if (options.validateDir && !shell::ReferencesFitPack()) return 1;
     // Raw frames own standard output; the console lines move to standard error.
     // A reader that goes away (ffmpeg ending early) shows up as a write error,
     // reported in one line, instead of killing the program.

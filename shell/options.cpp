@@ -9,6 +9,7 @@ namespace shell {
 namespace {
 
 constexpr int kMaxDimension = 16384;
+constexpr int kMaxRuns = 1000;
 
 bool ParseInt(std::string_view text, int& value) {
     if (text.empty()) return false;
@@ -100,11 +101,35 @@ bool ParseLongOption(std::string_view arg, Options& options, std::string& error)
         options.loopCycles = 0;
         return true;
     }
+    if (name == "--compare") return flag(options.compare);
+    if (name == "--validate" && !hasValue) {
+        options.validateDir = "";
+        return true;
+    }
     if (!hasValue || value.empty()) return bad(name == "--mode" || name == "--results" || name == "--capture" ||
                                                        name == "--fps" || name == "--at" || name == "--contact-sheet" ||
-                                                       name == "--loop" || name == "--mouse-path"
+                                                       name == "--loop" || name == "--mouse-path" || name == "--runs" ||
+                                                       name == "--chart" || name == "--validate" ||
+                                                       name == "--make-references"
                                                    ? "needs a value"
                                                    : "unknown option (see --help)");
+    if (name == "--runs") {
+        return (ParseInt(value, options.runs) && options.runs >= 1 && options.runs <= kMaxRuns) ||
+               bad("expected a whole number of runs, 1 to 1000");
+    }
+    if (name == "--chart") {
+        if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) return bad("the file name must end in .png or .svg");
+        options.chartPath = value;
+        return true;
+    }
+    if (name == "--validate") {
+        options.validateDir = std::string(value);
+        return true;
+    }
+    if (name == "--make-references") {
+        options.referencesDir = value;
+        return true;
+    }
     if (name == "--mode") return ParseMode(value, options) || bad("expected WIDTHxHEIGHTxBITS, BITS 16 or 32");
     if (name == "--results") {
         if (!EndsWith(value, ".json") && !EndsWith(value, ".csv")) return bad("the file name must end in .json or .csv");
@@ -133,6 +158,34 @@ bool ParseLongOption(std::string_view arg, Options& options, std::string& error)
     return bad("unknown option (see --help)");
 }
 
+// Options that cannot go together; false with a reason.
+bool CheckCombinations(const Options& options, std::string& error) {
+    auto bad = [&](const char* what) {
+        error = what;
+        return false;
+    };
+    if (options.runs > 1 && options.loopCycles != 1) return bad("--runs and --loop cannot be combined");
+    if (options.compare && options.files.size() < 2) return bad("--compare needs two or more results files");
+    if (!options.compare && !options.chartPath.empty() && options.files.size() > 1)
+        return bad("--chart draws one results file (--compare draws several)");
+    if (options.validateDir && !options.referencesDir.empty())
+        return bad("--validate and --make-references cannot be combined");
+    if (IsValidationRun(options)) {
+        const char* name = options.validateDir ? "--validate" : "--make-references";
+        if (options.capturePath || !options.atTimes.empty() || !options.contactSheetPath.empty() ||
+            options.loopCycles != 1 || options.runs != 1 || options.flyMode || options.fps != 30) {
+            error = std::string(name) + " draws its own capture: it takes no --capture, --at, --contact-sheet, "
+                                        "--fps, --loop, --runs or /fly";
+            return false;
+        }
+        if (options.modeGiven && (options.width != 640 || options.height != 480 || options.colourBits != 32)) {
+            error = std::string(name) + " draws at 640x480x32, the mode of the reference pictures";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
@@ -149,21 +202,30 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.substr(0, 2) != "--") continue;
+        if (arg.substr(0, 2) != "--") {
+            if (i > 1 || (!options.streamClock && !options.flyMode)) options.files.emplace_back(arg);
+            continue;
+        }
         if (!ParseLongOption(arg, options, error)) return false;
     }
     if (!options.atTimes.empty() && !options.capturePath && options.contactSheetPath.empty()) {
         error = "--at needs --capture=DIR or --contact-sheet=FILE.png";
         return false;
     }
-    return true;
+    return CheckCombinations(options, error);
 }
 
 bool SkipsSetupDialog(const Options& options) {
     return options.modeGiven || options.fullScreen.has_value() || options.headless || IsFixedStepRun(options);
 }
 
-bool IsFixedStepRun(const Options& options) { return options.capturePath.has_value() || !options.contactSheetPath.empty(); }
+bool IsFixedStepRun(const Options& options) {
+    return options.capturePath.has_value() || !options.contactSheetPath.empty() || IsValidationRun(options);
+}
+
+bool IsValidationRun(const Options& options) { return options.validateDir.has_value() || !options.referencesDir.empty(); }
+
+bool ChartsResultsFile(const Options& options) { return !options.chartPath.empty() && !options.files.empty(); }
 
 std::string VersionText() { return "quorvel 1.0\n"; }
 
@@ -214,6 +276,29 @@ Options (in any position):
                          a scripted mouse: frame k puts the mouse at point
                          k of the list (in window pixels), cycling through
                          it; for fly-mode captures. Quote the ';' in a shell
+  --runs=N               play the timeline N times (1 to 1000), each run
+                         from the state start-up leaves and with its own
+                         report; then one line on standard error with the
+                         median score, the lowest, the highest and the
+                         spread. A results file holds every run
+  --chart=FILE           at the end of the timeline draw the frame times
+                         over demo time as .png or .svg (by the name's
+                         ending), one line per run, every scene's window
+                         with its frames per second and 99th percentile
+  --chart=FILE RESULTS.json
+                         draw the chart of a results file instead of a run
+  --compare A.json B.json ...
+                         compare results files: per scene the frames per
+                         second, the ratio to the first file and the 99th
+                         percentile, the scores, and a warning for every
+                         difference that makes the comparison unfair; with
+                         --chart, the per-scene figures side by side
+  --validate[=DIR]       draw the reference moments at 640x480 in a
+                         deterministic capture and compare each with its
+                         reference picture (PSNR); a difference picture goes
+                         into DIR for every moment below the threshold, and
+                         the exit status is 1 if any is
+  --make-references=DIR  draw the same moments into DIR as new references
   --list-scenes          list the timeline's rows and end
   --help                 this text
   --version              the program's version

@@ -30,6 +30,14 @@ struct Options {
     int loopCycles = 1;  // --loop: 0 plays for ever, --loop=N N times
     // --mouse-path: window pixels the mouse visits, one point per frame.
     std::vector<std::pair<uint32_t, uint32_t>> mousePath;
+    int runs = 1;            // --runs=N: the timeline N times, each run reported
+    std::string chartPath;   // --chart: frame-time chart (.png or .svg)
+    bool compare = false;    // --compare: compare the results files given
+    // Arguments that are neither long options nor the first argument's
+    // switch: the results files of --compare and of --chart without a run.
+    std::vector<std::string> files;
+    std::optional<std::string> validateDir;  // --validate[=DIR]; "" writes no difference pictures
+    std::string referencesDir;               // --make-references=DIR
 
     bool help = false;
     bool version = false;
@@ -44,8 +52,13 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
 // True when the setup dialog is skipped: a mode or window choice was given,
 // or the run is headless or a capture.
 bool SkipsSetupDialog(const Options& options);
-// True when frames run on the fixed step (a capture or a contact sheet).
+// True when frames run on the fixed step (a capture, a contact sheet or a
+// validation).
 bool IsFixedStepRun(const Options& options);
+// True when the pictures are drawn to be checked or kept as references.
+bool IsValidationRun(const Options& options);
+// True when --chart draws a results file instead of the run's own frames.
+bool ChartsResultsFile(const Options& options);
 
 std::string HelpText();
 std::string VersionText();

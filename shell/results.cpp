@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace shell {
 
@@ -42,48 +43,136 @@ std::string CsvField(const std::string& text) {
     return out + "\"";
 }
 
-std::string Number(double value) {
+std::string Number(double value, const char* format = "%.6g") {
     char text[64];
-    std::snprintf(text, sizeof text, "%.6g", std::isfinite(value) ? value : 0.0);
+    std::snprintf(text, sizeof text, format, std::isfinite(value) ? value : 0.0);
     return text;
+}
+
+// Per-frame figures, compact: demo time to a hundredth of a unit (0.7 ms),
+// frame times to four digits.
+std::string NumberList(const std::vector<float>& values, const char* format) {
+    std::string list = "[";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) list += ',';
+        list += Number(values[i], format);
+    }
+    return list + "]";
+}
+
+std::string SceneJson(const SceneResult& s) {
+    return "{\"name\": " + JsonString(s.name) + ", \"frames\": " + std::to_string(s.frames) +
+           ", \"seconds\": " + Number(s.seconds) + ", \"fps\": " + Number(s.fps) +
+           ", \"frameMsMin\": " + Number(s.minMs) + ", \"frameMsMean\": " + Number(s.meanMs) +
+           ", \"frameMsMax\": " + Number(s.maxMs) + ", \"frameMsP99\": " + Number(s.p99Ms) +
+           ", \"points\": " + Number(s.points) + "}";
+}
+
+std::string SceneCsv(const SceneResult& s) {
+    return s.name + "," + std::to_string(s.frames) + "," + Number(s.seconds) + "," + Number(s.fps) + "," +
+           Number(s.minMs) + "," + Number(s.meanMs) + "," + Number(s.maxMs) + "," + Number(s.p99Ms) + "," +
+           Number(s.points);
+}
+
+std::string MedianText(double median) {
+    return median == std::floor(median) ? Number(median, "%.0f") : Number(median, "%.1f");
 }
 
 }  // namespace
 
-void RecordFrame(SceneFrameTimes& times, const core::FrameCounters& before, const core::FrameCounters& after, double seconds) {
+void RecordFrame(FrameLog& log, float t, const core::FrameCounters& before, const core::FrameCounters& after,
+                 double seconds) {
     const auto b = CounterValues(before);
     const auto a = CounterValues(after);
+    uint8_t scenes = 0;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) times.perScene[i].push_back(seconds);
+        if (a[i] != b[i]) scenes = static_cast<uint8_t>(scenes | (1u << i));
+    log.demoTimes.push_back(t);
+    log.frameMs.push_back(static_cast<float>(seconds * 1000));
+    log.scenes.push_back(scenes);
 }
 
-std::vector<SceneResult> SummariseScenes(const SceneFrameTimes& times, const core::FrameCounters& counters) {
+std::vector<SceneResult> SummariseScenes(const FrameLog& log, const core::FrameCounters& counters) {
     const auto frames = CounterValues(counters);
     const auto points = WeightedCounters(counters);
     std::vector<SceneResult> results;
+    std::vector<double> sorted;
     for (size_t i = 0; i < kSceneWindows.size(); ++i) {
         SceneResult r;
         r.name = std::string(kSceneWindows[i].name);
         r.frames = frames[i];
         r.points = points[i] / 7;  // the points sum to the unrounded score
-        std::vector<double> sorted = times.perScene[i];
+        sorted.clear();
+        for (size_t f = 0; f < log.frameMs.size(); ++f)
+            if (log.scenes[f] & (1u << i)) sorted.push_back(log.frameMs[f]);
         std::sort(sorted.begin(), sorted.end());
         if (!sorted.empty()) {
-            r.seconds = std::accumulate(sorted.begin(), sorted.end(), 0.0);
+            const double totalMs = std::accumulate(sorted.begin(), sorted.end(), 0.0);
+            r.seconds = totalMs / 1000;
             r.fps = r.seconds > 0 ? static_cast<double>(sorted.size()) / r.seconds : 0;
-            r.minMs = sorted.front() * 1000;
-            r.maxMs = sorted.back() * 1000;
-            r.meanMs = r.seconds * 1000 / static_cast<double>(sorted.size());
+            r.minMs = sorted.front();
+            r.maxMs = sorted.back();
+            r.meanMs = totalMs / static_cast<double>(sorted.size());
             // Nearest-rank 99th percentile.
             const size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size())));
-            r.p99Ms = sorted[std::max<size_t>(rank, 1) - 1] * 1000;
+            r.p99Ms = sorted[std::max<size_t>(rank, 1) - 1];
         }
         results.push_back(r);
     }
     return results;
 }
 
-std::string FormatResultsJson(const RunDescription& run, const std::vector<SceneResult>& scenes, int32_t score) {
+RunSummary SummariseRuns(const std::vector<int32_t>& scores) {
+    RunSummary summary;
+    summary.runs = static_cast<int>(scores.size());
+    if (scores.empty()) return summary;
+    std::vector<int32_t> sorted = scores;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    summary.median = n % 2 == 1 ? sorted[n / 2] : (static_cast<double>(sorted[n / 2 - 1]) + sorted[n / 2]) / 2;
+    summary.min = sorted.front();
+    summary.max = sorted.back();
+    summary.spreadPercent =
+        summary.median != 0 ? 100.0 * (static_cast<double>(summary.max) - summary.min) / std::fabs(summary.median) : 0;
+    return summary;
+}
+
+size_t MedianRun(const std::vector<int32_t>& scores) {
+    // The lower middle run by score; equal scores keep their order.
+    std::vector<size_t> order(scores.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return scores[a] < scores[b]; });
+    return order.empty() ? 0 : order[(order.size() - 1) / 2];
+}
+
+std::string FormatRunsLine(const RunSummary& s) {
+    return "quorvel: " + std::to_string(s.runs) + " runs: median " + MedianText(s.median) + " quorvelPoints (min " +
+           std::to_string(s.min) + ", max " + std::to_string(s.max) + ", spread " + Number(s.spreadPercent, "%.1f") +
+           " %)";
+}
+
+Results CollectResults(const RunDescription& run, const std::vector<RunRecord>& records) {
+    Results results;
+    results.run = run;
+    std::vector<int32_t> scores;
+    for (const RunRecord& record : records) {
+        RunResults r;
+        r.score = BenchmarkScore(record.counters);
+        r.scenes = SummariseScenes(record.frames, record.counters);
+        r.demoTimes = record.frames.demoTimes;
+        r.frameMs = record.frames.frameMs;
+        scores.push_back(r.score);
+        results.runs.push_back(std::move(r));
+    }
+    results.summary = SummariseRuns(scores);
+    results.medianRun = MedianRun(scores);
+    return results;
+}
+
+std::string FormatResultsJson(const Results& results) {
+    const RunDescription& run = results.run;
+    const RunResults empty;
+    const RunResults& median = results.runs.empty() ? empty : results.runs[results.medianRun];
     std::string j = "{\n";
     j += "  \"commandLine\": " + JsonString(run.commandLine) + ",\n";
     j += "  \"glVendor\": " + JsonString(run.glVendor) + ",\n";
@@ -93,21 +182,43 @@ std::string FormatResultsJson(const RunDescription& run, const std::vector<Scene
          ", \"colourBits\": " + std::to_string(run.colourBits) +
          ", \"fullScreen\": " + (run.fullScreen ? "true" : "false") + "},\n";
     j += "  \"clock\": " + JsonString(run.clockSource) + ",\n";
+    j += "  \"programVersion\": " + JsonString(run.programVersion) + ",\n";
+    j += "  \"machine\": {\"cpu\": " + JsonString(run.cpuModel) + ", \"logicalCores\": " +
+         std::to_string(run.logicalCores) + ", \"memoryMiB\": " + std::to_string(run.memoryMiB) +
+         ", \"kernel\": " + JsonString(run.kernel) + ", \"distribution\": " + JsonString(run.distribution) + "},\n";
+    j += "  \"sdl\": {\"videoDriver\": " + JsonString(run.videoDriver) + ", \"audioDriver\": " +
+         JsonString(run.audioDriver) + "},\n";
+    j += "  \"pacedSwaps\": " + std::string(run.pacedSwaps ? "true" : "false") + ",\n";
+    j += "  \"pack\": {\"Quorvel.yip\": " + JsonString(run.packSha256) + ", \"Quorvel.mp3\": " +
+         JsonString(run.musicSha256) + "},\n";
+    // The median run's figures stand where a single run's always have.
     j += "  \"scenes\": [\n";
-    for (size_t i = 0; i < scenes.size(); ++i) {
-        const SceneResult& s = scenes[i];
-        j += "    {\"name\": " + JsonString(s.name) + ", \"frames\": " + std::to_string(s.frames) +
-             ", \"seconds\": " + Number(s.seconds) + ", \"fps\": " + Number(s.fps) +
-             ", \"frameMsMin\": " + Number(s.minMs) + ", \"frameMsMean\": " + Number(s.meanMs) +
-             ", \"frameMsMax\": " + Number(s.maxMs) + ", \"frameMsP99\": " + Number(s.p99Ms) +
-             ", \"points\": " + Number(s.points) + "}" + (i + 1 < scenes.size() ? "," : "") + "\n";
+    for (size_t i = 0; i < median.scenes.size(); ++i)
+        j += "    " + SceneJson(median.scenes[i]) + (i + 1 < median.scenes.size() ? "," : "") + "\n";
+    j += "  ],\n";
+    j += "  \"score\": " + std::to_string(median.score) + ",\n";
+    j += "  \"runs\": [\n";
+    for (size_t r = 0; r < results.runs.size(); ++r) {
+        const RunResults& run = results.runs[r];
+        j += "    {\"score\": " + std::to_string(run.score) + ",\n     \"scenes\": [\n";
+        for (size_t i = 0; i < run.scenes.size(); ++i)
+            j += "       " + SceneJson(run.scenes[i]) + (i + 1 < run.scenes.size() ? "," : "") + "\n";
+        j += "     ],\n     \"frameTimes\": {\"demoTime\": " + NumberList(run.demoTimes, "%.2f") +
+             ",\n                    \"ms\": " + NumberList(run.frameMs, "%.4g") + "}}" +
+             (r + 1 < results.runs.size() ? "," : "") + "\n";
     }
     j += "  ],\n";
-    j += "  \"score\": " + std::to_string(score) + "\n}\n";
+    const RunSummary& s = results.summary;
+    j += "  \"summary\": {\"runs\": " + std::to_string(s.runs) + ", \"median\": " + MedianText(s.median) +
+         ", \"min\": " + std::to_string(s.min) + ", \"max\": " + std::to_string(s.max) +
+         ", \"spreadPercent\": " + Number(s.spreadPercent, "%.2f") + "}\n}\n";
     return j;
 }
 
-std::string FormatResultsCsv(const RunDescription& run, const std::vector<SceneResult>& scenes, int32_t score) {
+std::string FormatResultsCsv(const Results& results) {
+    const RunDescription& run = results.run;
+    const RunResults empty;
+    const RunResults& median = results.runs.empty() ? empty : results.runs[results.medianRun];
     std::string c;
     c += "commandLine," + CsvField(run.commandLine) + "\n";
     c += "glVendor," + CsvField(run.glVendor) + "\n";
@@ -116,22 +227,39 @@ std::string FormatResultsCsv(const RunDescription& run, const std::vector<SceneR
     c += "mode," + std::to_string(run.width) + "x" + std::to_string(run.height) + "x" +
          std::to_string(run.colourBits) + (run.fullScreen ? " fullscreen" : " windowed") + "\n";
     c += "clock," + CsvField(run.clockSource) + "\n";
+    c += "programVersion," + CsvField(run.programVersion) + "\n";
+    c += "cpu," + CsvField(run.cpuModel) + "\n";
+    c += "logicalCores," + std::to_string(run.logicalCores) + "\n";
+    c += "memoryMiB," + std::to_string(run.memoryMiB) + "\n";
+    c += "kernel," + CsvField(run.kernel) + "\n";
+    c += "distribution," + CsvField(run.distribution) + "\n";
+    c += "sdlVideoDriver," + CsvField(run.videoDriver) + "\n";
+    c += "sdlAudioDriver," + CsvField(run.audioDriver) + "\n";
+    c += std::string("pacedSwaps,") + (run.pacedSwaps ? "yes" : "no") + "\n";
+    c += "sha256 Quorvel.yip," + run.packSha256 + "\n";
+    c += "sha256 Quorvel.mp3," + run.musicSha256 + "\n";
     c += "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points\n";
-    for (const SceneResult& s : scenes) {
-        c += s.name + "," + std::to_string(s.frames) + "," + Number(s.seconds) + "," + Number(s.fps) + "," +
-             Number(s.minMs) + "," + Number(s.meanMs) + "," + Number(s.maxMs) + "," + Number(s.p99Ms) + "," +
-             Number(s.points) + "\n";
-    }
-    c += "score," + std::to_string(score) + "\n";
+    for (const SceneResult& s : median.scenes) c += SceneCsv(s) + "\n";
+    c += "score," + std::to_string(median.score) + "\n";
+    if (results.runs.size() < 2) return c;
+    const RunSummary& s = results.summary;
+    c += "runs," + std::to_string(s.runs) + "\n";
+    c += "median," + MedianText(s.median) + "\n";
+    c += "min," + std::to_string(s.min) + "\n";
+    c += "max," + std::to_string(s.max) + "\n";
+    c += "spreadPercent," + Number(s.spreadPercent, "%.2f") + "\n";
+    c += "run,score\n";
+    for (size_t r = 0; r < results.runs.size(); ++r)
+        c += std::to_string(r + 1) + "," + std::to_string(results.runs[r].score) + "\n";
+    c += "run,scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points\n";
+    for (size_t r = 0; r < results.runs.size(); ++r)
+        for (const SceneResult& scene : results.runs[r].scenes) c += std::to_string(r + 1) + "," + SceneCsv(scene) + "\n";
     return c;
 }
 
-bool WriteResultsFile(const std::string& path, const RunDescription& run, const SceneFrameTimes& times,
-                      const core::FrameCounters& counters) {
-    const auto scenes = SummariseScenes(times, counters);
-    const int32_t score = BenchmarkScore(counters);
+bool WriteResultsFile(const std::string& path, const Results& results) {
     const bool json = path.size() >= 5 && path.compare(path.size() - 5, 5, ".json") == 0;
-    const std::string text = json ? FormatResultsJson(run, scenes, score) : FormatResultsCsv(run, scenes, score);
+    const std::string text = json ? FormatResultsJson(results) : FormatResultsCsv(results);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         std::fprintf(stderr, "quorvel: results: %s: %s\n", path.c_str(), std::strerror(errno));

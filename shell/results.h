@@ -1,14 +1,18 @@
-// Per-scene frame statistics of a run, and the results file written at the
-// end of the timeline (.json or .csv by the file name's ending).
+// Per-frame times and per-scene frame statistics of the runs of one process,
+// and the results file written at the end of the timeline (.json or .csv by
+// the file name's ending) or read back for charts and comparisons.
 #pragma once
 
 #include "core/shared.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace shell {
 
+// What the run was and where it ran: everything that decides whether two
+// scores can be compared.
 struct RunDescription {
     std::string commandLine;
     std::string glVendor;
@@ -19,16 +23,34 @@ struct RunDescription {
     int colourBits = 0;
     bool fullScreen = false;
     std::string clockSource;
+
+    std::string programVersion;
+    std::string cpuModel;
+    int logicalCores = 0;
+    int64_t memoryMiB = 0;
+    std::string kernel;
+    std::string distribution;
+    std::string videoDriver;  // SDL's
+    std::string audioDriver;
+    bool pacedSwaps = false;  // buffer swaps waited for the display
+    std::string packSha256;   // of "Quorvel.yip"; empty when unknown
+    std::string musicSha256;  // of "Quorvel.mp3"
 };
 
-// Frame times of the frames each scene drew in, in seconds.
-struct SceneFrameTimes {
-    std::vector<std::vector<double>> perScene = std::vector<std::vector<double>>(7);
+// The presented frames of one run: demo time and frame time of each, and
+// which scenes drew in it. Two floats and a byte a frame: a run at 640x480
+// of about 15000 frames keeps some 135 KB, and a whole timeline at any rate
+// a driver manages stays within a few megabytes.
+struct FrameLog {
+    std::vector<float> demoTimes;
+    std::vector<float> frameMs;
+    std::vector<uint8_t> scenes;  // bit i: scene i of kSceneWindows drew in the frame
 };
 
-// Adds one frame: every scene whose counter moved between before and after
-// drew in it.
-void RecordFrame(SceneFrameTimes& times, const core::FrameCounters& before, const core::FrameCounters& after, double seconds);
+// Adds one frame at demo time t: every scene whose counter moved between
+// before and after drew in it.
+void RecordFrame(FrameLog& log, float t, const core::FrameCounters& before, const core::FrameCounters& after,
+                 double seconds);
 
 struct SceneResult {
     std::string name;
@@ -38,13 +60,57 @@ struct SceneResult {
     double minMs = 0, meanMs = 0, maxMs = 0, p99Ms = 0;
     double points = 0;
 };
-std::vector<SceneResult> SummariseScenes(const SceneFrameTimes& times, const core::FrameCounters& counters);
+std::vector<SceneResult> SummariseScenes(const FrameLog& log, const core::FrameCounters& counters);
 
-std::string FormatResultsJson(const RunDescription& run, const std::vector<SceneResult>& scenes, int32_t score);
-std::string FormatResultsCsv(const RunDescription& run, const std::vector<SceneResult>& scenes, int32_t score);
+// The scores of several runs: the median (the mean of the two middle ones
+// for an even count), the extremes and the spread, (max - min) / median.
+struct RunSummary {
+    int runs = 0;
+    double median = 0;
+    int32_t min = 0;
+    int32_t max = 0;
+    double spreadPercent = 0;
+};
+RunSummary SummariseRuns(const std::vector<int32_t>& scores);
+// The index of the run whose score is the median: the lower middle one for
+// an even count; runs of equal scores count in their order.
+size_t MedianRun(const std::vector<int32_t>& scores);
+// "quorvel: N runs: median M quorvelPoints (min A, max B, spread S %)"
+std::string FormatRunsLine(const RunSummary& summary);
+
+// One run as a results file keeps it.
+struct RunResults {
+    int32_t score = 0;
+    std::vector<SceneResult> scenes;
+    std::vector<float> demoTimes;  // per frame; empty in files without frame times
+    std::vector<float> frameMs;
+};
+
+// A whole results file: the run's description, every run and the summary.
+// `medianRun` is the run whose score is the median (the lower middle one
+// for an even count); its scenes and score are the file's top-level ones.
+struct Results {
+    RunDescription run;
+    std::vector<RunResults> runs;
+    RunSummary summary;
+    size_t medianRun = 0;
+};
+
+// A run as the frame loop left it: its counters and its frames.
+struct RunRecord {
+    core::FrameCounters counters;
+    FrameLog frames;
+};
+Results CollectResults(const RunDescription& run, const std::vector<RunRecord>& records);
+
+std::string FormatResultsJson(const Results& results);
+std::string FormatResultsCsv(const Results& results);
 
 // Writes the file; a failure is reported on standard error and returns false.
-bool WriteResultsFile(const std::string& path, const RunDescription& run, const SceneFrameTimes& times,
-                      const core::FrameCounters& counters);
+bool WriteResultsFile(const std::string& path, const Results& results);
+
+// Reads a results file of this or an earlier version (.json, or .csv
+// without frame times); false with a one-line reason naming the problem.
+bool ReadResultsFile(const std::string& path, Results& results, std::string& error);
 
 }  // namespace shell

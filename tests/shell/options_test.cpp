@@ -62,12 +62,44 @@ TEST(Options, LongOptionsInAnyPosition) {
     EXPECT_EQ(o.width, 640);
 }
 
+TEST(Options, BenchmarkToolsAndTheirFiles) {
+    shell::Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "--runs=5", "--chart=t.svg", "--results=r.json"}, o, error)) << error;
+    EXPECT_EQ(o.runs, 5);
+    EXPECT_EQ(o.chartPath, "t.svg");
+    EXPECT_FALSE(shell::ChartsResultsFile(o));  // a run draws its own chart
+    // Files are every argument that is no long option, except a switch in first place.
+    ASSERT_TRUE(Parse({"--compare", "a.json", "b.csv", "--chart=c.png", "c.json"}, o, error)) << error;
+    EXPECT_TRUE(o.compare);
+    EXPECT_EQ(o.files, (std::vector<std::string>{"a.json", "b.csv", "c.json"}));
+    ASSERT_TRUE(Parse({"r.json", "--chart=c.png"}, o, error)) << error;
+    EXPECT_TRUE(shell::ChartsResultsFile(o));
+    EXPECT_EQ(o.files, (std::vector<std::string>{"r.json"}));
+    ASSERT_TRUE(Parse({"/basstime", "--chart=c.png"}, o, error)) << error;
+    EXPECT_FALSE(shell::ChartsResultsFile(o));
+    ASSERT_TRUE(Parse({"--validate"}, o, error)) << error;
+    EXPECT_EQ(o.validateDir, "");
+    EXPECT_TRUE(shell::IsFixedStepRun(o));
+    EXPECT_TRUE(shell::SkipsSetupDialog(o));
+    ASSERT_TRUE(Parse({"--validate=diff", "--mode=640x480x32", "--headless"}, o, error)) << error;
+    EXPECT_EQ(o.validateDir, "diff");
+    ASSERT_TRUE(Parse({"--make-references=refs"}, o, error)) << error;
+    EXPECT_EQ(o.referencesDir, "refs");
+    EXPECT_TRUE(shell::IsValidationRun(o));
+}
+
 TEST(Options, BadOptionsAreRefusedWithAReason) {
     const std::vector<std::vector<const char*>> bad = {
         {"--mode=640x480"}, {"--mode=640x480x24"}, {"--mode=0x480x32"}, {"--mode=axbxc"},
         {"--fps=0"},        {"--fps=ten"},         {"--results=r.txt"}, {"--at=1,x", "--capture=d"},
         {"--at=5"},         {"--bogus"},           {"--headless=1"},    {"--contact-sheet=s.jpg"},
         {"--capture="},
+        {"--runs=0"},       {"--runs=1001"},       {"--runs"},          {"--runs=2", "--loop=2"},
+        {"--chart=c.jpg"},  {"--chart"},           {"--compare=x"},     {"--compare", "a.json"},
+        {"--chart=c.png", "a.json", "b.json"},     {"--validate", "--capture=d"},
+        {"--validate", "--mode=1024x768x32"},     {"/fly", "--make-references=d"},
+        {"--validate", "--make-references=d"},     {"--make-references"},
     };
     for (const auto& args : bad) {
         shell::Options o;

@@ -1,0 +1,347 @@
+#include "shell/chart.h"
+
+#include "shell/timeline.h"
+
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace shell {
+
+namespace {
+
+constexpr int kWidth = 1400;
+constexpr int kHeight = 720;
+constexpr const char* kFont = "DejaVu Sans";
+constexpr double kUnitsPerSecond = 14.7;
+constexpr float kClosingLo = 2700.0f;  // the closing picture, drawn but not counted
+
+struct Colour {
+    double r, g, b;
+};
+// Lines and bars: distinct at a glance, also for the colour-blind.
+constexpr Colour kSeries[] = {{0.12, 0.47, 0.71}, {1.00, 0.50, 0.05}, {0.17, 0.63, 0.17}, {0.84, 0.15, 0.16},
+                              {0.58, 0.40, 0.74}, {0.55, 0.34, 0.29}, {0.89, 0.47, 0.76}, {0.50, 0.50, 0.50}};
+// Scene windows: pale, neighbours different.
+constexpr Colour kShades[] = {{0.90, 0.93, 1.00}, {1.00, 0.93, 0.86}, {0.90, 0.97, 0.88}, {1.00, 0.90, 0.90},
+                              {0.94, 0.90, 0.98}, {0.98, 0.96, 0.84}, {0.88, 0.96, 0.97}, {0.93, 0.93, 0.93}};
+constexpr Colour kInk = {0.15, 0.15, 0.15};
+constexpr Colour kGrey = {0.42, 0.42, 0.42};
+constexpr Colour kGrid = {0.80, 0.80, 0.80};
+
+struct Area {
+    double left, top, right, bottom;
+    double Width() const { return right - left; }
+    double Height() const { return bottom - top; }
+};
+
+void SetColour(cairo_t* cr, Colour c, double alpha = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+
+enum class Align { Left, Centre, Right };
+
+// Text with its baseline at y.
+void Label(cairo_t* cr, double x, double y, const std::string& text, double size, Colour colour,
+           Align align = Align::Left, bool bold = false) {
+    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    if (align == Align::Centre) x -= extents.x_advance / 2;
+    if (align == Align::Right) x -= extents.x_advance;
+    SetColour(cr, colour);
+    cairo_move_to(cr, x, y);
+    cairo_show_text(cr, text.c_str());
+}
+
+void Line(cairo_t* cr, double x0, double y0, double x1, double y1, Colour colour, double width) {
+    SetColour(cr, colour);
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_stroke(cr);
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// 1, 2 or 5 times a power of ten, so that range / step is about `ticks`.
+double NiceStep(double range, int ticks) {
+    const double raw = range / ticks;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (raw <= m * power) return m * power;
+    return 10 * power;
+}
+
+// Draws onto a PNG or SVG surface, by the name's ending, and writes it.
+bool RenderToFile(const std::string& path, const std::function<void(cairo_t*)>& draw) {
+    const bool svg = path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
+    cairo_surface_t* surface = svg ? cairo_svg_surface_create(path.c_str(), kWidth, kHeight)
+                                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    draw(cr);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status == CAIRO_STATUS_SUCCESS && !svg) status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        std::fprintf(stderr, "quorvel: chart: %s: %s\n", path.c_str(), cairo_status_to_string(status));
+        return false;
+    }
+    return true;
+}
+
+std::string ModeText(const RunDescription& run) {
+    return std::to_string(run.width) + "x" + std::to_string(run.height) + "x" + std::to_string(run.colourBits);
+}
+
+// Renderer, mode, clock, machine: one line under the title.
+std::string RunLine(const RunDescription& run) {
+    std::string line = (run.glRenderer.empty() ? std::string("unknown renderer") : run.glRenderer) + "  ·  " +
+                       ModeText(run) + "  ·  " + run.clockSource;
+    if (run.pacedSwaps) line += "  ·  paced swaps";
+    return line;
+}
+
+std::string MachineLine(const RunDescription& run) {
+    std::string line;
+    if (!run.cpuModel.empty()) line += run.cpuModel + ", " + std::to_string(run.logicalCores) + " logical cores";
+    if (!run.distribution.empty()) line += (line.empty() ? "" : "  ·  ") + run.distribution;
+    if (!run.programVersion.empty()) line += (line.empty() ? "" : "  ·  ") + std::string("quorvel ") + run.programVersion;
+    return line;
+}
+
+std::string ScoreTitle(const Results& results) {
+    const RunSummary& s = results.summary;
+    std::string title = "Quorvel frame times: " + std::to_string(results.runs[results.medianRun].score) + " quorvelPoints";
+    if (s.runs > 1)
+        title += " (median of " + std::to_string(s.runs) + " runs, " + std::to_string(s.min) + " to " +
+                 std::to_string(s.max) + ", spread " + Format("%.1f", s.spreadPercent) + " %)";
+    return title;
+}
+
+// --- frame-time chart -----------------------------------------------------
+
+struct TimeAxis {
+    Area area;
+    double yMax;
+    double X(double t) const { return area.left + area.Width() * std::clamp(t, 0.0, 2900.0) / 2900.0; }
+    double Y(double ms) const { return area.bottom - area.Height() * ms / yMax; }
+};
+
+// A scale that shows the bulk of the frames: a little above the 99.5th
+// percentile of them all and above every scene's 99th percentile; the rare
+// longer frames run off the top and are counted in a note.
+double FrameTimeScale(const Results& results) {
+    std::vector<float> all;
+    for (const RunResults& run : results.runs) all.insert(all.end(), run.frameMs.begin(), run.frameMs.end());
+    const size_t rank = std::min(all.size() - 1, static_cast<size_t>(0.995 * static_cast<double>(all.size())));
+    std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(rank), all.end());
+    double top = all[rank] * 1.25;
+    for (const SceneResult& s : results.runs[results.medianRun].scenes) top = std::max(top, s.p99Ms * 1.1);
+    const double step = NiceStep(std::max(top, 1.0), 6);
+    return std::ceil(top / step) * step;
+}
+
+// Every scene's window shaded over the plot and a header above it with the
+// scene's name, frames per second and 99th-percentile frame time.
+void DrawSceneWindows(cairo_t* cr, const TimeAxis& axis, const std::vector<SceneResult>& scenes) {
+    const double headerTop = axis.area.top - 50;
+    for (size_t i = 0; i <= kSceneWindows.size(); ++i) {
+        const bool closing = i == kSceneWindows.size();
+        const double lo = closing ? kClosingLo : std::max(0.0f, kSceneWindows[i].lo);
+        const double hi = closing ? 2900.0 : kSceneWindows[i].hi;
+        const double x0 = axis.X(lo), x1 = axis.X(hi), centre = (x0 + x1) / 2;
+        SetColour(cr, kShades[i % std::size(kShades)], 0.75);
+        cairo_rectangle(cr, x0, headerTop, x1 - x0, axis.area.bottom - headerTop);
+        cairo_fill(cr);
+        if (closing) {
+            Label(cr, centre, headerTop + 14, "closing", 11, kGrey, Align::Centre, true);
+            Label(cr, centre, headerTop + 28, "not counted", 10, kGrey, Align::Centre);
+            continue;
+        }
+        Label(cr, centre, headerTop + 14, std::string(kSceneWindows[i].name), 11, kInk, Align::Centre, true);
+        if (i < scenes.size() && scenes[i].frames > 0) {
+            Label(cr, centre, headerTop + 28, Format("%.1f fps", scenes[i].fps), 10, kInk, Align::Centre);
+            Label(cr, centre, headerTop + 41, Format("p99 %.1f ms", scenes[i].p99Ms), 10, kGrey, Align::Centre);
+        }
+    }
+}
+
+void DrawTimeGrid(cairo_t* cr, const TimeAxis& axis) {
+    const Area& a = axis.area;
+    const double step = NiceStep(axis.yMax, 6);
+    for (double ms = 0; ms <= axis.yMax + step / 1000; ms += step) {
+        Line(cr, a.left, axis.Y(ms), a.right, axis.Y(ms), kGrid, ms == 0 ? 1.0 : 0.5);
+        Label(cr, a.left - 6, axis.Y(ms) + 4, Format(step < 1 ? "%.1f" : "%.0f", ms), 11, kGrey, Align::Right);
+    }
+    for (double t = 0; t <= 2900; t += 200) {
+        Line(cr, axis.X(t), a.bottom, axis.X(t), a.bottom + 4, kGrey, 1);
+        Label(cr, axis.X(t), a.bottom + 17, Format("%.0f", t), 11, kGrey, Align::Centre);
+    }
+    for (double seconds = 0; seconds * kUnitsPerSecond <= 2900; seconds += 20)
+        Label(cr, axis.X(seconds * kUnitsPerSecond), a.bottom + 31, Format("%.0f s", seconds), 10, kGrey, Align::Centre);
+    Label(cr, a.right, a.bottom + 48, "demo time T (14.7 units a second of music; seconds below)", 11, kGrey,
+          Align::Right);
+    cairo_save(cr);
+    cairo_translate(cr, a.left - 44, (a.top + a.bottom) / 2);
+    cairo_rotate(cr, -M_PI / 2);
+    Label(cr, 0, 0, "frame time (ms)", 12, kGrey, Align::Centre);
+    cairo_restore(cr);
+}
+
+void DrawRunLine(cairo_t* cr, const TimeAxis& axis, const RunResults& run, Colour colour, double alpha) {
+    cairo_save(cr);
+    cairo_rectangle(cr, axis.area.left, axis.area.top, axis.area.Width(), axis.area.Height());
+    cairo_clip(cr);
+    for (size_t f = 0; f < run.frameMs.size(); ++f) {
+        const double x = axis.X(run.demoTimes[f]), y = axis.Y(run.frameMs[f]);
+        if (f == 0) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
+    }
+    SetColour(cr, colour, alpha);
+    cairo_set_line_width(cr, 0.8);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+// The runs' colours and scores, and how many frames ran off the top.
+void DrawRunLegend(cairo_t* cr, const TimeAxis& axis, const Results& results) {
+    double x = axis.area.right;
+    size_t above = 0;
+    float longest = 0;
+    for (const RunResults& run : results.runs)
+        for (float ms : run.frameMs)
+            if (ms > axis.yMax) ++above, longest = std::max(longest, ms);
+    if (above > 0)
+        Label(cr, axis.area.right - 6, axis.area.top + 16,
+              std::to_string(above) + (above == 1 ? " frame" : " frames") + " above the scale, the longest " +
+                  Format("%.0f ms", longest),
+              11, kGrey, Align::Right);
+    if (results.runs.size() < 2) return;
+    const size_t shown = std::min<size_t>(results.runs.size(), 12);
+    for (size_t r = shown; r-- > 0;) {
+        const std::string text = "run " + std::to_string(r + 1) + ": " + std::to_string(results.runs[r].score);
+        cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr, 11);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, text.c_str(), &extents);
+        x -= extents.x_advance + 4;
+        Label(cr, x, axis.area.top - 60, text, 11, kInk);
+        Line(cr, x - 18, axis.area.top - 64, x - 4, axis.area.top - 64, kSeries[r % std::size(kSeries)], 3);
+        x -= 24;
+    }
+}
+
+void DrawFrameTimes(cairo_t* cr, const Results& results) {
+    const RunDescription& run = results.run;
+    Label(cr, 70, 32, ScoreTitle(results), 20, kInk, Align::Left, true);
+    Label(cr, 70, 54, RunLine(run), 13, kInk);
+    Label(cr, 70, 73, MachineLine(run), 12, kGrey);
+    TimeAxis axis{{70, 160, kWidth - 24.0, kHeight - 62.0}, FrameTimeScale(results)};
+    DrawSceneWindows(cr, axis, results.runs[results.medianRun].scenes);
+    DrawTimeGrid(cr, axis);
+    // Many runs overlap: each lighter, so that where they agree reads dark.
+    const double alpha = results.runs.size() > 1 ? 0.7 : 0.9;
+    for (size_t r = 0; r < results.runs.size(); ++r)
+        DrawRunLine(cr, axis, results.runs[r], kSeries[r % std::size(kSeries)], alpha);
+    DrawRunLegend(cr, axis, results);
+    if (results.runs.size() > 1)
+        Label(cr, 70, axis.area.top - 60, "scene figures of the median run", 11, kGrey);
+}
+
+// --- comparison chart -------------------------------------------------------
+
+// One panel of grouped bars: per scene, one bar per file.
+void DrawBarPanel(cairo_t* cr, const Area& a, const std::vector<ComparedFile>& files, const std::string& title,
+                  double (*value)(const SceneResult&), const char* format) {
+    double top = 0;
+    for (const ComparedFile& f : files)
+        for (const SceneResult& s : f.results.runs[f.results.medianRun].scenes) top = std::max(top, value(s));
+    const double step = NiceStep(std::max(top, 1e-3), 5);
+    const double yMax = std::ceil(top * 1.12 / step) * step;
+    auto y = [&](double v) { return a.bottom - a.Height() * v / yMax; };
+    Label(cr, a.left, a.top - 12, title, 14, kInk, Align::Left, true);
+    for (double v = 0; v <= yMax + step / 1000; v += step) {
+        Line(cr, a.left, y(v), a.right, y(v), kGrid, v == 0 ? 1.0 : 0.5);
+        Label(cr, a.left - 6, y(v) + 4, Format(step < 1 ? "%.1f" : "%.0f", v), 11, kGrey, Align::Right);
+    }
+    const size_t scenes = kSceneWindows.size();
+    const double group = a.Width() / static_cast<double>(scenes);
+    const double bar = group * 0.8 / static_cast<double>(files.size());
+    for (size_t s = 0; s < scenes; ++s) {
+        const double groupLeft = a.left + group * static_cast<double>(s) + group * 0.1;
+        Label(cr, groupLeft + group * 0.4, a.bottom + 17, std::string(kSceneWindows[s].name), 11, kInk, Align::Centre);
+        for (size_t f = 0; f < files.size(); ++f) {
+            const auto& sceneList = files[f].results.runs[files[f].results.medianRun].scenes;
+            if (s >= sceneList.size()) continue;
+            const double v = value(sceneList[s]);
+            const double x = groupLeft + bar * static_cast<double>(f);
+            SetColour(cr, kSeries[f % std::size(kSeries)]);
+            cairo_rectangle(cr, x + 1, y(v), bar - 2, a.bottom - y(v));
+            cairo_fill(cr);
+            if (bar >= 22) Label(cr, x + bar / 2, y(v) - 4, Format(format, v), bar >= 34 ? 10 : 8, kInk, Align::Centre);
+        }
+    }
+}
+
+double Fps(const SceneResult& s) { return s.fps; }
+double P99(const SceneResult& s) { return s.p99Ms; }
+
+void DrawComparison(cairo_t* cr, const std::vector<ComparedFile>& files) {
+    const int32_t first = files.front().results.runs[files.front().results.medianRun].score;
+    std::string title = "Quorvel comparison: ";
+    for (size_t f = 0; f < files.size(); ++f) {
+        const int32_t score = files[f].results.runs[files[f].results.medianRun].score;
+        title += (f > 0 ? "  ·  " : "") + std::to_string(score);
+        if (f > 0 && first != 0) title += Format(" (x%.2f)", static_cast<double>(score) / first);
+    }
+    Label(cr, 70, 32, title + " quorvelPoints", 20, kInk, Align::Left, true);
+    // One legend line per file: its colour, name, renderer and mode.
+    for (size_t f = 0; f < files.size() && f < 6; ++f) {
+        const double y = 56 + 17 * static_cast<double>(f);
+        SetColour(cr, kSeries[f % std::size(kSeries)]);
+        cairo_rectangle(cr, 70, y - 10, 12, 12);
+        cairo_fill(cr);
+        Label(cr, 88, y, files[f].name + ":  " + RunLine(files[f].results.run), 12, kInk);
+    }
+    const double top = 56 + 17 * static_cast<double>(std::min<size_t>(files.size(), 6)) + 40;
+    const double middle = kWidth / 2.0;
+    DrawBarPanel(cr, {70, top, middle - 30, kHeight - 40.0}, files, "frames per second (higher is faster)", Fps,
+                 "%.0f");
+    DrawBarPanel(cr, {middle + 50, top, kWidth - 24.0, kHeight - 40.0}, files,
+                 "99th-percentile frame time, ms (lower is smoother)", P99, "%.1f");
+}
+
+}  // namespace
+
+bool DrawFrameTimeChart(const Results& results, const std::string& path) {
+    bool anyFrames = false;
+    for (const RunResults& run : results.runs) anyFrames = anyFrames || !run.frameMs.empty();
+    if (results.runs.empty() || !anyFrames) {
+        std::fprintf(stderr, "quorvel: chart: %s: no frame times to draw (a .csv results file or one of an "
+                             "earlier version holds none)\n", path.c_str());
+        return false;
+    }
+    return RenderToFile(path, [&](cairo_t* cr) { DrawFrameTimes(cr, results); });
+}
+
+bool DrawComparisonChart(const std::vector<ComparedFile>& files, const std::string& path) {
+    if (files.empty()) return false;
+    return RenderToFile(path, [&](cairo_t* cr) { DrawComparison(cr, files); });
+}
+
+}  // namespace shell

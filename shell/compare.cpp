@@ -1,0 +1,157 @@
+#include "shell/compare.h"
+
+#include "shell/timeline.h"
+
+#include <cstdio>
+
+namespace shell {
+
+namespace {
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Column(const std::string& text, int width) {
+    return text.size() >= static_cast<size_t>(width) ? text + " " : std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+}
+
+const RunResults& Median(const ComparedFile& file) { return file.results.runs[file.results.medianRun]; }
+
+std::string ModeText(const RunDescription& run) {
+    return std::to_string(run.width) + "x" + std::to_string(run.height) + "x" + std::to_string(run.colourBits) +
+           (run.fullScreen ? " full screen" : " windowed");
+}
+
+std::string Short(const std::string& digest) { return digest.empty() ? "unknown" : digest.substr(0, 12); }
+
+std::string FileLine(size_t index, const ComparedFile& file) {
+    const RunDescription& run = file.results.run;
+    std::string line = std::string("[") + std::to_string(index + 1) + "] " + file.name + ": " +
+                       (run.glRenderer.empty() ? "unknown renderer" : run.glRenderer) + ", " + ModeText(run) + ", " +
+                       run.clockSource;
+    if (!run.cpuModel.empty()) line += ", " + run.cpuModel;
+    const RunSummary& s = file.results.summary;
+    if (s.runs > 1)
+        line += " (" + std::to_string(s.runs) + " runs, spread " + Format("%.1f", s.spreadPercent) + " %; median run shown)";
+    return line + "\n";
+}
+
+}  // namespace
+
+std::string FormatComparison(const std::vector<ComparedFile>& files) {
+    constexpr int kName = 14, kFps = 10, kRatio = 8, kP99 = 9;
+    std::string table;
+    for (size_t f = 0; f < files.size(); ++f) table += FileLine(f, files[f]);
+    table += "\nscene" + std::string(kName - 5, ' ');
+    for (size_t f = 0; f < files.size(); ++f) {
+        table += Column(std::string("[") + std::to_string(f + 1) + "] fps", kFps);
+        if (f > 0) table += Column("ratio", kRatio);
+        table += Column("p99 ms", kP99);
+    }
+    table += "\n";
+    const std::vector<SceneResult>& base = Median(files.front()).scenes;
+    for (size_t s = 0; s < kSceneWindows.size(); ++s) {
+        const std::string name(kSceneWindows[s].name);
+        table += name + std::string(static_cast<size_t>(kName) - std::min<size_t>(name.size(), kName - 1), ' ');
+        for (size_t f = 0; f < files.size(); ++f) {
+            const std::vector<SceneResult>& scenes = Median(files[f]).scenes;
+            const SceneResult none;
+            const SceneResult& r = s < scenes.size() ? scenes[s] : none;
+            table += Column(Format("%.1f", r.fps), kFps);
+            if (f > 0) {
+                const double first = s < base.size() ? base[s].fps : 0;
+                table += Column(first > 0 ? Format("%.3f", r.fps / first) : "-", kRatio);
+            }
+            table += Column(Format("%.1f", r.p99Ms), kP99);
+        }
+        table += "\n";
+    }
+    table += "score" + std::string(kName - 5, ' ');
+    const int32_t firstScore = Median(files.front()).score;
+    for (size_t f = 0; f < files.size(); ++f) {
+        const int32_t score = Median(files[f]).score;
+        table += Column(std::to_string(score), kFps);
+        if (f > 0) table += Column(firstScore != 0 ? Format("%.3f", static_cast<double>(score) / firstScore) : "-", kRatio);
+        table += std::string(kP99, ' ');
+    }
+    while (!table.empty() && table.back() == ' ') table.pop_back();
+    return table + "\n";
+}
+
+std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& files) {
+    std::vector<std::string> warnings;
+    const RunDescription& a = files.front().results.run;
+    for (size_t f = 1; f < files.size(); ++f) {
+        const RunDescription& b = files[f].results.run;
+        const std::string who = std::string("warning: [") + std::to_string(f + 1) + "] " + files[f].name + " against [1] " +
+                                files.front().name + ": ";
+        if (a.packSha256.empty() || b.packSha256.empty())
+            warnings.push_back(who + "the asset pack is not recorded (no Quorvel.yip in the run, or a results file "
+                                     "of an earlier version): scores are comparable only on the same pack");
+        else if (a.packSha256 != b.packSha256 || a.musicSha256 != b.musicSha256)
+            warnings.push_back(who + "another asset pack (Quorvel.yip " + Short(b.packSha256) + " against " +
+                               Short(a.packSha256) + ", Quorvel.mp3 " + Short(b.musicSha256) + " against " +
+                               Short(a.musicSha256) + ")");
+        if (ModeText(a) != ModeText(b))
+            warnings.push_back(who + "another mode (" + ModeText(b) + " against " + ModeText(a) + ")");
+        if (a.glRenderer != b.glRenderer || a.glVersion != b.glVersion)
+            warnings.push_back(who + "another renderer (" + b.glRenderer + ", " + b.glVersion + " against " +
+                               a.glRenderer + ", " + a.glVersion + ")");
+        if (a.pacedSwaps != b.pacedSwaps)
+            warnings.push_back(who + "paced swaps " + (b.pacedSwaps ? "on" : "off") + " against " +
+                               (a.pacedSwaps ? "on" : "off") + " (a paced run waits for the display)");
+        if (a.clockSource != b.clockSource)
+            warnings.push_back(who + "another clock (" + b.clockSource + " against " + a.clockSource + ")");
+    }
+    return warnings;
+}
+
+namespace {
+
+// Reads every file; false after one line naming the first that cannot be read.
+bool ReadFiles(const std::vector<std::string>& paths, const char* subsystem, std::vector<ComparedFile>& files) {
+    for (const std::string& path : paths) {
+        ComparedFile file{path, {}};
+        std::string error;
+        if (!ReadResultsFile(path, file.results, error)) {
+            std::fprintf(stderr, "quorvel: %s: %s\n", subsystem, error.c_str());
+            return false;
+        }
+        files.push_back(std::move(file));
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunComparison(const Options& options) {
+    std::vector<ComparedFile> files;
+    if (!ReadFiles(options.files, "compare", files)) return 1;
+    std::string text = FormatComparison(files);
+    const std::vector<std::string> warnings = ComparisonWarnings(files);
+    if (!warnings.empty()) text += "\n";
+    for (const std::string& w : warnings) text += w + "\n";
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    if (!options.chartPath.empty() && !DrawComparisonChart(files, options.chartPath)) return 1;
+    return 0;
+}
+
+int ChartResultsFile(const Options& options) {
+    std::vector<ComparedFile> files;
+    if (!ReadFiles(options.files, "chart", files)) return 1;
+    const Results& results = files.front().results;
+    bool anyFrames = false;
+    for (const RunResults& run : results.runs) anyFrames = anyFrames || !run.frameMs.empty();
+    if (!anyFrames) {
+        std::fprintf(stderr, "quorvel: chart: %s: holds no frame times (only .json results files of this version do)\n",
+                     files.front().name.c_str());
+        return 1;
+    }
+    return DrawFrameTimeChart(results, options.chartPath) ? 0 : 1;
+}
+
+}  // namespace shell

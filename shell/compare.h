@@ -1,0 +1,28 @@
+// quorvel --compare A.json B.json ...: the per-scene figures of several
+// results files side by side, and what makes them unfair to compare.
+#pragma once
+
+#include "shell/chart.h"
+#include "shell/options.h"
+
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// The table: per scene the frames per second of each file, its ratio to the
+// first file's and the 99th-percentile frame time; the scores and their ratio.
+std::string FormatComparison(const std::vector<ComparedFile>& files);
+// One line per difference that makes a file unfair to compare with the
+// first: the pack, the mode, the renderer, paced swaps, the clock.
+std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& files);
+
+// Reads the files, prints the table and the warnings on standard output and
+// draws the chart of --chart. A missing or malformed file: one line naming
+// it on standard error and exit status 1.
+int RunComparison(const Options& options);
+
+// quorvel --chart=FILE RESULTS.json: the frame-time chart of a results file.
+int ChartResultsFile(const Options& options);
+
+}  // namespace shell

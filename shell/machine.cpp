@@ -1,0 +1,103 @@
+#include "shell/machine.h"
+
+#include "shell/version_info.h"
+
+#include <SDL2/SDL.h>
+#include <openssl/evp.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace shell {
+
+namespace {
+
+// The value after "key" and a colon (cpuinfo) or an equals sign (os-release)
+// on the first line that starts with it, without quotes.
+std::string FirstValue(const char* path, const std::string& key, char separator) {
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind(key, 0) != 0) continue;
+        size_t at = line.find_first_not_of(" \t", key.size());
+        if (at == std::string::npos || line[at] != separator) continue;
+        at = line.find_first_not_of(" \t", at + 1);
+        std::string value = at == std::string::npos ? "" : line.substr(at);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    return "";
+}
+
+std::string CpuModel() {
+    for (const char* key : {"model name", "Model", "Hardware", "cpu model"}) {
+        const std::string model = FirstValue("/proc/cpuinfo", key, ':');
+        if (!model.empty()) return model;
+    }
+    utsname name{};
+    return uname(&name) == 0 ? name.machine : "";
+}
+
+int64_t MemoryMiB() {
+    long kb = 0;
+    return std::sscanf(FirstValue("/proc/meminfo", "MemTotal", ':').c_str(), "%ld", &kb) == 1 ? kb / 1024 : 0;
+}
+
+std::string Kernel() {
+    utsname name{};
+    if (uname(&name) != 0) return "";
+    return std::string(name.sysname) + " " + name.release + " " + name.machine;
+}
+
+std::string Text(const char* text) { return text ? text : ""; }
+
+}  // namespace
+
+std::string ProgramVersion() {
+    const std::string commit = kBuildCommit;
+    return std::string(kProjectVersion) + (commit.empty() ? "" : " (" + commit + ")");
+}
+
+std::string FileSha256(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "";
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return "";
+    std::vector<char> block(1 << 16);
+    while (file) {
+        file.read(block.data(), static_cast<std::streamsize>(block.size()));
+        if (file.gcount() > 0 && EVP_DigestUpdate(context.get(), block.data(), static_cast<size_t>(file.gcount())) != 1)
+            return "";
+    }
+    if (file.bad()) return "";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return "";
+    std::string hex;
+    char pair[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+void DescribeMachine(RunDescription& run) {
+    run.programVersion = ProgramVersion();
+    run.cpuModel = CpuModel();
+    run.logicalCores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    run.memoryMiB = MemoryMiB();
+    run.kernel = Kernel();
+    run.distribution = FirstValue("/etc/os-release", "PRETTY_NAME", '=');
+    run.videoDriver = Text(SDL_GetCurrentVideoDriver());
+    run.audioDriver = Text(SDL_GetCurrentAudioDriver());
+    // A swap interval other than 0 waits for the display's refresh.
+    run.pacedSwaps = SDL_GL_GetCurrentContext() != nullptr && SDL_GL_GetSwapInterval() != 0;
+    run.packSha256 = FileSha256("Quorvel.yip");
+    run.musicSha256 = FileSha256("Quorvel.mp3");
+}
+
+}  // namespace shell

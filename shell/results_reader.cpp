@@ -1,0 +1,231 @@
+// Reading results files back: JSON with nlohmann::json, CSV line by line.
+// Files of earlier versions hold one run, no machine and no frame times;
+// what they lack stays empty.
+#include "shell/results.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <sstream>
+
+namespace shell {
+
+namespace {
+
+using nlohmann::json;
+
+std::string Text(const json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+template <typename T>
+T NumberOr(const json& object, const char* key, T fallback) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() ? it->get<T>() : fallback;
+}
+
+SceneResult SceneFromJson(const json& s) {
+    SceneResult r;
+    r.name = s.at("name").get<std::string>();
+    r.frames = s.at("frames").get<int32_t>();
+    r.seconds = NumberOr(s, "seconds", 0.0);
+    r.fps = s.at("fps").get<double>();
+    r.minMs = NumberOr(s, "frameMsMin", 0.0);
+    r.meanMs = NumberOr(s, "frameMsMean", 0.0);
+    r.maxMs = NumberOr(s, "frameMsMax", 0.0);
+    r.p99Ms = NumberOr(s, "frameMsP99", 0.0);
+    r.points = NumberOr(s, "points", 0.0);
+    return r;
+}
+
+std::vector<SceneResult> ScenesFromJson(const json& scenes) {
+    std::vector<SceneResult> result;
+    for (const json& s : scenes) result.push_back(SceneFromJson(s));
+    if (result.empty()) throw std::runtime_error("no scenes");
+    return result;
+}
+
+void ReadJson(const std::string& bytes, Results& results) {
+    const json j = json::parse(bytes);
+    RunDescription& run = results.run;
+    run.commandLine = Text(j, "commandLine");
+    run.glVendor = Text(j, "glVendor");
+    run.glRenderer = Text(j, "glRenderer");
+    run.glVersion = Text(j, "glVersion");
+    const json& mode = j.at("mode");
+    run.width = mode.at("width").get<int>();
+    run.height = mode.at("height").get<int>();
+    run.colourBits = mode.at("colourBits").get<int>();
+    run.fullScreen = mode.at("fullScreen").get<bool>();
+    run.clockSource = Text(j, "clock");
+    run.programVersion = Text(j, "programVersion");
+    if (j.contains("machine")) {
+        const json& m = j.at("machine");
+        run.cpuModel = Text(m, "cpu");
+        run.logicalCores = NumberOr(m, "logicalCores", 0);
+        run.memoryMiB = NumberOr<int64_t>(m, "memoryMiB", 0);
+        run.kernel = Text(m, "kernel");
+        run.distribution = Text(m, "distribution");
+    }
+    if (j.contains("sdl")) {
+        run.videoDriver = Text(j.at("sdl"), "videoDriver");
+        run.audioDriver = Text(j.at("sdl"), "audioDriver");
+    }
+    run.pacedSwaps = j.contains("pacedSwaps") && j.at("pacedSwaps").get<bool>();
+    if (j.contains("pack")) {
+        run.packSha256 = Text(j.at("pack"), "Quorvel.yip");
+        run.musicSha256 = Text(j.at("pack"), "Quorvel.mp3");
+    }
+
+    if (!j.contains("runs")) {  // one run, as files always held it
+        RunResults only;
+        only.score = j.at("score").get<int32_t>();
+        only.scenes = ScenesFromJson(j.at("scenes"));
+        results.runs.push_back(std::move(only));
+    }
+    for (const json& r : j.value("runs", json::array())) {
+        RunResults one;
+        one.score = r.at("score").get<int32_t>();
+        one.scenes = ScenesFromJson(r.at("scenes"));
+        if (r.contains("frameTimes")) {
+            one.demoTimes = r.at("frameTimes").at("demoTime").get<std::vector<float>>();
+            one.frameMs = r.at("frameTimes").at("ms").get<std::vector<float>>();
+            if (one.demoTimes.size() != one.frameMs.size()) throw std::runtime_error("frame times of unequal length");
+        }
+        results.runs.push_back(std::move(one));
+    }
+    if (results.runs.empty()) throw std::runtime_error("no runs");
+}
+
+std::vector<std::string> CsvFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') fields.back() += line[++i];
+            else if (c == '"') quoted = false;
+            else fields.back() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c != '\r') {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+template <typename T>
+T ParseNumber(const std::string& text) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) throw std::runtime_error("not a number: " + text);
+    return value;
+}
+
+SceneResult SceneFromCsv(const std::vector<std::string>& f, size_t first) {
+    if (f.size() < first + 9) throw std::runtime_error("short scene row");
+    SceneResult r;
+    r.name = f[first];
+    r.frames = ParseNumber<int32_t>(f[first + 1]);
+    r.seconds = ParseNumber<double>(f[first + 2]);
+    r.fps = ParseNumber<double>(f[first + 3]);
+    r.minMs = ParseNumber<double>(f[first + 4]);
+    r.meanMs = ParseNumber<double>(f[first + 5]);
+    r.maxMs = ParseNumber<double>(f[first + 6]);
+    r.p99Ms = ParseNumber<double>(f[first + 7]);
+    r.points = ParseNumber<double>(f[first + 8]);
+    return r;
+}
+
+// Key-value lines first, then the median run's scene table and score; a
+// file of several runs goes on with the summary, the runs' scores and
+// their scene tables.
+void ReadCsv(const std::string& bytes, Results& results) {
+    std::istringstream in(bytes);
+    std::map<std::string, std::string> values;
+    RunResults median;
+    std::vector<RunResults> runs;
+    enum class Table { None, Scenes, RunScores, RunScenes } table = Table::None;
+    for (std::string line; std::getline(in, line);) {
+        const std::vector<std::string> f = CsvFields(line);
+        if (f.size() < 2) continue;
+        if (f[0] == "scene") table = Table::Scenes;
+        else if (f[0] == "run") table = f[1] == "score" ? Table::RunScores : Table::RunScenes;
+        else if (f[0] == "score") median.score = ParseNumber<int32_t>(f[1]), table = Table::None;
+        else if (table == Table::Scenes) median.scenes.push_back(SceneFromCsv(f, 0));
+        else if (table == Table::RunScores) runs.emplace_back().score = ParseNumber<int32_t>(f[1]);
+        else if (table == Table::RunScenes) {
+            const size_t r = ParseNumber<size_t>(f[0]);
+            if (r < 1 || r > runs.size()) throw std::runtime_error("scene row of an unknown run");
+            runs[r - 1].scenes.push_back(SceneFromCsv(f, 1));
+        } else values[f[0]] = f[1];
+    }
+    RunDescription& run = results.run;
+    run.commandLine = values["commandLine"];
+    run.glVendor = values["glVendor"];
+    run.glRenderer = values["glRenderer"];
+    run.glVersion = values["glVersion"];
+    char screen[16] = {};
+    if (std::sscanf(values["mode"].c_str(), "%dx%dx%d %15s", &run.width, &run.height, &run.colourBits, screen) != 4)
+        throw std::runtime_error("no mode line");
+    run.fullScreen = std::strcmp(screen, "fullscreen") == 0;
+    run.clockSource = values["clock"];
+    run.programVersion = values["programVersion"];
+    run.cpuModel = values["cpu"];
+    if (!values["logicalCores"].empty()) run.logicalCores = ParseNumber<int>(values["logicalCores"]);
+    if (!values["memoryMiB"].empty()) run.memoryMiB = ParseNumber<int64_t>(values["memoryMiB"]);
+    run.kernel = values["kernel"];
+    run.distribution = values["distribution"];
+    run.videoDriver = values["sdlVideoDriver"];
+    run.audioDriver = values["sdlAudioDriver"];
+    run.pacedSwaps = values["pacedSwaps"] == "yes";
+    run.packSha256 = values["sha256 Quorvel.yip"];
+    run.musicSha256 = values["sha256 Quorvel.mp3"];
+    if (median.scenes.empty()) throw std::runtime_error("no scene table");
+    if (runs.empty()) runs.push_back(std::move(median));
+    for (const RunResults& r : runs)
+        if (r.scenes.size() != runs.front().scenes.size()) throw std::runtime_error("runs with unequal scene tables");
+    results.runs = std::move(runs);
+}
+
+}  // namespace
+
+bool ReadResultsFile(const std::string& path, Results& results, std::string& error) {
+    results = Results{};
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    const bool csv = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
+    try {
+        if (csv) ReadCsv(bytes.str(), results);
+        else ReadJson(bytes.str(), results);
+    } catch (const std::exception& e) {
+        // nlohmann's messages start with "[json.exception....] "; the rest says what and where.
+        std::string what = e.what();
+        if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
+            what = what.substr(what.find("] ") + 2);
+        error = path + ": not a results file (" + what + ")";
+        results = Results{};
+        return false;
+    }
+    std::vector<int32_t> scores;
+    for (const RunResults& r : results.runs) scores.push_back(r.score);
+    results.summary = SummariseRuns(scores);
+    results.medianRun = MedianRun(scores);
+    return true;
+}
+
+}  // namespace shell

@@ -1,0 +1,239 @@
+#include "shell/validate.h"
+
+#include "display/loading_screen.h"
+#include "shell/contact_sheet.h"
+#include "shell/machine.h"
+#include "shell/timeline.h"
+
+#include <GL/gl.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+
+namespace shell {
+
+namespace {
+
+constexpr const char* kReferenceDir = QV_REFERENCE_DIR;
+constexpr const char* kManifestName = "references.txt";
+constexpr const char* kRemakeHint = "make them again with bench/validation/make_references.sh BUILD_DIR";
+constexpr int kDifferenceGain = 8;  // differences are faint: scaled up to be seen
+
+std::string ReferencePath(const std::string& directory, const std::string& name) {
+    return (std::filesystem::path(directory) / name).string();
+}
+
+std::string MomentFile(float t) {
+    char name[32];
+    std::snprintf(name, sizeof name, "at-%08.3f.png", static_cast<double>(t));
+    return name;
+}
+
+std::string LoadingFile() { return "loading-" + std::to_string(kValidationLoadStep) + ".png"; }
+
+// What the timeline draws at t, e.g. "lens + fade + rotatingText".
+std::string Describe(float t) {
+    std::string what;
+    const TimelineFrame frame = TimelineAt(t);
+    for (int i = 0; i < frame.count; ++i) {
+        if (!what.empty()) what += " + ";
+        what += std::string(TimelineCallName(frame.steps[static_cast<size_t>(i)].call));
+    }
+    return what.empty() ? "overlay only" : what;
+}
+
+// "key value" lines of the references' description.
+std::map<std::string, std::string> ReadManifest(const std::string& path) {
+    std::map<std::string, std::string> values;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t space = line.find(' ');
+        if (space != std::string::npos) values[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return values;
+}
+
+bool ReadPng(const std::string& path, RgbImage& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+// The reference, the picture drawn and their difference, side by side.
+RgbImage DifferencePicture(const RgbImage& reference, const RgbImage& drawn) {
+    RgbImage out;
+    out.width = drawn.width * 3;
+    out.height = drawn.height;
+    out.pixels.resize(static_cast<size_t>(out.width) * out.height * 3);
+    const size_t row = static_cast<size_t>(drawn.width) * 3;
+    for (int y = 0; y < drawn.height; ++y) {
+        uint8_t* line = &out.pixels[static_cast<size_t>(y) * row * 3];
+        const uint8_t* a = &reference.pixels[static_cast<size_t>(y) * row];
+        const uint8_t* b = &drawn.pixels[static_cast<size_t>(y) * row];
+        std::copy_n(a, row, line);
+        std::copy_n(b, row, line + row);
+        for (size_t i = 0; i < row; ++i)
+            line[2 * row + i] = static_cast<uint8_t>(std::min(255, kDifferenceGain * std::abs(int(a[i]) - int(b[i]))));
+    }
+    return out;
+}
+
+struct Moment {
+    std::string label;
+    std::string file;
+    const RgbImage* image;
+};
+
+std::vector<Moment> AllMoments(const RgbImage& loading, const std::vector<CapturedMoment>& moments) {
+    std::vector<Moment> all{{"loading screen, step " + std::to_string(kValidationLoadStep), LoadingFile(), &loading}};
+    for (const CapturedMoment& m : moments) {
+        char label[96];
+        std::snprintf(label, sizeof label, "T %7.1f  %s", static_cast<double>(m.t), Describe(m.t).c_str());
+        all.push_back({label, MomentFile(m.t), &m.image});
+    }
+    return all;
+}
+
+int WriteReferences(const std::string& directory, const RunDescription& run, const std::vector<Moment>& moments) {
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    for (const Moment& m : moments)
+        if (!WritePng(ReferencePath(directory, m.file), *m.image)) return 1;
+    std::ofstream manifest(ReferencePath(directory, kManifestName), std::ios::binary);
+    manifest << "# The reference pictures of quorvel --validate, made from the generated pack with\n"
+             << "#   bench/validation/make_references.sh BUILD_DIR\n"
+             << "pack " << run.packSha256 << "\n"
+             << "music " << run.musicSha256 << "\n"
+             << "renderer " << run.glRenderer << "\n"
+             << "version " << run.glVersion << "\n"
+             << "mode " << run.width << "x" << run.height << "x" << run.colourBits << "\n"
+             << "fps " << kValidationFps << "\n";
+    if (!manifest.flush()) {
+        std::fprintf(stderr, "quorvel: validate: %s: cannot write\n", ReferencePath(directory, kManifestName).c_str());
+        return 1;
+    }
+    std::printf("quorvel: validate: %zu reference pictures written to %s\n", moments.size(), directory.c_str());
+    return 0;
+}
+
+int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>& moments) {
+    std::printf("quorvel: validate: %zu moments against %s, threshold %.0f dB\n", moments.size(), kReferenceDir,
+                kValidationThresholdDb);
+    int failed = 0;
+    double lowest = std::numeric_limits<double>::infinity();
+    for (const Moment& m : moments) {
+        RgbImage reference;
+        const std::string path = ReferencePath(kReferenceDir, m.file);
+        std::string verdict;
+        double psnr = -1;
+        if (!ReadPng(path, reference)) verdict = "FAIL: no reference picture " + path;
+        else if (reference.width != m.image->width || reference.height != m.image->height)
+            verdict = "FAIL: the reference is " + std::to_string(reference.width) + "x" +
+                      std::to_string(reference.height);
+        else psnr = PicturePsnrDb(reference, *m.image);
+        if (psnr >= kValidationThresholdDb) verdict = "ok";
+        else if (psnr >= 0) verdict = "FAIL";
+        if (psnr >= 0 && psnr < kValidationThresholdDb && !diffDir.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(diffDir, ec);
+            const std::string out = ReferencePath(diffDir, "diff-" + m.file);
+            if (WritePng(out, DifferencePicture(reference, *m.image))) verdict += ", difference in " + out;
+        }
+        if (verdict != "ok") ++failed;
+        if (psnr >= 0) lowest = std::min(lowest, psnr);
+        const std::string figure = psnr < 0 ? "     -" : std::isinf(psnr) ? "   inf" : [&] {
+            char text[16];
+            std::snprintf(text, sizeof text, "%6.1f", psnr);
+            return std::string(text);
+        }();
+        std::printf("  %-44s %s dB  %s\n", m.label.c_str(), figure.c_str(), verdict.c_str());
+    }
+    std::printf("quorvel: validate: %zu of %zu moments pass (lowest %s dB)\n", moments.size() - static_cast<size_t>(failed),
+                moments.size(), std::isinf(lowest) ? "inf" : std::to_string(static_cast<int>(std::floor(lowest))).c_str());
+    std::fflush(stdout);
+    return failed == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+std::vector<float> ValidationTimes() {
+    std::vector<float> times = DefaultContactSheetTimes(false);
+    // T = 436 shows only the overlay; 632 the lens fading out under the
+    // rotating text; then fades in from black (tunnel, android), a fade out
+    // (city) and the closing picture fading in and out.
+    for (float t : {436.0f, 632.0f, 847.0f, 1042.0f, 2690.0f, 2750.0f, 2870.0f}) times.push_back(t);
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+double PicturePsnrDb(const RgbImage& a, const RgbImage& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const double d = static_cast<double>(a.pixels[i]) - b.pixels[i];
+        sum += d * d;
+    }
+    if (sum == 0) return std::numeric_limits<double>::infinity();
+    const double mse = sum / static_cast<double>(a.pixels.size());
+    return 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+bool ReferencesFitPack() {
+    const std::string manifestPath = ReferencePath(kReferenceDir, kManifestName);
+    const auto manifest = ReadManifest(manifestPath);
+    if (manifest.find("pack") == manifest.end()) {
+        std::fprintf(stderr, "quorvel: validate: %s: no reference pictures described; %s\n", manifestPath.c_str(),
+                     kRemakeHint);
+        return false;
+    }
+    const std::string here = FileSha256("Quorvel.yip");
+    if (here.empty()) {
+        std::fprintf(stderr, "quorvel: validate: Quorvel.yip: cannot be read; validation draws the generated pack "
+                             "from the current directory\n");
+        return false;
+    }
+    if (here != manifest.at("pack")) {
+        std::fprintf(stderr, "quorvel: validate: Quorvel.yip (sha256 %.12s) is not the pack the reference pictures "
+                             "were made from (%.12s in %s); %s\n",
+                     here.c_str(), manifest.at("pack").c_str(), manifestPath.c_str(), kRemakeHint);
+        return false;
+    }
+    return true;
+}
+
+RgbImage DrawValidationLoadingStep(int width, int height) {
+    display::DrawLoadingScreen(display::LoadPercent(kValidationLoadStep));
+    RgbImage picture = ReadBackBuffer(width, height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    return picture;
+}
+
+int FinishValidation(const Options& options, const RunDescription& run, const RgbImage& loading,
+                     const std::vector<CapturedMoment>& moments) {
+    const std::vector<Moment> all = AllMoments(loading, moments);
+    if (moments.size() != ValidationTimes().size()) {
+        std::fprintf(stderr, "quorvel: validate: the run ended after %zu of %zu moments\n", moments.size(),
+                     ValidationTimes().size());
+        return 1;
+    }
+    if (!options.referencesDir.empty()) return WriteReferences(options.referencesDir, run, all);
+    return CompareWithReferences(options.validateDir.value_or(""), all);
+}
+
+}  // namespace shell

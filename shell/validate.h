@@ -1,0 +1,49 @@
+// quorvel --validate: fixed moments of a deterministic capture at 640x480,
+// compared with reference pictures kept in the repository by their peak
+// signal-to-noise ratio, so that a driver that draws the demo wrong is
+// caught, not only one that draws it slowly. --make-references draws the
+// same moments as new references.
+#pragma once
+
+#include "shell/capture.h"
+#include "shell/options.h"
+#include "shell/results.h"
+
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// The moments are drawn on the grid of a 1 frame-per-second capture (the
+// sparks and drifts advance per frame, so the grid is part of the picture).
+inline constexpr int kValidationFps = 1;
+// Below this a picture is not what the demo draws. A correct rasteriser
+// other than the one that made the references (softpipe against llvmpipe)
+// stays well above it; one blend function changed falls far below.
+inline constexpr double kValidationThresholdDb = 40.0;
+// The loading screen's step that is checked (of 559): text and bar half way.
+inline constexpr int32_t kValidationLoadStep = 280;
+
+// The contact sheet's moments, T = 436, fades in and out of black, a
+// crossfade and the closing picture.
+std::vector<float> ValidationTimes();
+
+// Peak signal-to-noise ratio of two pictures of one size over their RGB
+// bytes, in dB; infinite for identical pictures.
+double PicturePsnrDb(const RgbImage& a, const RgbImage& b);
+
+// Before drawing: the references must have been made from the pack in the
+// current directory. False after one line that says how to make them again.
+bool ReferencesFitPack();
+
+// Draws the loading screen at kValidationLoadStep into the back buffer,
+// reads it back and clears the buffer again.
+RgbImage DrawValidationLoadingStep(int width, int height);
+
+// After the capture: compares every moment with its reference and prints
+// one line per moment (--validate), or writes the pictures and their
+// description as references (--make-references). Returns the exit status.
+int FinishValidation(const Options& options, const RunDescription& run, const RgbImage& loading,
+                     const std::vector<CapturedMoment>& moments);
+
+}  // namespace shell

@@ -1,0 +1,130 @@
+// The built program's benchmark tools as a user meets them: --runs in a
+// capture, charts of a run and of a results file, --compare, and --validate
+// refusing a pack its references were not made from.
+#include "tests/shell/run_program.h"
+#include "tests/shell/test_mp3.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using testsupport::RunQuorvel;
+
+std::string Shell(const std::string& command) {
+    const int status = std::system((command + " > shell.out 2>&1").c_str());
+    const auto bytes = testsupport::ReadFile("shell.out");
+    return (status == 0 ? "" : "FAILED ") + std::string(bytes.begin(), bytes.end());
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+std::string FirstScore(const std::string& text) {
+    const std::string before = "Benchmarking result : [";
+    const size_t start = text.find(before);
+    if (start == std::string::npos) return "none";
+    return text.substr(start + before.size(), text.find(']', start) - start - before.size());
+}
+
+// Three runs of one capture: three reports, every run the same, spread 0;
+// the results file holds the three with their frames, and the chart is drawn.
+// The same file then feeds a chart and a comparison with a copy at another mode.
+TEST(BenchmarkTools, RunsOfACaptureThenItsChartAndAComparison) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const auto run = RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=1 --runs=3 --results=r.json "
+                                "--chart=run.png",
+                                "/dev/null");
+    ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+    EXPECT_EQ(Count(run.err, "Benchmarking result : ["), 3u);
+    const std::string score = FirstScore(run.err);
+    EXPECT_NE(run.err.find("\nquorvel: 3 runs: median " + score + " quorvelPoints (min " + score + ", max " + score +
+                           ", spread 0.0 %)\n"),
+              std::string::npos)
+        << run.err.substr(run.err.size() > 1500 ? run.err.size() - 1500 : 0);
+    // 198 grid frames, up to T = 2895.9, are presented per run (the one past the end is not).
+    EXPECT_EQ(Shell("python3 -c \"import json; d = json.load(open('r.json')); "
+                    "print([r['score'] for r in d['runs']] == [d['score']] * 3, "
+                    "[len(r['frameTimes']['ms']) for r in d['runs']], d['summary']['spreadPercent'], "
+                    "d['pacedSwaps'], len(d['pack']['Quorvel.mp3']))\""),
+              "True [198, 198, 198] 0.0 False 64\n");
+    testsupport::Picture chart;
+    ASSERT_TRUE(testsupport::ReadPng("run.png", chart));
+    EXPECT_EQ(chart.width, 1400);
+
+    const auto fromFile = RunQuorvel("--chart=file.svg r.json");
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_FALSE(testsupport::ReadFile("file.svg").empty());
+
+    ASSERT_EQ(Shell("python3 -c \"import json; d = json.load(open('r.json')); d['mode']['width'] = 320; "
+                    "json.dump(d, open('wide.json', 'w'))\""),
+              "");
+    const auto compared = RunQuorvel("--compare r.json wide.json --chart=compare.png");
+    ASSERT_EQ(compared.exitCode, 0) << compared.err;
+    EXPECT_NE(compared.out.find("[1] r.json: "), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find("\nscore  "), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find("1.000"), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find("warning: [2] wide.json against [1] r.json: another mode (320x120x32 windowed against "
+                                "160x120x32 windowed)\n"),
+              std::string::npos)
+        << compared.out;
+    // The test's run had no pack, so that is unknown too.
+    EXPECT_NE(compared.out.find("warning: [2] wide.json against [1] r.json: the asset pack is not recorded"),
+              std::string::npos)
+        << compared.out;
+    EXPECT_EQ(Count(compared.out, "warning: "), 2u) << compared.out;
+    EXPECT_TRUE(testsupport::ReadPng("compare.png", chart));
+}
+
+TEST(BenchmarkTools, UnreadableResultsFilesEndWithOneLineNamingThem) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteFile("cut.json", std::string("{\"mode\": {"));
+    testsupport::WriteFile("old.csv", std::string("mode,640x480x32 windowed\nscene,frames,seconds,fps,frameMsMin,"
+                                                  "frameMsMean,frameMsMax,frameMsP99,points\n"
+                                                  "star,1,1,1,1,1,1,1,1\nscore,1\n"));
+    struct Case {
+        const char* args;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"--compare old.csv absent.json", "quorvel: compare: absent.json: No such file or directory\n"},
+        {"--compare cut.json old.csv", "quorvel: compare: cut.json: not a results file ("},
+        {"--chart=c.png cut.json", "quorvel: chart: cut.json: not a results file ("},
+        {"--chart=c.png old.csv", "quorvel: chart: old.csv: holds no frame times (only .json results files of this "
+                                  "version do)\n"},
+        {"--compare old.csv", "quorvel: --compare needs two or more results files\n"},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunQuorvel(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.args;
+        EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << c.args << ": " << run.err;
+        EXPECT_EQ(Count(run.err, "\n"), 1u) << run.err;
+        EXPECT_EQ(run.out, "") << c.args;
+    }
+}
+
+TEST(BenchmarkTools, ValidationRefusesAPackItsReferencesWereNotMadeFrom) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const auto none = RunQuorvel("--headless --validate");
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err, "quorvel: validate: Quorvel.yip: cannot be read; validation draws the generated pack from the "
+                        "current directory\n");
+    testsupport::WriteFile("Quorvel.yip", std::string("another pack"));
+    const auto other = RunQuorvel("--headless --validate");
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_EQ(other.err.rfind("quorvel: validate: Quorvel.yip (sha256 ", 0), 0u) << other.err;
+    EXPECT_NE(other.err.find("make them again with bench/validation/make_references.sh BUILD_DIR\n"), std::string::npos)
+        << other.err;
+    EXPECT_EQ(Count(other.err, "\n"), 1u) << other.err;
+    EXPECT_EQ(other.out, "");
+}
+
+}  // namespace

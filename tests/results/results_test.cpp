@@ -1,0 +1,291 @@
+// Results of runs: per-frame times into per-scene figures, the summary of
+// several runs, results files written and read back (also those of the
+// version before this one), and the comparison of files.
+#include "shell/compare.h"
+#include "shell/machine.h"
+#include "shell/results.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using shell::Results;
+using shell::RunRecord;
+
+// Two runs: frames of 1, 2, ... 100 ms; the first run draws only star
+// frames, the second adds a lens frame and a frame in both lens and
+// rotatingText, so per-scene membership, p99 and the median run show.
+std::vector<RunRecord> TwoRuns() {
+    std::vector<RunRecord> runs(2);
+    core::FrameCounters counters;
+    for (int i = 1; i <= 100; ++i) {
+        const core::FrameCounters before = counters;
+        ++counters.star;
+        shell::RecordFrame(runs[0].frames, static_cast<float>(i), before, counters, i / 1000.0);
+    }
+    runs[0].counters = counters;
+    counters = {};
+    core::FrameCounters before = counters;
+    ++counters.lens;
+    shell::RecordFrame(runs[1].frames, 500, before, counters, 0.004);
+    before = counters;
+    ++counters.lens;
+    ++counters.rotatingText;
+    shell::RecordFrame(runs[1].frames, 630, before, counters, 0.008);
+    runs[1].counters = counters;
+    return runs;
+}
+
+shell::RunDescription Description() {
+    shell::RunDescription run;
+    run.commandLine = "quorvel --headless \"quoted\", with comma";
+    run.glRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    run.glVersion = "4.5 Mesa";
+    run.width = 640;
+    run.height = 480;
+    run.colourBits = 32;
+    run.clockSource = "system millisecond timer";
+    run.programVersion = "1.0 (abc1234)";
+    run.cpuModel = "Test CPU";
+    run.logicalCores = 2;
+    run.memoryMiB = 2048;
+    run.kernel = "Linux 6.1";
+    run.distribution = "Debian GNU/Linux 12 (bookworm)";
+    run.videoDriver = "offscreen";
+    run.audioDriver = "dummy";
+    run.pacedSwaps = true;
+    run.packSha256 = std::string(64, 'a');
+    run.musicSha256 = std::string(64, 'b');
+    return run;
+}
+
+TEST(Results, FramesMakeEachScenesFiguresAndTheMedianRun) {
+    const Results r = shell::CollectResults(Description(), TwoRuns());
+    ASSERT_EQ(r.runs.size(), 2u);
+    const shell::SceneResult& star = r.runs[0].scenes[0];
+    EXPECT_EQ(star.frames, 100);
+    EXPECT_NEAR(star.seconds, 5.05, 1e-4);  // 1 + 2 + ... + 100 ms
+    EXPECT_NEAR(star.fps, 100 / 5.05, 1e-3);
+    EXPECT_NEAR(star.p99Ms, 99, 1e-4);  // nearest rank: the 99th of 100
+    EXPECT_NEAR(star.minMs, 1, 1e-4);
+    EXPECT_NEAR(star.maxMs, 100, 1e-4);
+    const auto& second = r.runs[1].scenes;
+    EXPECT_EQ(second[1].frames, 2);  // lens in both frames
+    EXPECT_NEAR(second[1].meanMs, 6, 1e-4);
+    EXPECT_EQ(second[2].frames, 1);  // rotatingText only in the second
+    EXPECT_NEAR(second[2].p99Ms, 8, 1e-4);
+    EXPECT_EQ(second[0].frames, 0);
+    EXPECT_EQ(r.runs[1].demoTimes, (std::vector<float>{500, 630}));
+    // Scores 10 (100 / 1.438 / 7) and 1: the median of two is their mean,
+    // the median run the lower one.
+    EXPECT_EQ(r.runs[0].score, 10);
+    EXPECT_EQ(r.runs[1].score, 1);
+    EXPECT_EQ(r.medianRun, 1u);
+    EXPECT_DOUBLE_EQ(r.summary.median, 5.5);
+}
+
+TEST(Results, RunsLineGivesMedianExtremesAndSpread) {
+    struct Case {
+        std::vector<int32_t> scores;
+        size_t medianRun;
+        std::string line;
+    };
+    const Case cases[] = {
+        // The four runs of one idle machine on one day, and a fifth.
+        {{2181, 1876, 1929, 1873, 1900}, 4, "quorvel: 5 runs: median 1900 quorvelPoints (min 1873, max 2181, spread 16.2 %)"},
+        {{2181, 1876, 1929, 1873}, 1, "quorvel: 4 runs: median 1902.5 quorvelPoints (min 1873, max 2181, spread 16.2 %)"},
+        {{61, 61, 61}, 1, "quorvel: 3 runs: median 61 quorvelPoints (min 61, max 61, spread 0.0 %)"},
+        {{0, 0}, 0, "quorvel: 2 runs: median 0 quorvelPoints (min 0, max 0, spread 0.0 %)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shell::FormatRunsLine(shell::SummariseRuns(c.scores)), c.line);
+        EXPECT_EQ(shell::MedianRun(c.scores), c.medianRun) << c.line;
+    }
+}
+
+TEST(Results, FilesReadBackWhatWasWritten) {
+    testsupport::ScratchDir dir;
+    const Results written = shell::CollectResults(Description(), TwoRuns());
+    for (const char* name : {"r.json", "r.csv"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(shell::WriteResultsFile(name, written));
+        Results read;
+        std::string error;
+        ASSERT_TRUE(shell::ReadResultsFile(name, read, error)) << error;
+        const shell::RunDescription& a = written.run;
+        const shell::RunDescription& b = read.run;
+        EXPECT_EQ(b.commandLine, a.commandLine);
+        EXPECT_EQ(b.glRenderer, a.glRenderer);
+        EXPECT_EQ(b.width, 640);
+        EXPECT_EQ(b.clockSource, a.clockSource);
+        EXPECT_EQ(b.programVersion, a.programVersion);
+        EXPECT_EQ(b.cpuModel, a.cpuModel);
+        EXPECT_EQ(b.logicalCores, 2);
+        EXPECT_EQ(b.memoryMiB, 2048);
+        EXPECT_EQ(b.distribution, a.distribution);
+        EXPECT_EQ(b.videoDriver, "offscreen");
+        EXPECT_EQ(b.audioDriver, "dummy");
+        EXPECT_TRUE(b.pacedSwaps);
+        EXPECT_EQ(b.packSha256, a.packSha256);
+        EXPECT_EQ(b.musicSha256, a.musicSha256);
+        ASSERT_EQ(read.runs.size(), 2u);
+        EXPECT_EQ(read.runs[0].score, 10);
+        EXPECT_EQ(read.medianRun, 1u);
+        EXPECT_NEAR(read.runs[1].scenes[1].meanMs, 6, 1e-4);
+        EXPECT_NEAR(read.runs[0].scenes[0].p99Ms, 99, 1e-4);
+        EXPECT_DOUBLE_EQ(read.summary.median, 5.5);
+    }
+    // Only JSON keeps the frames.
+    Results json;
+    std::string error;
+    ASSERT_TRUE(shell::ReadResultsFile("r.json", json, error));
+    EXPECT_EQ(json.runs[1].demoTimes, (std::vector<float>{500, 630}));
+    EXPECT_EQ(json.runs[1].frameMs, (std::vector<float>{4, 8}));
+}
+
+// Files as the version before this one wrote them: one run, no machine, no frame times.
+TEST(Results, FilesOfTheEarlierVersionStillRead) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteFile("old.json", R"json({
+  "commandLine": "./quorvel --headless --results=old.json",
+  "glVendor": "Mesa/X.org",
+  "glRenderer": "llvmpipe (LLVM 15.0.6, 256 bits)",
+  "glVersion": "4.5 (Compatibility Profile) Mesa 22.3.6",
+  "mode": {"width": 640, "height": 480, "colourBits": 32, "fullScreen": false},
+  "clock": "system millisecond timer",
+  "scenes": [
+    {"name": "star", "frames": 2711, "seconds": 29.52, "fps": 91.83, "frameMsMin": 7.1, "frameMsMean": 10.89, "frameMsMax": 41.2, "frameMsP99": 19.5, "points": 269.3},
+    {"name": "lens", "frames": 700, "seconds": 13.8, "fps": 50.7, "frameMsMin": 12, "frameMsMean": 19.7, "frameMsMax": 60, "frameMsP99": 33, "points": 153.6}
+  ],
+  "score": 1876
+}
+)json");
+    testsupport::WriteFile("old.csv",
+                           "commandLine,./quorvel --results=old.csv\nglVendor,Mesa/X.org\nglRenderer,llvmpipe\n"
+                           "glVersion,4.5\nmode,1024x768x16 fullscreen\nclock,music stream position\n"
+                           "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points\n"
+                           "star,2711,29.52,91.83,7.1,10.89,41.2,19.5,269.3\n"
+                           "lens,700,13.8,50.7,12,19.7,60,33,153.6\nscore,1876\n");
+    for (const char* name : {"old.json", "old.csv"}) {
+        SCOPED_TRACE(name);
+        Results r;
+        std::string error;
+        ASSERT_TRUE(shell::ReadResultsFile(name, r, error)) << error;
+        ASSERT_EQ(r.runs.size(), 1u);
+        EXPECT_EQ(r.runs[0].score, 1876);
+        ASSERT_EQ(r.runs[0].scenes.size(), 2u);
+        EXPECT_EQ(r.runs[0].scenes[0].frames, 2711);
+        EXPECT_NEAR(r.runs[0].scenes[1].p99Ms, 33, 1e-9);
+        EXPECT_TRUE(r.run.packSha256.empty());
+        EXPECT_TRUE(r.runs[0].frameMs.empty());
+        EXPECT_EQ(r.summary.runs, 1);
+    }
+    Results csv;
+    std::string error;
+    ASSERT_TRUE(shell::ReadResultsFile("old.csv", csv, error));
+    EXPECT_EQ(csv.run.width, 1024);
+    EXPECT_EQ(csv.run.colourBits, 16);
+    EXPECT_TRUE(csv.run.fullScreen);
+}
+
+TEST(Results, MissingOrMalformedFilesAreNamedInOneLine) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteFile("cut.json", R"({"mode": {"width": 640, "height": 480, "colourBits": 32, "fullScreen": false}, "scenes": [)");
+    testsupport::WriteFile("noscore.json", R"({"mode": {"width": 640, "height": 480, "colourBits": 32, "fullScreen": false}, "scenes": []})");
+    testsupport::WriteFile("text.csv", "hello,world\n");
+    testsupport::WriteFile("badnumber.csv", "mode,640x480x32 windowed\nscene,frames\nstar,many,1,1,1,1,1,1,1\nscore,1\n");
+    testsupport::WriteFile("uneven.json", R"({"mode": {"width": 1, "height": 1, "colourBits": 32, "fullScreen": false},
+        "runs": [{"score": 1, "scenes": [{"name": "star", "frames": 1, "fps": 1}],
+                  "frameTimes": {"demoTime": [1, 2], "ms": [3]}}]})");
+    for (const char* name : {"absent.json", "cut.json", "noscore.json", "text.csv", "badnumber.csv", "uneven.json"}) {
+        Results r;
+        std::string error;
+        EXPECT_FALSE(shell::ReadResultsFile(name, r, error)) << name;
+        EXPECT_EQ(error.rfind(std::string(name) + ": ", 0), 0u) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+shell::ComparedFile File(const std::string& name, int32_t score, double starFps) {
+    shell::ComparedFile f{name, {}};
+    f.results.run = Description();
+    shell::RunResults run;
+    run.score = score;
+    for (const char* scene : {"star", "lens", "rotatingText", "tunnel", "platform", "android", "city"}) {
+        shell::SceneResult s;
+        s.name = scene;
+        s.fps = 50;
+        s.p99Ms = 30;
+        run.scenes.push_back(s);
+    }
+    run.scenes[0].fps = starFps;
+    run.scenes[0].p99Ms = 1000 / starFps * 1.5;
+    f.results.runs.push_back(run);
+    f.results.summary = shell::SummariseRuns({score});
+    return f;
+}
+
+TEST(Compare, TableHasEachFilesFiguresAndRatiosToTheFirst) {
+    const std::vector<shell::ComparedFile> files = {File("a.json", 2000, 100), File("b.json", 1500, 40)};
+    const std::string table = shell::FormatComparison(files);
+    EXPECT_NE(table.find("[1] a.json: llvmpipe (LLVM 15.0.6, 256 bits), 640x480x32 windowed, system millisecond timer"),
+              std::string::npos)
+        << table;
+    EXPECT_NE(table.find("scene            [1] fps   p99 ms   [2] fps   ratio   p99 ms\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("star               100.0     15.0      40.0   0.400     37.5\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("city                50.0     30.0      50.0   1.000     30.0\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("score               2000               1500   0.750\n"), std::string::npos) << table;
+}
+
+TEST(Compare, EveryUnfairDifferenceGetsAWarning) {
+    const shell::ComparedFile base = File("a.json", 2000, 100);
+    EXPECT_TRUE(shell::ComparisonWarnings({base, File("b.json", 1500, 40)}).empty());
+    struct Case {
+        const char* what;
+        void (*change)(shell::RunDescription&);
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"pack", [](shell::RunDescription& r) { r.packSha256 = std::string(64, 'c'); }, "another asset pack (Quorvel.yip cccccccccccc against aaaaaaaaaaaa"},
+        {"old file", [](shell::RunDescription& r) { r.packSha256.clear(); }, "the asset pack is not recorded"},
+        {"mode", [](shell::RunDescription& r) { r.width = 1024, r.height = 768; }, "another mode (1024x768x32 windowed against 640x480x32 windowed)"},
+        {"renderer", [](shell::RunDescription& r) { r.glRenderer = "softpipe"; }, "another renderer (softpipe, 4.5 Mesa against llvmpipe"},
+        {"paced swaps", [](shell::RunDescription& r) { r.pacedSwaps = false; }, "paced swaps off against on"},
+        {"clock", [](shell::RunDescription& r) { r.clockSource = "fixed step, 30 frames per second"; }, "another clock (fixed step"},
+    };
+    for (const Case& c : cases) {
+        shell::ComparedFile other = File("b.json", 1500, 40);
+        c.change(other.results.run);
+        const auto warnings = shell::ComparisonWarnings({base, other});
+        ASSERT_EQ(warnings.size(), 1u) << c.what;
+        EXPECT_EQ(warnings[0].rfind("warning: [2] b.json against [1] a.json: ", 0), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+}
+
+TEST(Machine, DigestsAndTheDescription) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteFile("abc", std::string("abc"));
+    testsupport::WriteFile("empty", std::string());
+    EXPECT_EQ(shell::FileSha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(shell::FileSha256("empty"), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(shell::FileSha256("absent"), "");
+
+    testsupport::WriteFile("Quorvel.yip", std::string("abc"));
+    shell::RunDescription run;
+    shell::DescribeMachine(run);
+    EXPECT_EQ(run.packSha256, shell::FileSha256("abc"));
+    EXPECT_EQ(run.musicSha256, "");  // no sound track here
+    EXPECT_FALSE(run.cpuModel.empty());
+    EXPECT_GE(run.logicalCores, 1);
+    EXPECT_GT(run.memoryMiB, 0);
+    EXPECT_EQ(run.kernel.rfind("Linux ", 0), 0u) << run.kernel;
+    EXPECT_FALSE(run.distribution.empty());
+    EXPECT_EQ(run.programVersion.rfind("1.0", 0), 0u) << run.programVersion;
+    EXPECT_FALSE(run.pacedSwaps);  // no window, no swaps
+}
+
+}  // namespace
