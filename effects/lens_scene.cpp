@@ -6,6 +6,7 @@
 #include "effects/frame_strips.h"
 #include "effects/motion_curves.h"
 #include "effects/overlays.h"
+#include "effects/scene_state.h"
 #include "core/shared.h"
 
 #include <GL/gl.h>
@@ -44,7 +45,7 @@ struct LensTextures {
 
 assets::TriMesh LensMesh;
 LensTextures LensTexture;
-SparkList LensSparks;
+SparkList& LensSparks = Scenes.lens.sparks;  // carried from frame to frame
 
 // The copy's drift (ax, by); its flare sits at the mirrored point (-ax, -by).
 Vec2 CopyDrift(int i, float t) {

@@ -47,7 +47,7 @@ struct StarTextures {
 assets::SceneFile StarScene;
 std::array<StarPoint, kStarCount> StarField;
 StarTextures StarTexture;
-SparkList StarSparks;
+SparkList& StarSparks = Scenes.star.sparks;  // carried from frame to frame
 bool StarObjectsUsable = false;  // the file holds a camera and the four objects
 
 void DrawSpinningObjects(float t) {
