@@ -7,10 +7,10 @@
 
 #include "assets/raw_texture.h"
 #include "assets/scene_file.h"
+#include "core/shared.h"
 #include "display/rect.h"
 #include "effects/frame_strips.h"
 #include "effects/scene_renderer.h"
-#include "core/shared.h"
 
 #include <GL/gl.h>
 

@@ -2,11 +2,11 @@
 // under a dark sky, among grey points, with the closing credits on top.
 #include "effects/city_scene.h"
 
+#include "core/shared.h"
 #include "display/rect.h"
 #include "effects/city_data.h"
 #include "effects/motion_curves.h"
 #include "effects/scene_state.h"
-#include "core/shared.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

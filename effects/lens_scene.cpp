@@ -2,12 +2,12 @@
 
 #include "assets/raw_texture.h"
 #include "assets/tri_mesh.h"
+#include "core/shared.h"
 #include "display/rect.h"
 #include "effects/frame_strips.h"
 #include "effects/motion_curves.h"
 #include "effects/overlays.h"
 #include "effects/scene_state.h"
-#include "core/shared.h"
 
 #include <GL/gl.h>
 

@@ -1,7 +1,7 @@
 #include "effects/sparks.h"
 
-#include "display/rect.h"
 #include "core/shared.h"
+#include "display/rect.h"
 
 #include <GL/gl.h>
 

@@ -1,11 +1,11 @@
 #include "effects/tunnel_scene.h"
 
 #include "assets/raw_texture.h"
+#include "core/shared.h"
 #include "display/rect.h"
 #include "effects/frame_strips.h"
 #include "effects/motion_curves.h"
 #include "effects/scene_state.h"
-#include "core/shared.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

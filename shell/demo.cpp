@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "assets/raw_texture.h"
 #include "audio/music.h"
+#include "core/shared.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
 #include "effects/android_scene.h"
@@ -22,7 +23,6 @@
 #include "shell/results.h"
 #include "shell/run_state.h"
 #include "shell/setup_dialog.h"
-#include "core/shared.h"
 #include "shell/timeline.h"
 
 #include <GL/gl.h>

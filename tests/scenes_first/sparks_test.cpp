@@ -1,7 +1,7 @@
 #include "effects/sparks.h"
 
-#include "tests/support/gl_context.h"
 #include "core/shared.h"
+#include "tests/support/gl_context.h"
 
 #include <gtest/gtest.h>
 
