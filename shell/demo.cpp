@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "assets/raw_texture.h"
 #include "audio/music.h"
+#include "core/shared.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
 #include "effects/android_scene.h"
@@ -22,8 +23,8 @@
 #include "shell/contact_sheet.h"
 #include "shell/machine.h"
 #include "shell/results.h"
+#include "shell/run_state.h"
 #include "shell/setup_dialog.h"
-#include "core/shared.h"
 #include "shell/timeline.h"
 #include "shell/validate.h"
 
@@ -48,6 +49,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace shell {
@@ -144,7 +146,10 @@ bool SetUpCapture(const Options& options) {
         capture.fps = kValidationFps;
         capture.atTimes = ValidationTimes();
         capture.keepThumbnails = true;
+        // Drawn aside: the timeline starts from the state loading left.
+        const RunState loaded = SaveRunState();
         ValidationLoading = DrawValidationLoadingStep(DisplaySettings.width, DisplaySettings.height);
+        RestoreRunState(loaded);
     }
     LastCapture = capture;
     return BeginCapture(capture);
@@ -205,9 +210,10 @@ int EndOfTimeline(const Options& options, int cycle) {
 }
 
 // --loop and --runs: the end of one cycle. Prints the report (and for
-// --loop the resident memory), then starts the timeline over: a capture
-// from its first frame, otherwise the music and the clock from the start.
-void StartNextCycle(const Options& options, int cycle) {
+// --loop the resident memory), then starts the timeline over from the state
+// start-up left (scenes, counters, random source, GL state): a capture from
+// its first frame, otherwise the music and the clock from the start.
+void StartNextCycle(const Options& options, int cycle, RunState& runStart) {
     PrintBenchmarkReport();
     if (options.runs > 1) {
         Runs.back().counters = core::SceneFrameCounters;
@@ -216,7 +222,8 @@ void StartNextCycle(const Options& options, int cycle) {
         PrintResidentMemory(cycle);
         Runs.back() = RunRecord{};  // --loop keeps only the cycle it is in
     }
-    core::SceneFrameCounters = core::FrameCounters{};
+    RestoreRunState(runStart);
+    runStart = SaveRunState();
     if (CaptureActive()) {
         EndCapture();
         BeginCapture(LastCapture);
@@ -248,27 +255,40 @@ void DrawFrameContent(float t) {
     }
 }
 
+void ClearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
+
 int FrameLoop(const Options& options) {
     Description = DescribeRun(options);
     Runs.assign(1, RunRecord{});
     const int cycles = options.runs > 1 ? options.runs : options.loopCycles;
     using Clock = std::chrono::steady_clock;
+    RunState runStart = SaveRunState();
     int cycle = 1;
-    for (int64_t frame = 0; !display::QuitRequested; ++frame) {
+    int64_t step = 0;  // frames along the timeline; a frame drawn aside is not one
+    while (!display::QuitRequested) {
+        // A quit ends the run here, before the clock is read.
         if (!display::PumpMessages()) {
             Shutdown();
             return FinishCapture(options, display::QuitExitCode());
         }
         const Clock::time_point frameStart = Clock::now();
-        if (CaptureActive()) PrepareCaptureFrame();
+        // An --at moment between two grid frames is drawn aside: whatever it
+        // changes is put back afterwards, so the run goes on as without it.
+        std::optional<RunState> beforeAside;
+        if (CaptureActive() && PrepareCaptureFrame()) beforeAside = SaveRunState();
         const float t = DemoTime();
         core::AnimFrameIndex = AnimFrameIndexFor(DemoTime());
         const core::FrameCounters before = core::SceneFrameCounters;
-        MoveScriptedMouse(options, frame);
+        MoveScriptedMouse(options, step);
         DrawFrameContent(t);
+        if (t > kTimelineEnd && beforeAside) {
+            RestoreRunState(*beforeAside);  // nothing past the end is drawn or counted
+            beforeAside.reset();
+        }
         if (t > kTimelineEnd && (cycles == 0 || cycle < cycles)) {
-            StartNextCycle(options, cycle++);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            StartNextCycle(options, cycle++, runStart);
+            step = 0;
+            ClearBuffers();
             continue;
         }
         if (t > kTimelineEnd) return EndOfTimeline(options, cycle);
@@ -279,9 +299,15 @@ int FrameLoop(const Options& options) {
             return 1;
         }
         display::PresentFrame();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        RecordFrame(Runs.back().frames, t, before, core::SceneFrameCounters,
-                    std::chrono::duration<double>(Clock::now() - frameStart).count());
+        if (beforeAside) {
+            RestoreRunState(*beforeAside);
+        } else {
+            RecordFrame(Runs.back().frames, t, before, core::SceneFrameCounters,
+                        std::chrono::duration<double>(Clock::now() - frameStart).count());
+            ++step;
+        }
+        // Cleared under the state the last frame along the timeline left.
+        ClearBuffers();
         if (CaptureActive() && FinishCaptureFrame()) {
             // Every requested moment is written: no need to play on.
             Shutdown();
