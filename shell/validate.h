@@ -18,9 +18,11 @@ namespace shell {
 // sparks and drifts advance per frame, so the grid is part of the picture).
 inline constexpr int kValidationFps = 1;
 // Below this a picture is not what the demo draws. A correct rasteriser
-// other than the one that made the references (softpipe against llvmpipe)
-// stays well above it; one blend function changed falls far below.
-inline constexpr double kValidationThresholdDb = 40.0;
+// other than the one that made the references stays above it: softpipe
+// against llvmpipe gives 35 to 65 dB, lowest where 26 blended layers add
+// up their rounding and strip edges fall on pixel centres. One blend
+// function changed falls far below.
+inline constexpr double kValidationThresholdDb = 30.0;
 // The loading screen's step that is checked (of 559): text and bar half way.
 inline constexpr int32_t kValidationLoadStep = 280;
 
