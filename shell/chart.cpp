@@ -267,7 +267,7 @@ void DrawFrameTimes(cairo_t* cr, const Results& results) {
 
 // One panel of grouped bars: per scene, one bar per file.
 void DrawBarPanel(cairo_t* cr, const Area& a, const std::vector<ComparedFile>& files, const std::string& title,
-                  double (*value)(const SceneResult&), const char* format) {
+                  double (*value)(const SceneResult&)) {
     double top = 0;
     for (const ComparedFile& f : files)
         for (const SceneResult& s : f.results.runs[f.results.medianRun].scenes) top = std::max(top, value(s));
@@ -293,7 +293,7 @@ void DrawBarPanel(cairo_t* cr, const Area& a, const std::vector<ComparedFile>& f
             SetColour(cr, kSeries[f % std::size(kSeries)]);
             cairo_rectangle(cr, x + 1, y(v), bar - 2, a.bottom - y(v));
             cairo_fill(cr);
-            if (bar >= 22) Label(cr, x + bar / 2, y(v) - 4, Format(format, v), bar >= 34 ? 10 : 8, kInk, Align::Centre);
+            if (bar >= 22) Label(cr, x + bar / 2, y(v) - 4, Format(v < 10 ? "%.1f" : "%.0f", v), bar >= 34 ? 10 : 8, kInk, Align::Centre);
         }
     }
 }
@@ -320,10 +320,9 @@ void DrawComparison(cairo_t* cr, const std::vector<ComparedFile>& files) {
     }
     const double top = 56 + 17 * static_cast<double>(std::min<size_t>(files.size(), 6)) + 40;
     const double middle = kWidth / 2.0;
-    DrawBarPanel(cr, {70, top, middle - 30, kHeight - 40.0}, files, "frames per second (higher is faster)", Fps,
-                 "%.0f");
+    DrawBarPanel(cr, {70, top, middle - 30, kHeight - 40.0}, files, "frames per second (higher is faster)", Fps);
     DrawBarPanel(cr, {middle + 50, top, kWidth - 24.0, kHeight - 40.0}, files,
-                 "99th-percentile frame time, ms (lower is smoother)", P99, "%.1f");
+                 "99th-percentile frame time, ms (lower is smoother)", P99);
 }
 
 }  // namespace
