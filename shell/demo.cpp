@@ -72,8 +72,14 @@ void ReportArchive(const archive::ZipArchive* opened) {
     const int code = archive::ArchiveError;
     if (opened && code == 0) return;
     std::string problem;
-    if (!opened) problem = std::string("cannot open (") + std::strerror(code) + ")";
-    else if (code == archive::kErrBadSignature)
+    if (!opened && code == archive::kErrNotRegularFile) problem = "cannot open (not a regular file)";
+    else if (!opened) problem = std::string("cannot open (") + std::strerror(code) + ")";
+    else if (archive::HowScanEnded(*opened) == archive::ScanEnd::FileEnd) {
+        // Every member is whole; only the central directory after them is gone.
+        const std::string members = std::to_string(archive::MemberCount(*opened));
+        problem = "damaged: the file ends after member " + members +
+                  " where the central directory should begin; all " + members + " members are used";
+    } else if (code == archive::kErrBadSignature)
         problem = "damaged: a record is not a ZIP local header (or the sizes are kept in data descriptors); "
                   "only the members before it are used";
     else if (code == archive::kErrFieldTooLong)
