@@ -93,3 +93,19 @@ Rgba ToBytes(const Colour& c) {
 }
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+testing::AssertionResult RgbNear(const Rgba& actual, const Colour& expected, int tolerance) {
+    const Rgba want = ToBytes(expected);
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(int(actual[i]) - int(want[i])) > tolerance) {
+            return testing::AssertionFailure() << "pixel (" << int(actual[0]) << ", " << int(actual[1]) << ", "
+                                               << int(actual[2]) << "), expected (" << int(want[0]) << ", "
+                                               << int(want[1]) << ", " << int(want[2]) << ") within " << tolerance;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+}  // namespace testsupport

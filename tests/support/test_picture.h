@@ -9,6 +9,8 @@
 
 #include "core/shared.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -46,7 +48,9 @@ TextureId MakeTexture(int width, int height, const std::function<Rgba(int x, int
 
 // Each channel within `tolerance` of the expected value.
 bool Near(const Rgba& actual, const Rgba& expected, int tolerance = 2);
-// 0..255 channels of a colour, rounded.
+// 0..255 channels of a colour, clamped and rounded.
 Rgba ToBytes(const Colour& colour);
+// Red, green and blue of a read pixel within `tolerance` of a colour.
+testing::AssertionResult RgbNear(const Rgba& actual, const Colour& expected, int tolerance = 3);
 
 }  // namespace testsupport
