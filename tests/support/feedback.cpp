@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace testsupport {
 
 namespace {
@@ -24,6 +26,20 @@ FeedbackVertex ReadVertex(const float* v) {
 }
 
 }  // namespace
+
+std::vector<int> MatchCorners(const FeedbackPrimitive& primitive, const std::vector<WindowXY>& expected,
+                              double tolerance) {
+    std::vector<int> found;
+    for (const WindowXY& e : expected) {
+        int match = -1;
+        for (size_t i = 0; i < primitive.vertices.size() && match < 0; ++i) {
+            const FeedbackVertex& v = primitive.vertices[i];
+            if (std::fabs(v.x - e.x) <= tolerance && std::fabs(v.y - e.y) <= tolerance) match = static_cast<int>(i);
+        }
+        found.push_back(match);
+    }
+    return found;
+}
 
 std::vector<FeedbackPrimitive> CaptureFeedback(const std::function<void()>& draw) {
     static std::vector<float> buffer(kCapacity);

@@ -21,6 +21,15 @@ struct FeedbackPrimitive {
     std::vector<FeedbackVertex> vertices;
 };
 
+// For each expected window point (x, y), the index of the primitive's
+// vertex within `tolerance` pixels of it, or -1: OpenGL may hand a
+// polygon's corners back starting at another corner.
+struct WindowXY {
+    double x = 0, y = 0;
+};
+std::vector<int> MatchCorners(const FeedbackPrimitive& primitive, const std::vector<WindowXY>& expected,
+                              double tolerance);
+
 // Runs `draw` with the render mode switched to feedback on the current
 // context and returns the primitives in the order they were sent.
 std::vector<FeedbackPrimitive> CaptureFeedback(const std::function<void()>& draw);
