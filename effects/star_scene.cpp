@@ -2,10 +2,10 @@
 
 #include "assets/raw_texture.h"
 #include "assets/scene_file.h"
+#include "core/shared.h"
 #include "display/rect.h"
 #include "effects/overlays.h"
 #include "effects/scene_renderer.h"
-#include "core/shared.h"
 
 #include <GL/gl.h>
 
@@ -47,7 +47,7 @@ struct StarTextures {
 assets::SceneFile StarScene;
 std::array<StarPoint, kStarCount> StarField;
 StarTextures StarTexture;
-SparkList StarSparks;
+SparkList& StarSparks = Scenes.star.sparks;  // carried from frame to frame
 bool StarObjectsUsable = false;  // the file holds a camera and the four objects
 
 void DrawSpinningObjects(float t) {

@@ -33,8 +33,9 @@ struct CaptureSettings {
 bool BeginCapture(const CaptureSettings& settings);
 bool CaptureActive();
 // Before reading the clock: pins the next --at time when it falls before
-// the next step of the grid.
-void PrepareCaptureFrame();
+// the next step of the grid. True when it did: that frame is drawn aside,
+// not as a step along the timeline.
+bool PrepareCaptureFrame();
 // After the overlay, before the swap: writes the frame if it is wanted.
 // Returns false when writing failed.
 bool CaptureFrame(float t, int width, int height);
