@@ -307,6 +307,10 @@ ScanEnd HowScanEnded(const ZipArchive& archive) { return archive.scanEnd; }
 
 size_t MemberCount(const ZipArchive& archive) { return archive.members.size(); }
 
+std::string MemberName(const ZipArchive& archive, size_t k) {
+    return k < archive.members.size() ? archive.members[k].name : std::string();
+}
+
 void CloseAllArchives() { RegisteredArchives.clear(); }
 
 std::string DescribeArchiveError(int code) {

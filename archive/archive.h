@@ -78,11 +78,14 @@ void CloseMember(ArchiveFile& file);
 std::string NormalizeMemberName(std::string_view name);
 
 // How the member scan of an archive ended: at a central-directory header,
-// at a bad record, or where the file itself ends right after a member (the
-// central directory is missing: the file was cut short there).
-enum class ScanEnd { CentralDirectory, BadRecord, FileEnd };
+// at a bad record, where the file itself ends right after a member (the
+// central directory is missing: the file was cut short there), or inside
+// the last member's data, which claims more than the file holds.
+enum class ScanEnd { CentralDirectory, BadRecord, FileEnd, DataPastFileEnd };
 ScanEnd HowScanEnded(const ZipArchive& archive);
 size_t MemberCount(const ZipArchive& archive);
+// The name of member k (0-based) as stored in the archive.
+std::string MemberName(const ZipArchive& archive, size_t k);
 
 // Unregisters every archive (process exit, tests). Files still open on a member
 // keep its archive file open until they are closed.

@@ -91,7 +91,8 @@ int ScanArchive(ZipArchive& archive) {
             // Ending right after a member's data (or inside the signature that
             // follows) leaves every member whole: only the central directory
             // is missing.
-            if (offset <= archive.fileSize && !archive.members.empty()) archive.scanEnd = ScanEnd::FileEnd;
+            if (!archive.members.empty())
+                archive.scanEnd = offset <= archive.fileSize ? ScanEnd::FileEnd : ScanEnd::DataPastFileEnd;
             return kErrBadSignature;
         }
         ArchiveMember member;

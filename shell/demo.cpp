@@ -79,6 +79,12 @@ void ReportArchive(const archive::ZipArchive* opened) {
         const std::string members = std::to_string(archive::MemberCount(*opened));
         problem = "damaged: the file ends after member " + members +
                   " where the central directory should begin; all " + members + " members are used";
+    } else if (archive::HowScanEnded(*opened) == archive::ScanEnd::DataPastFileEnd) {
+        // The file was cut inside a member, or the member's size is damaged:
+        // the members before it are whole.
+        const size_t count = archive::MemberCount(*opened);
+        problem = "damaged: the file ends inside the data of member " + std::to_string(count) + " (" +
+                  archive::MemberName(*opened, count - 1) + "); the members before it are whole";
     } else if (code == archive::kErrBadSignature)
         problem = "damaged: a record is not a ZIP local header (or the sizes are kept in data descriptors); "
                   "only the members before it are used";

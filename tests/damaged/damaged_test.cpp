@@ -43,10 +43,11 @@ const DamageCase kCases[] = {
      {"quorvel: archive: Quorvel.yip: cannot open (No such file or directory)", "quorvel: assets: keret.raw: missing",
       "quorvel: city: cammap.map: not found"}},
     {"archive_truncated_100", 0, true,
-     {"quorvel: archive: Quorvel.yip: damaged: a record is not a ZIP local header",
+     {"quorvel: archive: Quorvel.yip: damaged: the file ends inside the data of member 1 (load.raw); the members "
+      "before it are whole",
       "quorvel: assets: load.raw: unreadable: compressed data ends early (archive error 262)", "quorvel: assets: keret.raw: missing"}},
     {"archive_truncated_half", 0, true,
-     {"quorvel: archive: Quorvel.yip: damaged: a record is not a ZIP local header",
+     {"quorvel: archive: Quorvel.yip: damaged: the file ends inside the data of member ",
       "quorvel: assets: 291.raw: unreadable: compressed data ends early (archive error 262)", "quorvel: assets: d1.p3d: missing"}},
     // The walk stops at the first central-directory header: what follows it
     // is never read, so a pack cut there still plays in full.
@@ -115,7 +116,10 @@ const DamageCase kCases[] = {
     // A whole archive of one member whose header claims 2^31 - 1 bytes: the
     // counts are checked against what the member's data can supply (the
     // stored bytes left in the file; 1032 bytes per deflated byte).
-    {"archive_mesh_claims_2gib", 0, true, {Mesh("m1._3d", "178956969 vertices need 2147483628 bytes, 74 left")}},
+    {"archive_mesh_claims_2gib", 0, true,
+     {"quorvel: archive: Quorvel.yip: damaged: the file ends inside the data of member 1 (m1._3d); the members "
+      "before it are whole",
+      Mesh("m1._3d", "178956969 vertices need 2147483628 bytes, 74 left")}},
     {"archive_scene_claims_2gib", 0, true,
      {"quorvel: assets: star.p3d: 143165575 objects need 2147483625 bytes, 21656 left"}},
     {"archive_fifo", 0, true, {"quorvel: archive: Quorvel.yip: cannot open (not a regular file)"}},

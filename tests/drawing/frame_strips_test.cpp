@@ -1,7 +1,7 @@
 #include "effects/frame_strips.h"
 
 #include "core/shared.h"
-#include "tests/drawing/test_textures.h"
+#include "tests/support/test_picture.h"
 #include "tests/support/gl_context.h"
 
 #include <GL/gl.h>

@@ -7,6 +7,8 @@
 using effects::MotionCurveA;
 using effects::MotionCurveB;
 
+namespace {
+
 TEST(MotionCurves, AtTimeZeroGiveTheCosineWeight) {
     for (int16_t curve = 1; curve <= 11; ++curve) {
         EXPECT_FLOAT_EQ(MotionCurveA(0.0f, curve, 1.5f), curve == 6 ? 1.5f : 3.0f) << curve;
@@ -14,28 +16,50 @@ TEST(MotionCurves, AtTimeZeroGiveTheCosineWeight) {
     }
 }
 
-TEST(MotionCurves, KnownValues) {
-    struct Case { float value; double expected; };
-    const Case cases[] = {
-        {MotionCurveA(25.0f, 1, 0.6f), 0.6 * std::sin(1.125) + 1.2 * std::cos(0.8)},
-        {MotionCurveB(25.0f, 1, 0.7f), 0.7 * std::sin(1.025) + 0.7 * std::cos(0.25)},
-        {MotionCurveA(100.0f, 7, 1.0f), 2 * std::sin(4.01) + 2 * std::cos(4.2)},
-        {MotionCurveA(100.0f, 8, 1.0f), std::sin(1.01) + 2 * std::cos(4.2)},
-        {MotionCurveB(100.0f, 7, 2.0f), 2 * std::sin(3.1) + 2 * std::cos(4.0)},
-        {MotionCurveA(25.0f, 1, 0.0f), 0.0},
+// Every row of both families at t = 137.25, amplitude 0.75, worked out
+// apart from the program (seven places). There both frequencies and both
+// weights of every row show: swapping them, or 0.04 for 0.0401, moves the
+// value by 0.002 or more.
+TEST(MotionCurves, EveryRowAtAWorkedTime) {
+    struct Row {
+        char family;
+        int16_t curve;
+        double value;
     };
-    for (const Case& c : cases) EXPECT_EQ(c.value, static_cast<float>(c.expected));
-    EXPECT_NEAR(MotionCurveA(25.0f, 1, 0.6f), 1.37741, 1e-5);
-    EXPECT_NEAR(MotionCurveB(25.0f, 1, 0.7f), 1.27654, 1e-5);
+    const Row rows[] = {
+        {'A', 1, -0.5524524},   // a sin(0.045 t) + 2a cos(0.032 t)
+        {'A', 2, -1.7030518},   // a sin(0.025 t) + 2a cos(0.022 t)
+        {'A', 3, 0.8525374},    // 2a sin(0.015 t) + 2a cos(0.032 t)
+        {'A', 4, -0.8263634},   // a sin(0.015 t) + 2a cos(0.022 t)
+        {'A', 5, -0.5524524},   // as 1
+        {'A', 6, -0.0572258},   // a sin(0.1 t) + a cos(0.022 t)
+        {'A', 7, 0.2483640},    // 2a sin(0.0401 t) + 2a cos(0.042 t)
+        {'A', 8, 2.0399688},    // a sin(0.0101 t) + 2a cos(0.042 t)
+        {'A', 9, -1.9661479},   // 2a sin(0.035 t) + 2a cos(0.032 t)
+        {'A', 10, 0.2483640},   // as 7
+        {'A', 11, 2.0399688},   // as 8
+        {'B', 1, -0.3096760},   // a sin(0.041 t) + a cos(0.01 t)
+        {'B', 2, -0.5451806},   // a sin(0.021 t) + a cos(0.07 t)
+        {'B', 3, 1.2614870},    // a sin(0.01 t) + a cos(0.04 t)
+        {'B', 4, -0.4994530},   // a sin(0.021 t) + a cos(0.02 t)
+        {'B', 5, -0.5451806},   // as 2
+        {'B', 6, -0.4994530},   // as 4
+        {'B', 7, -0.1466393},   // a sin(0.031 t) + a cos(0.04 t)
+        {'B', 8, -0.4994530},   // as 4
+        {'B', 9, -0.3096760},   // as 1
+        {'B', 10, -0.5451806},  // as 2
+        {'B', 11, 1.2614870},   // as 3
+    };
+    for (const Row& r : rows) {
+        const float got = r.family == 'A' ? MotionCurveA(137.25f, r.curve, 0.75f) : MotionCurveB(137.25f, r.curve, 0.75f);
+        EXPECT_NEAR(got, r.value, 5e-7) << r.family << r.curve;
+    }
 }
 
-TEST(MotionCurves, RepeatedRowsAndMirroredTime) {
-    const struct { int16_t curve, same; } repeatsA[] = {{5, 1}, {10, 7}, {11, 8}};
-    const struct { int16_t curve, same; } repeatsB[] = {{5, 2}, {6, 4}, {8, 4}, {9, 1}, {10, 2}, {11, 3}};
-    for (float t : {-37.5f, 3.0f, 812.25f}) {
-        for (auto r : repeatsA) EXPECT_EQ(MotionCurveA(t, r.curve, 0.8f), MotionCurveA(t, r.same, 0.8f));
-        for (auto r : repeatsB) EXPECT_EQ(MotionCurveB(t, r.curve, 0.8f), MotionCurveB(t, r.same, 0.8f));
-    }
+TEST(MotionCurves, TunnelPointAndMirroredTime) {
+    EXPECT_NEAR(MotionCurveA(25.0f, 1, 0.6f), 1.37741, 1e-5);
+    EXPECT_NEAR(MotionCurveB(25.0f, 1, 0.7f), 1.27654, 1e-5);
+    EXPECT_EQ(MotionCurveA(25.0f, 1, 0.0f), 0.0f);
     // Negative time flips the sine terms only.
     const double t = 40.0;
     EXPECT_FLOAT_EQ(MotionCurveA(-40.0f, 3, 1.0f), float(-2 * std::sin(0.015 * t) + 2 * std::cos(0.032 * t)));
@@ -47,3 +71,5 @@ TEST(MotionCurves, CurveNumbersOutsideTheFamilyGiveZero) {
         EXPECT_EQ(MotionCurveB(10.0f, curve, 1.0f), 0.0f);
     }
 }
+
+}  // namespace

@@ -1,6 +1,6 @@
 #include "effects/overlays.h"
 
-#include "tests/drawing/test_textures.h"
+#include "tests/support/test_picture.h"
 #include "tests/support/gl_context.h"
 
 #include <GL/gl.h>
@@ -44,32 +44,22 @@ TEST(DrawFade, DarkensTheBandOnly) {
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
 }
 
-TEST(DrawFrameOverlay, BlendsByTheOverlayAlphaOverTheWholeScreen) {
+// The test picture over a blue screen: each point shows its texel, blended
+// by the picture's alpha, the first row at the top.
+TEST(DrawFrameOverlay, ShowsThePictureUprightOverTheWholeScreen) {
     testsupport::EnsureGlContext();
-    effects::FrameOverlayTexture = testsupport::MakeSolidTexture({255, 0, 0, 64});
+    effects::FrameOverlayTexture = testsupport::MakePictureTexture(64, 48);
     ClearTo(0, 0, 1);
     effects::DrawFrameOverlay();
-    for (float y : {0.99f, 0.0f, -0.99f})
-        EXPECT_TRUE(testsupport::Near(At(0.99f * y, y), {64, 0, 191, 255}, 3)) << y;
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
-}
-
-TEST(DrawFrameOverlay, ShowsTheFirstFileRowAtTheTop) {
-    testsupport::EnsureGlContext();
-    effects::FrameOverlayTexture = testsupport::MakeTexture(
-        4, 4, [](int, int y) { return y == 0 ? Rgba{0, 255, 0, 255} : Rgba{0, 0, 0, 0}; });
-    ClearTo(0, 0, 0);
-    effects::DrawFrameOverlay();
-    EXPECT_TRUE(testsupport::Near(At(0.0f, 0.9f), {0, 255, 0, 255}));
-    EXPECT_TRUE(testsupport::Near(At(0.0f, -0.9f), {0, 0, 0, 255}));
+    for (auto [x, y] : {std::pair{-0.9f, 0.95f}, {0.8f, 0.95f}, {-0.6f, -0.9f}, {0.5f, -0.5f}, {0.1f, 0.3f}}) {
+        const testsupport::Colour c = testsupport::PictureColour((x + 1) / 2, (1 - y) / 2);
+        EXPECT_TRUE(testsupport::RgbNear(At(x, y), {c.r * c.a, c.g * c.a, (1 - c.a) + c.b * c.a}, 4)) << x << ", " << y;
+    }
 }
 
 TEST(DrawClosingPicture, FillsTheBandWithThePicture) {
     testsupport::EnsureGlContext();
-    // Row 0 red, the rest green: the red quarter is at the band's top.
-    effects::ClosingTexture = testsupport::MakeTexture(
-        4, 4, [](int, int y) { return y == 0 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255}; });
+    effects::ClosingTexture = testsupport::MakePictureTexture(64, 48);
     ClearTo(0, 0, 0);
     // The matrices and the depth state are those the frame overlay leaves.
     glMatrixMode(GL_PROJECTION);
@@ -78,9 +68,11 @@ TEST(DrawClosingPicture, FillsTheBandWithThePicture) {
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
     effects::DrawClosingPicture();
-    EXPECT_TRUE(testsupport::Near(At(0.0f, 0.75f), {255, 0, 0, 255}));
-    EXPECT_TRUE(testsupport::Near(At(0.0f, 0.0f), {0, 255, 0, 255}));
-    EXPECT_TRUE(testsupport::Near(At(-0.99f, -0.79f), {0, 255, 0, 255}));
+    // Opaque, the picture's first row at the band's top.
+    for (auto [x, y] : {std::pair{-0.9f, 0.75f}, {0.8f, 0.75f}, {-0.6f, -0.7f}, {0.5f, -0.5f}, {0.1f, 0.3f}}) {
+        const testsupport::Colour c = testsupport::PictureColour((x + 1) / 2, (0.8 - y) / 1.6);
+        EXPECT_TRUE(testsupport::RgbNear(At(x, y), c, 4)) << x << ", " << y;
+    }
     EXPECT_TRUE(testsupport::Near(At(0.0f, 0.81f), {0, 0, 0, 255}));
     EXPECT_TRUE(testsupport::Near(At(0.0f, -0.81f), {0, 0, 0, 255}));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));

@@ -1,6 +1,6 @@
 #include "effects/scene_renderer.h"
 
-#include "tests/drawing/test_textures.h"
+#include "tests/support/test_picture.h"
 #include "tests/support/gl_context.h"
 
 #include <GL/gl.h>

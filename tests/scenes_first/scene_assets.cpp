@@ -19,49 +19,36 @@ struct ByteWriter {
     void I32(int32_t v) { Raw(&v, 4); }
     void F32(float v) { Raw(&v, 4); }
     void U8(uint8_t v) { bytes.push_back(v); }
-    void Point(float x, float y, float z) { F32(x); F32(y); F32(z); }
-    void Path(int n, float x, float y, float z) {
-        for (int i = 0; i < n; ++i) Point(x, y, z);
+    void Point(double x, double y, double z) {
+        F32(static_cast<float>(x));
+        F32(static_cast<float>(y));
+        F32(static_cast<float>(z));
+    }
+    void Path(int n, testsupport::Vec p) {
+        for (int i = 0; i < n; ++i) Point(p.x, p.y, p.z);
     }
 };
 
-void WriteFacelessObject(ByteWriter& w, int pointCount, bool behindCamera) {
-    w.I32(0);  // vertices
-    w.I32(0);  // faces
-    w.U8(behindCamera ? 1 : 0);
-    if (behindCamera) w.Path(pointCount, 0, -1.0e6f, 0);
+// An object standing still at `at`: its corners, triangles, zero texture
+// coordinates and extras, a position path and no other path, texture 0.
+void WriteObject(ByteWriter& w, int pointCount, const std::vector<testsupport::Vec>& corners,
+                 const std::vector<std::array<int32_t, 3>>& faces, testsupport::Vec at) {
+    w.I32(static_cast<int32_t>(corners.size()));
+    for (const testsupport::Vec& c : corners) w.Point(c.x, c.y, c.z);
+    for (size_t i = 0; i < corners.size() * 2; ++i) w.F32(0);  // texture coordinates
+    w.I32(static_cast<int32_t>(faces.size()));
+    for (const auto& f : faces) {
+        for (int32_t index : f) w.I32(index);
+    }
+    for (size_t i = 0; i < corners.size() * 3; ++i) w.F32(0);  // per-vertex extras
+    w.U8(1);
+    w.Path(pointCount, at);
     w.U8(0);   // no quad path
     w.U8(0);   // no scale path
     w.I32(0);  // texture index
 }
 
-// A 2 x 2 square facing the camera, 10 units ahead, low on the left.
-void WriteSquareObject(ByteWriter& w, int pointCount) {
-    w.I32(4);
-    w.Point(-1, 0, -1);
-    w.Point(1, 0, -1);
-    w.Point(1, 0, 1);
-    w.Point(-1, 0, 1);
-    for (int i = 0; i < 4 * 2; ++i) w.F32(0);  // texture coordinates
-    w.I32(2);
-    w.I32(0); w.I32(1); w.I32(2);
-    w.I32(0); w.I32(2); w.I32(3);
-    for (int i = 0; i < 4 * 3; ++i) w.F32(0);  // per-vertex extras
-    w.U8(1);
-    w.Path(pointCount, -5, 10, -3.5f);
-    w.U8(0);
-    w.U8(0);
-    w.I32(0);
-}
-
 }  // namespace
-
-void WriteSolidPicture(const std::string& name, int width, int height, int bytesPerPixel, Rgba colour) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * bytesPerPixel);
-    for (size_t i = 0; i < bytes.size(); i += bytesPerPixel)
-        std::memcpy(&bytes[i], colour.data(), bytesPerPixel);
-    testsupport::WriteFile(name, bytes);
-}
 
 void WriteTriangleMesh(const std::string& name) {
     ByteWriter w;
@@ -88,43 +75,47 @@ void WriteStarSceneFile(const std::string& name) {
     w.Raw(texture, sizeof texture);
 
     w.I32(1);  // camera
-    w.F32(60);
-    w.Path(kPoints, 0, 0, 0);
-    w.Path(kPoints, 0, 1, 0);
+    w.F32(kStarFov);
+    w.Path(kPoints, {0, 0, 0});
+    w.Path(kPoints, {0, 1, 0});
     for (int i = 0; i < kPoints; ++i) w.F32(0);
 
+    const std::vector<testsupport::Vec> triangle(kStarTriangle.begin(), kStarTriangle.end());
+    const std::vector<testsupport::Vec> square = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
     w.I32(4);
-    WriteFacelessObject(w, kPoints, false);
-    WriteSquareObject(w, kPoints);
-    WriteFacelessObject(w, kPoints, false);
-    WriteFacelessObject(w, kPoints, true);
+    WriteObject(w, kPoints, triangle, {{0, 1, 2}}, kStarObjectAt[0]);
+    WriteObject(w, kPoints, square, {{0, 1, 2}, {0, 2, 3}}, kStarObjectAt[1]);
+    WriteObject(w, kPoints, triangle, {{0, 1, 2}}, kStarObjectAt[2]);
+    WriteObject(w, kPoints, triangle, {{0, 1, 2}}, kStarObjectAt[3]);
     w.I32(0);  // trailing value
     testsupport::WriteFile(name, w.bytes);
 }
 
 void WriteFirstHalfAssets() {
-    const Rgba black{0, 0, 0, 255}, white{255, 255, 255, 255}, clear{0, 0, 0, 0};
+    using testsupport::WritePicture;
+    using testsupport::WriteSolidPicture;
+    const Rgba white{255, 255, 255, 255};
     // Star and logo scene.
     WriteStarSceneFile("star.p3d");
     WriteSolidPicture("st.raw", 256, 256, 3, white);
-    WriteSolidPicture("nyers6.raw", 512, 384, 4, {0, 255, 0, 255});
-    WriteSolidPicture("logo.raw", 256, 512, 3, {255, 0, 0, 255});
+    WritePicture("nyers6.raw", 512, 384, 4, 30);
+    WritePicture("logo.raw", 256, 512, 3, 60);
     WriteSolidPicture("flare3.raw", 32, 32, 3, white);
     // Lens scene.
-    WriteSolidPicture("text.raw", 256, 256, 3, black);
-    WriteSolidPicture("lens4.raw", 128, 128, 3, black);
-    WriteSolidPicture("screen3.raw", 512, 384, 3, {200, 120, 40, 255});
+    WritePicture("screen3.raw", 512, 384, 3, 90);
+    WritePicture("text.raw", 256, 256, 3, 120);
+    WritePicture("lens4.raw", 128, 128, 3, 150);
     WriteSolidPicture("flare2.raw", 32, 32, 3, white);
-    WriteSolidPicture("try.raw", 512, 384, 4, clear);
+    WritePicture("try.raw", 512, 384, 4, 180);
     WriteTriangleMesh("6._3d");
     // Rotating-text scene.
     WriteSolidPicture("rottext.raw", 256, 256, 3, white);
-    WriteSolidPicture("try3.raw", 512, 384, 4, clear);
+    WritePicture("try3.raw", 512, 384, 4, 210);
     // Tunnel scene.
-    WriteSolidPicture("tunnel.raw", 512, 256, 3, {128, 128, 128, 255});
-    WriteSolidPicture("flare.raw", 128, 128, 3, white);
-    WriteSolidPicture("a54x.raw", 256, 64, 4, clear);
-    WriteSolidPicture("try2.raw", 512, 384, 4, clear);
+    WritePicture("tunnel.raw", 512, 256, 3, 240);
+    WritePicture("flare.raw", 128, 128, 3, 20);
+    WritePicture("a54x.raw", 256, 64, 4, 50);
+    WritePicture("try2.raw", 512, 384, 4, 80);
 }
 
 void BeginFrame() {
@@ -143,8 +134,16 @@ void BeginFrame() {
     glEnable(GL_TEXTURE_2D);
 }
 
-Rgba PixelAt(float ndcX, float ndcY) {
-    return testsupport::ReadPixel(testsupport::PixelX(ndcX), testsupport::PixelY(ndcY));
+std::vector<uint8_t> ReadScreen() {
+    std::vector<uint8_t> rows(4 * testsupport::kTestWidth * testsupport::kTestHeight);
+    glFinish();
+    glReadPixels(0, 0, testsupport::kTestWidth, testsupport::kTestHeight, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // glReadPixels gives the bottom row first.
+    std::vector<uint8_t> screen(rows.size());
+    const size_t rowBytes = 4 * testsupport::kTestWidth;
+    for (int y = 0; y < testsupport::kTestHeight; ++y)
+        std::memcpy(&screen[y * rowBytes], &rows[(testsupport::kTestHeight - 1 - y) * rowBytes], rowBytes);
+    return screen;
 }
 
 std::unique_ptr<testsupport::ScratchDir> MakeAssetDir() {

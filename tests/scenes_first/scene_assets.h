@@ -4,6 +4,8 @@
 
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_picture.h"
+#include "tests/support/transform.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +19,29 @@ namespace scenetest {
 
 using Rgba = std::array<uint8_t, 4>;
 
-// A width x height picture of one colour, 3 or 4 bytes per pixel.
-void WriteSolidPicture(const std::string& name, int width, int height, int bytesPerPixel, Rgba colour);
 // A "._3d" mesh holding the triangle (0,0,0) (1,0,0) (0,1,0).
 void WriteTriangleMesh(const std::string& name);
-// A ".p3d" scene for the star scene: 88 path points, one texture, one camera
-// at the origin looking along +y, four objects. Only object 1 has faces: a
-// square seen at about (-0.65, -0.61) on screen while its angles are 0.
-// Object 3 sits far behind the camera, so the star field around it is never
-// in view.
+
+// The star scene's file: 88 path points, one texture ("st.raw"), one camera
+// at the origin looking along +y (fov 60), four objects standing still at
+// kStarObjectAt, each an uneven triangle, except object 1, a 2 x 2 square
+// seen at about (-0.65, -0.61) while its angles are 0. Object 3 sits in
+// front of the camera, so the star field around it is in view.
+inline constexpr float kStarFov = 60;
+inline constexpr std::array<testsupport::Vec, 4> kStarObjectAt = {{{3, 10, 2}, {-5, 10, -3.5}, {3, 10, -2.5}, {-3, 10, 2.5}}};
+// The corners of the objects 0, 2 and 3 in object coordinates.
+inline constexpr std::array<testsupport::Vec, 3> kStarTriangle = {{{0.8, 0, 0.2}, {-0.3, 0.5, 0.9}, {0.1, -0.6, -0.7}}};
 void WriteStarSceneFile(const std::string& name);
 
-// Every file the star, lens, rotating-text and tunnel scenes read. Pictures
-// are chosen so each can be told apart in read-back pixels:
-//   nyers6 opaque green, logo red, flare3 white (star scene);
-//   screen3 (200, 120, 40), text/lens4 black, flare2 white, try clear (lens);
-//   rottext white, try3 clear (rotating text); tunnel grey, try2 clear.
+// Every file the star, lens, rotating-text and tunnel scenes read. The
+// pictures a scene shows are the test picture (tests/support/test_picture.h)
+// with their own key; plain ones where a layer is meant to be plain:
+//   star: nyers6 picture (key 30), logo picture (key 60), st and flare3 white;
+//   lens: screen3 picture (key 90), text picture (key 120), lens4 picture
+//         (key 150), flare2 white, try picture (key 180);
+//   rotating text: rottext white, try3 picture (key 210);
+//   tunnel: tunnel picture (key 240), flare picture (key 20), a54x picture
+//           (key 50), try2 picture (key 80).
 void WriteFirstHalfAssets();
 
 // Clears to black and leaves the state a frame of the main loop starts with:
@@ -40,7 +49,15 @@ void WriteFirstHalfAssets();
 void BeginFrame();
 
 // RGBA of the pixel under a point given in normalised device coordinates.
-Rgba PixelAt(float ndcX, float ndcY);
+inline Rgba PixelAt(float ndcX, float ndcY) { return testsupport::PixelAt(ndcX, ndcY); }
+
+// The whole picture on screen, row 0 at the top, four bytes a pixel.
+std::vector<uint8_t> ReadScreen();
+inline Rgba ScreenPixel(const std::vector<uint8_t>& screen, float ndcX, float ndcY) {
+    const size_t i = 4 * (static_cast<size_t>(testsupport::PixelY(ndcY)) * testsupport::kTestWidth +
+                          static_cast<size_t>(testsupport::PixelX(ndcX)));
+    return {screen[i], screen[i + 1], screen[i + 2], screen[i + 3]};
+}
 
 // Scratch directory holding the assets, shared by one test suite.
 std::unique_ptr<testsupport::ScratchDir> MakeAssetDir();

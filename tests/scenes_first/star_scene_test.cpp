@@ -3,14 +3,22 @@
 #include "core/shared.h"
 #include "effects/scene_renderer.h"
 #include "tests/scenes_first/scene_assets.h"
+#include "tests/support/feedback.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/transform.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+using testsupport::Colour;
+using testsupport::FeedbackPrimitive;
+using testsupport::PictureColour;
+using testsupport::RgbNear;
 
 class StarScene : public scenetest::SceneSuite {
 protected:
@@ -24,39 +32,84 @@ protected:
     static void DrawAtLayerTime(double layerTime) {
         effects::DrawStarScene(static_cast<float>(layerTime - 0.01));
     }
-
 };
 
-// Logo red (additive, colour a/2) at the centre; picture green (alpha a,
-// colour a) at the right, over a black background.
+// The median of the 3 x 3 pixels around a point, so a single star point
+// landing there does not count.
+testsupport::Rgba QuietPixelAt(float ndcX, float ndcY) {
+    const int cx = testsupport::PixelX(ndcX), cy = testsupport::PixelY(ndcY);
+    std::array<std::array<int, 9>, 3> channels{};
+    for (int dy = -1, n = 0; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx, ++n) {
+            const auto p = testsupport::ReadPixel(cx + dx, cy + dy);
+            for (int c = 0; c < 3; ++c) channels[c][n] = p[c];
+        }
+    testsupport::Rgba median{0, 0, 0, 255};
+    for (int c = 0; c < 3; ++c) {
+        std::nth_element(channels[c].begin(), channels[c].begin() + 4, channels[c].end());
+        median[c] = static_cast<uint8_t>(channels[c][4]);
+    }
+    return median;
+}
+
+// The file's camera: fov 60 from the origin along +y, z up, scaled by 0.05.
+testsupport::Mat4 StarCamera() {
+    using namespace testsupport;
+    return Perspective(scenetest::kStarFov, 4.0 / 3.0, 0.1, 100000) * Scaling(0.05, 0.05, 0.05) *
+           LookAt({0, 0, 0}, {0, 1, 0}, {0, 0, 1});
+}
+
+// Object k's placement at t: its path point, then the spin of the table
+// (degrees per unit of t about X, Y, Z), each angle stored as a float.
+testsupport::Mat4 StarObjectPlacement(int k, double t) {
+    using namespace testsupport;
+    const double spin[4][3] = {{0, 42, 81}, {16, 73, 0}, {33, 0, 29}, {0, 0, 0}};
+    const Vec at = scenetest::kStarObjectAt[k];
+    auto angle = [&](int axis) { return static_cast<double>(static_cast<float>(spin[k][axis] * t)); };
+    return Translation(at.x, at.y, at.z) * Rotation(angle(0), 1, 0, 0) * Rotation(angle(1), 0, 1, 0) *
+           Rotation(angle(2), 0, 0, 1);
+}
+
+// Logo (additive, colour a/2) at the centre; picture (colour and alpha a,
+// times its own alpha) at the right, over a black background.
 TEST_F(StarScene, PictureAndLogoFadeWithLayerTime) {
     struct Case {
         double layerTime;
-        int logoRed;       // at (0, 0)
-        int pictureGreen;  // at (0.7, 0)
+        double logo;     // a of the logo
+        double picture;  // a of the picture
     };
     const Case cases[] = {
-        {19.4, 0, 0},       {19.9, 64, 0},   {20.4, 128, 0},  {23.0, 128, 0},
-        {23.5, 64, 0},      {24.0, 0, 64},   {24.5, 0, 255},  {25.5, 0, 255},
-        {26.0, 0, 64},      {26.5, 0, 0},
+        {19.4, 0, 0},   {19.9, 0.5, 0}, {20.4, 1, 0},   {23.0, 1, 0},   {23.5, 0.5, 0},
+        {24.0, 0, 0.5}, {24.5, 0, 1},   {25.5, 0, 1},   {26.0, 0, 0.5}, {26.5, 0, 0},
+    };
+    auto over = [](double a, const Colour& c) {  // the picture blended over black
+        return Colour{a * c.r * a * c.a, a * c.g * a * c.a, a * c.b * a * c.a, 1};
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layerTime);
         scenetest::BeginFrame();
         DrawAtLayerTime(c.layerTime);
-        EXPECT_NEAR(scenetest::PixelAt(0, 0)[0], c.logoRed, 3);
-        EXPECT_NEAR(scenetest::PixelAt(0.7f, 0)[1], c.pictureGreen, 3);
+        // The logo spans x -0.4..0.4, y 0.7..-0.7: (0, 0) is its texel (0.5, 0.5).
+        const Colour logo = PictureColour(0.5, 0.5, 60), under = over(c.picture, PictureColour(0.5, 0.5, 30));
+        const double half = c.logo / 2;
+        EXPECT_TRUE(RgbNear(QuietPixelAt(0, 0), {under.r + half * logo.r, under.g + half * logo.g, under.b + half * logo.b}));
+        // Near the top of the logo, in its marked top edge.
+        const Colour logoTop = PictureColour(0.375, 0.05 / 1.4, 60), underTop = over(c.picture, PictureColour(0.45, 0.15 / 1.6, 30));
+        EXPECT_TRUE(RgbNear(QuietPixelAt(-0.1f, 0.65f),
+                            {underTop.r + half * logoTop.r, underTop.g + half * logoTop.g, underTop.b + half * logoTop.b}));
+        EXPECT_TRUE(RgbNear(QuietPixelAt(0.7f, 0), over(c.picture, PictureColour(0.85, 0.5, 30))));
     }
 }
 
 TEST_F(StarScene, ClosingFadeDarkensTheBandFromLayerTime26_3) {
-    // Red of a white picture left on screen at (0.7, 0): the last of the
-    // wide picture (alpha 1 - (t' - 25.5)) and the fade (t' - 26.3) * 2 over it.
+    // A white picture left on screen at (0.7, 0): the last of the wide
+    // picture (a = 1 - (t' - 25.5)) blended over it, then the fade
+    // (t' - 26.3) * 2 over both.
     struct Case {
         double layerTime;
-        double red;
+        double picture, fade;
     };
-    const Case cases[] = {{26.3, 255 * 0.8}, {26.55, 255 * 0.5}, {26.8, 0}, {27.2, 0}};
+    const Case cases[] = {{26.3, 0.2, 0}, {26.45, 0.05, 0.3}, {26.55, 0, 0.5}, {26.8, 0, 1}, {27.2, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layerTime);
         scenetest::BeginFrame();
@@ -64,8 +117,11 @@ TEST_F(StarScene, ClosingFadeDarkensTheBandFromLayerTime26_3) {
         glClear(GL_COLOR_BUFFER_BIT);
         effects::ClearOnDraw = false;
         DrawAtLayerTime(c.layerTime);
-        EXPECT_NEAR(scenetest::PixelAt(0.7f, 0)[0], c.red, 3);
-        EXPECT_EQ(scenetest::PixelAt(0.7f, 0.9f)[0], 255);  // outside the band
+        const Colour p = PictureColour(0.85, 0.5, 30);
+        const double alpha = c.picture * p.a, keep = 1 - c.fade;
+        auto channel = [&](double texel) { return keep * ((1 - alpha) + c.picture * texel * alpha); };
+        EXPECT_TRUE(RgbNear(QuietPixelAt(0.7f, 0), {channel(p.r), channel(p.g), channel(p.b)}));
+        EXPECT_TRUE(RgbNear(QuietPixelAt(0.7f, 0.9f), {1, 1, 1}));  // outside the band
     }
 }
 
@@ -78,10 +134,95 @@ TEST_F(StarScene, OnlyTheFirstObjectMayClear) {
     effects::ClearOnDraw = true;
     DrawAtLayerTime(0.01);
     EXPECT_FALSE(effects::ClearOnDraw);
-    const auto square = scenetest::PixelAt(-0.65f, -0.61f);
-    EXPECT_EQ(square[0], 255);
-    EXPECT_NEAR(square[1], 178, 3);
-    EXPECT_EQ(scenetest::PixelAt(0.5f, 0.5f)[0], 0);
+    EXPECT_TRUE(RgbNear(QuietPixelAt(-0.65f, -0.61f), {1, 0.7, 0.7}));
+    const std::vector<uint8_t> screen = scenetest::ReadScreen();
+    int red = 0;
+    for (size_t i = 0; i < screen.size(); i += 4) red += screen[i] == 255 && screen[i + 1] == 0 && screen[i + 2] == 0;
+    EXPECT_EQ(red, 0) << "pixels still showing the red from before";
+}
+
+// Each object spins at its own rates and in its own tint, at times where
+// every rate shows; the feedback gives where GL put each corner.
+TEST_F(StarScene, EachObjectSpinsAndIsTintedByItsRowOfTheTable) {
+    const Colour tint[4] = {{0.7, 0.7, 1.0}, {1.0, 0.7, 0.7}, {0.7, 1.0, 0.7}, {0.4, 0.4, 0.8}};
+    const std::vector<testsupport::Vec> square = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    const std::vector<std::vector<int>> faces[4] = {{{0, 1, 2}}, {{0, 1, 2}, {0, 2, 3}}, {{0, 1, 2}}, {{0, 1, 2}}};
+    for (double t : {1.3, 3.7}) {
+        SCOPED_TRACE(t);
+        const auto primitives = testsupport::CaptureFeedback([&] { effects::DrawStarScene(static_cast<float>(t)); });
+        size_t next = 0;
+        for (int k = 0; k < 4; ++k) {
+            const testsupport::Mat4 m = StarCamera() * StarObjectPlacement(k, t);
+            for (const std::vector<int>& face : faces[k]) {
+                SCOPED_TRACE(testing::Message() << "object " << k);
+                ASSERT_LT(next, primitives.size());
+                const FeedbackPrimitive& p = primitives[next++];
+                ASSERT_EQ(p.kind, FeedbackPrimitive::Kind::Polygon);
+                ASSERT_EQ(p.vertices.size(), 3u);
+                std::vector<testsupport::WindowXY> want;
+                for (int corner : face) {
+                    const testsupport::WindowPoint w =
+                        testsupport::Project(m, k == 1 ? square[corner] : scenetest::kStarTriangle[corner]);
+                    want.push_back({w.x, w.y});
+                }
+                for (int v : testsupport::MatchCorners(p, want, 0.05)) {
+                    ASSERT_GE(v, 0) << "a corner is not where the table's spin puts it";
+                    EXPECT_NEAR(p.vertices[v].colour[0], tint[k].r, 1e-6);
+                    EXPECT_NEAR(p.vertices[v].colour[1], tint[k].g, 1e-6);
+                    EXPECT_NEAR(p.vertices[v].colour[2], tint[k].b, 1e-6);
+                }
+            }
+        }
+    }
+}
+
+// The 10000 points, as the loader draws them from the fixed seed, seen
+// through the file's camera and object 3's path translation, unturned.
+TEST_F(StarScene, StarFieldUsesTheMatricesObjectThreeLeft) {
+    struct Star {
+        testsupport::Vec p;
+        double grey;
+    };
+    std::vector<Star> field;
+    core::ReseedRandomFromClock();
+    for (int i = 0; i < effects::detail::StarFieldSize(); ++i) {
+        Star s;
+        s.p.x = core::Random(40000) - 20000;
+        s.p.y = core::Random(40000) - 20000;
+        s.p.z = core::Random(40000) - 20000;
+        s.grey = static_cast<float>(core::Random(100) / 100.0);
+        field.push_back(s);
+    }
+    const double t = 2.6;
+    const testsupport::Mat4 m = StarCamera() * StarObjectPlacement(3, t);
+    const auto primitives = testsupport::CaptureFeedback([&] { effects::DrawStarScene(static_cast<float>(t)); });
+    std::vector<testsupport::FeedbackVertex> points;
+    for (const FeedbackPrimitive& p : primitives)
+        if (p.kind == FeedbackPrimitive::Kind::Point) points.push_back(p.vertices[0]);
+
+    // Every point well inside the view comes back, in order, where the
+    // camera puts it; none comes back that could not be in view.
+    int inside = 0, possible = 0;
+    size_t next = 0;
+    for (const Star& s : field) {
+        const testsupport::Clip c = testsupport::Apply(m, s.p);
+        if (c.w <= 0) continue;
+        const double margin = 1.01;
+        if (std::fabs(c.x) > margin * c.w || std::fabs(c.y) > margin * c.w || std::fabs(c.z) > margin * c.w) continue;
+        ++possible;
+        if (!testsupport::InsideView({c.x * margin, c.y * margin, c.z, c.w})) continue;
+        ++inside;
+        const testsupport::WindowPoint want = testsupport::ToWindow(c);
+        while (next < points.size() &&
+               (std::fabs(points[next].x - want.x) > 0.1 || std::fabs(points[next].y - want.y) > 0.1))
+            ++next;
+        ASSERT_LT(next, points.size()) << "point at (" << want.x << ", " << want.y << ") not drawn";
+        EXPECT_NEAR(points[next].colour[0], s.grey, 1e-6);
+        ++next;
+    }
+    EXPECT_GT(inside, 500) << possible << " possible, " << points.size() << " drawn";
+    EXPECT_GE(static_cast<int>(points.size()), inside);
+    EXPECT_LE(static_cast<int>(points.size()), possible);
 }
 
 TEST_F(StarScene, SparkListKeepsItsStartSparkUntilLayerTime5) {

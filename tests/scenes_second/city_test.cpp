@@ -6,10 +6,13 @@
 #include "tests/scenes_second/test_assets.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_picture.h"
+#include "tests/support/transform.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -79,8 +82,9 @@ TEST(CityPatchOrigin, RoundsHalvesToEven) {
     }
 }
 
-// Every map and picture written small and plain: a grey colour map, a white
-// ground, a black caption, a white names band, red / green / blue credits.
+// Every map and picture written small: a grey colour map, the test picture
+// for the ground (key 200), the caption (key 90) and the five column pictures
+// (keys 10, 60, 110, 160, 210), a white names band.
 class CityTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,21 +95,28 @@ protected:
         std::vector<uint8_t> colours(kMapBytes * 4, 128);
         for (int i = 4; i < 8; ++i) colours[i] = static_cast<uint8_t>(i * 10);
         testsupport::WriteFile("colormap.map", colours);
-        for (const char* name : {"0.ra", "1.ra", "2.ra", "3.ra", "bkg.raw"}) {
-            scenetest::WriteSolidPicture(name, 256, 256, {255, 255, 255, 255}, 3);
+        testsupport::WritePicture("0.ra", 256, 256, 3, kGroundKey);
+        for (const char* name : {"1.ra", "2.ra", "3.ra", "bkg.raw"}) {
+            testsupport::WriteSolidPicture(name, 256, 256, 3, {255, 255, 255, 255});
         }
-        scenetest::WriteSolidPicture("racs2.raw", 64, 384, {255, 0, 0, 255}, 4);
-        scenetest::WriteSolidPicture("crw1.raw", 64, 384, {0, 255, 0, 255}, 4);
-        for (const char* name : {"crw2.raw", "crw3.raw", "crw4.raw"}) {
-            scenetest::WriteSolidPicture(name, 64, 384, {0, 0, 255, 255}, 4);
-        }
-        scenetest::WriteSolidPicture("gracsv.raw", 512, 32, {0, 0, 0, 255}, 4);
-        scenetest::WriteSolidPicture("nevek.raw", 2048, 32, {255, 255, 255, 255}, 3);
-        scenetest::WriteSolidPicture("ifly.raw", 256, 128, {255, 0, 255, 255}, 4);
+        for (int k = 0; k < 5; ++k) testsupport::WritePicture(kColumnFiles[k], 64, 384, 4, kColumnKeys[k]);
+        testsupport::WritePicture("gracsv.raw", 512, 32, 4, kCaptionKey);
+        testsupport::WriteSolidPicture("nevek.raw", 2048, 32, 3, {255, 255, 255, 255});
+        testsupport::WritePicture("ifly.raw", 256, 128, 4);
         core::FixedRandomSeed = true;
     }
     void TearDown() override { ClearCamMap(); }
 
+    // Sinks the terrain out of reach and sends the points behind the
+    // camera, so only the sky lies under the credits.
+    static void EmptyTheView() {
+        for (auto& row : effects::AutoMap) row.fill(-5000.0f);
+        for (effects::CityStar& star : effects::CityStars) star = {0, -100000, 0, 1};
+    }
+
+    static constexpr uint8_t kGroundKey = 200, kCaptionKey = 90;
+    static constexpr const char* kColumnFiles[5] = {"racs2.raw", "crw1.raw", "crw2.raw", "crw3.raw", "crw4.raw"};
+    static constexpr uint8_t kColumnKeys[5] = {10, 60, 110, 160, 210};
     testsupport::ScratchDir dir;
 };
 
@@ -143,6 +154,18 @@ TEST_F(CityTest, ShortMapIsReportedAndKeepsTheSharedBufferBehaviour) {
     EXPECT_FLOAT_EQ(effects::AutoMap[255][255], 5.0f);
 }
 
+// The sky alone: black at the top, (0, 0, 0.12) at the bottom, shaded
+// along y only.
+double SkyBlue(double ndcY) { return 0.12 * (1 - ndcY) / 2; }
+
+// The view of DrawCityView with no roll: perspective 90 degrees, the eye one
+// above the camera height, looking 15 ahead and one down.
+testsupport::Mat4 CityView(double cx, double cy, double cz, double roll) {
+    using namespace testsupport;
+    return Perspective(90, 4.0 / 3.0, 0.1, 1000) * Rotation(roll, 0, 0, 1) *
+           LookAt({cx, cy, cz + 1}, {cx, cy + 15, cz}, {0, 0, 1});
+}
+
 TEST_F(CityTest, DriftUsesThePreviousFramesRoll) {
     effects::LoadCityData();
     effects::CityCameraX = 0.0f;
@@ -156,54 +179,203 @@ TEST_F(CityTest, DriftUsesThePreviousFramesRoll) {
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
 }
 
-// At t = 3.5: "racs2.raw" (red) at a = 1.5, clamped to opaque, then
-// "crw1.raw" (green) at a = 0.5 over it; the later pictures are below 0.
-TEST_F(CityTest, CreditsColumnFadesItsPicturesInTurn) {
+// DrawCityScene's own camera: forward y = (t + 4.5) 101, roll = curve 2 of
+// family A at (t + 1.12) 80 with amplitude 18, drift roll / 100. A ground
+// that rises along both x and y shows the camera's place in its height.
+TEST_F(CityTest, SceneEntryPointFeedsTheCamera) {
     effects::LoadCityData();
-    const int before = core::SceneFrameCounters.city;
-    effects::DrawCityScene(3.5f);
-    EXPECT_EQ(core::SceneFrameCounters.city, before + 1);
-    const auto pixel = testsupport::ReadPixel(testsupport::PixelX(0.86f), testsupport::PixelY(0.0f));
-    EXPECT_TRUE(scenetest::Near(pixel[0], 128)) << int(pixel[0]);
-    EXPECT_TRUE(scenetest::Near(pixel[1], 64)) << int(pixel[1]);
-    EXPECT_TRUE(scenetest::Near(pixel[2], 0)) << int(pixel[2]);
-    GLint dst = 0;
-    glGetIntegerv(GL_BLEND_DST, &dst);
-    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);   // no names band before t = 4
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    for (int j = 0; j < 256; ++j)
+        for (int i = 0; i < 256; ++i) CamMap[j][i] = 0.1f * j + 0.01f * i;
+    auto ground = [](double x, double y) {  // the ramp, away from its wrap
+        const double gx = std::trunc(x) + 127 + (x - std::trunc(x)), gy = std::fmod(std::trunc(y) + 127, 256) + (y - std::trunc(y));
+        return 0.1 * gy + 0.01 * gx;
+    };
+    auto curveA2 = [](double t) {
+        const double x = static_cast<float>((t + 1.12) * 80);
+        return 18 * std::sin(0.025 * x) + 36 * std::cos(0.022 * x);
+    };
+    effects::CityCameraX = 0.0f;
+    effects::CityRoll = 0.0f;
+    double cameraX = 0, roll = 0;
+    for (double t : {0.0, 7.3, 11.9}) {
+        SCOPED_TRACE(t);
+        effects::DrawCityScene(static_cast<float>(t));
+        cameraX += roll / 100;
+        roll = curveA2(t);
+        const double forwardY = static_cast<float>((t + 4.5) * 101);
+        EXPECT_NEAR(effects::CityCameraX, cameraX, 1e-4);
+        EXPECT_NEAR(effects::CityRoll, roll, 1e-4);
+        EXPECT_NEAR(effects::detail::CityEyeHeight(), ground(cameraX, forwardY) + 3, 1e-4);
+    }
+    // At t = 0 the camera is at y 454.5 and the patch starts at row 422.
+    EXPECT_EQ(effects::detail::CityPatchOrigin(0, static_cast<float>(4.5 * 101)).y, 422);
 }
 
-// The band adds white at its middle over the opaque black caption, until t = 13.8.
-TEST_F(CityTest, NamesBandScrollsUntilItsEnd) {
+TEST_F(CityTest, SkyShadesFromBlackAtTheTopToDarkBlueAtTheBottom) {
     effects::LoadCityData();
-    struct BandCase {
-        float t;
-        int grey;
-    };
-    for (const BandCase& c : {BandCase{13.7f, 255}, BandCase{13.8f, 0}, BandCase{14.0f, 0}}) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        effects::DrawCityScene(c.t);
-        const auto pixel = testsupport::ReadPixel(testsupport::PixelX(0.049375f), testsupport::PixelY(-0.67f));
-        EXPECT_TRUE(scenetest::Near(pixel[1], c.grey, 8)) << c.t << ": " << int(pixel[1]);
-        GLint dst = 0;
-        glGetIntegerv(GL_BLEND_DST, &dst);
-        EXPECT_EQ(dst, GL_ONE) << c.t;
+    EmptyTheView();
+    effects::CityCameraX = 0.0f;
+    effects::CityRoll = 0.0f;
+    scenetest::BeginFrame();
+    effects::DrawCityView(0.0f, 0.0f, 100.0f, std::nullopt);
+    for (float x : {-0.9f, 0.3f}) {
+        for (float y : {0.95f, 0.2f, -0.5f, -0.95f}) {
+            EXPECT_TRUE(testsupport::RgbNear(testsupport::PixelAt(x, y), {0, 0, SkyBlue(y)}, 1)) << x << ", " << y;
+        }
     }
 }
 
-// The camera looks along +y from 3 units over flat ground: the lit ground
-// fills the lower half, the sky above is black fading to dark blue.
-TEST_F(CityTest, ViewShowsLitGroundUnderADarkSky) {
+// A point in the sky is drawn textured with the ground picture at (1, 1):
+// with the texture repeating, the mean of the picture's four corner texels.
+TEST_F(CityTest, PointsAreTintedByTheGroundTexelAtOneOne) {
     effects::LoadCityData();
+    EmptyTheView();
     effects::CityCameraX = 0.0f;
     effects::CityRoll = 0.0f;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const testsupport::Vec star{10, 200, 70};
+    effects::CityStars[1] = {static_cast<float>(star.x), static_cast<float>(star.y), static_cast<float>(star.z), 0.8f};
+    scenetest::BeginFrame();
     effects::DrawCityView(0.0f, 0.0f, 100.0f, std::nullopt);
-    const auto ground = testsupport::ReadPixel(320, 470);
-    EXPECT_GT(ground[0], 100);
-    const auto sky = testsupport::ReadPixel(320, 2);
-    EXPECT_LT(sky[0], 10);
-    EXPECT_LT(sky[2], 10);
+    const testsupport::WindowPoint w = testsupport::Project(CityView(0, 0, 5 + 3, 0), star);
+    const auto pixel = testsupport::ReadPixel(static_cast<int>(w.x), testsupport::kTestHeight - 1 - static_cast<int>(w.y));
+    double corners[3] = {};
+    for (auto [x, y] : {std::pair{0, 0}, {255, 0}, {0, 255}, {255, 255}}) {
+        const auto texel = testsupport::PictureTexel(256, 256, x, y, kGroundKey);
+        for (int c = 0; c < 3; ++c) corners[c] += texel[c] / 4.0 / 255;
+    }
+    EXPECT_TRUE(testsupport::RgbNear(pixel, {0.8 * corners[0], 0.8 * corners[1], 0.8 * corners[2]}));
+}
+
+// Ground cells as a flat floor: at a screen pixel the eye's ray meets the
+// floor in cell (X, Y) at (fx, fy). Below the diagonal the cell's first
+// triangle shows the picture at (fx, fy); above it the second triangle
+// shows (fy - fx, fy) (its corner (X+1, Y+1) carries (0, 1), (X, Y+1)
+// carries (1, 1)). The colour is the light-faded colour map, interpolated.
+TEST_F(CityTest, EachCellShowsTheGroundPictureWithItsTrianglesOwnCoordinates) {
+    effects::LoadCityData();
+    ClearCamMap();   // ground 0: the eye 4 above the flat floor
+    for (effects::CityStar& star : effects::CityStars) star = {0, -100000, 0, 1};
+    effects::CityCameraX = 0.0f;
+    effects::CityRoll = 0.0f;
+    const double cy = 20.25, eyeZ = 4;
+    scenetest::BeginFrame();
+    effects::DrawCityView(static_cast<float>(cy), 0.0f, 100.0f, std::nullopt);
+    using testsupport::Vec;
+    const Vec eye{0, cy, eyeZ}, forward = testsupport::Normalised({0, 15, -1});
+    const Vec side = testsupport::Normalised(testsupport::Cross(forward, {0, 0, 1})), up = testsupport::Cross(side, forward);
+    auto light = [&](double x, double y) {
+        return 128.0 / 255 * 1.5 * (32 - std::hypot(x, y - cy)) / 32;
+    };
+    int seen[2] = {};
+    for (int py = 396; py < 480; py += 7) {
+        for (int px = 3; px < 640; px += 9) {
+            const double nx = (px + 0.5) / 320 - 1, ny = 1 - (py + 0.5) / 240;
+            const Vec d{forward.x + nx * 4 / 3.0 * side.x + ny * up.x, forward.y + nx * 4 / 3.0 * side.y + ny * up.y,
+                        forward.z + nx * 4 / 3.0 * side.z + ny * up.z};
+            const double along = -eye.z / d.z;
+            const double hx = eye.x + along * d.x, hy = eye.y + along * d.y;
+            const double X = std::floor(hx), Y = std::floor(hy), fx = hx - X, fy = hy - Y;
+            const bool second = fy > fx;
+            const double u = second ? fy - fx : fx, v = fy;
+            // Away from cell edges, the diagonal and the marked edge's border.
+            if (std::min({fx, fy, 1 - fx, 1 - fy, std::fabs(fx - fy), u, 1 - u}) < 0.08 ||
+                std::fabs(v - testsupport::kMarkedEdge) < 0.07)
+                continue;
+            // Barycentric weights of the corners (X, Y), (X+1, Y+1) and the third.
+            const double a = second ? 1 - fy : 1 - fx, b = second ? fx : fy, c = 1 - a - b;
+            const double grey = a * light(X, Y) + b * light(X + 1, Y + 1) +
+                                c * (second ? light(X, Y + 1) : light(X + 1, Y));
+            const testsupport::Colour texel = testsupport::PictureColour(u, v, kGroundKey);
+            EXPECT_TRUE(testsupport::RgbNear(testsupport::ReadPixel(px, py), {grey * texel.r, grey * texel.g, grey * texel.b}, 4))
+                << "pixel " << px << ", " << py << ": cell (" << X << ", " << Y << ") at (" << fx << ", " << fy << ")";
+            ++seen[second];
+        }
+    }
+    EXPECT_GT(seen[0], 30);
+    EXPECT_GT(seen[1], 30);
+}
+
+// The credits at moments in every picture's fade-in and fade-out, over the
+// bare sky: the column (x 0.71875..1) takes "racs2.raw", then "crw1.raw" to
+// "crw4.raw", each with colour (a, a, a, a) clamped to 0..1 and its own
+// alpha; the caption bar (x -1..0.71875, y -0.586..-0.753) likewise.
+TEST_F(CityTest, CreditsFadeEachPictureInAndOut) {
+    effects::LoadCityData();
+    struct Case {
+        float t;
+        double caption;
+        double column[5];   // racs2, crw1 .. crw4
+    };
+    const Case cases[] = {
+        {3.5f, 0.5, {1.5, 0.5, -2.5, -5.5, -8.5}},
+        {6.5f, 3.5, {4.5, 0.5, 0.5, -2.5, -5.5}},     // crw1 out, crw2 in
+        {9.5f, 6.5, {7.5, -2.5, 0.5, 0.5, -2.5}},     // crw2 out, crw3 in
+        {12.5f, 9.5, {10.5, -5.5, -2.5, 0.5, 0.5}},   // crw3 out, crw4 in
+        {14.5f, 0.5, {12.5, -7.5, -4.5, -1.5, 2.5}},  // the caption fades out
+        {15.5f, -0.5, {0.5, -8.5, -5.5, -2.5, 0.5}},  // racs2 and crw4 out
+    };
+    auto layer = [](double below, double texel, double textureAlpha, double a) {
+        a = std::clamp(a, 0.0, 1.0);
+        const double alpha = a * textureAlpha;
+        return below * (1 - alpha) + a * texel * alpha;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        EmptyTheView();
+        effects::CityCameraX = 0.0f;
+        effects::CityRoll = 0.0f;
+        scenetest::BeginFrame();
+        effects::DrawCityScene(c.t);
+        for (float y : {0.3f, -0.4f}) {
+            double rgb[3] = {0, 0, SkyBlue(y)};
+            const double u = (0.86 - 0.71875) / 0.28125, v = (0.8 - y) / 1.6;
+            for (int k = 0; k < 5; ++k) {
+                const testsupport::Colour texel = testsupport::PictureColour(u, v, kColumnKeys[k]);
+                const double channel[3] = {texel.r, texel.g, texel.b};
+                for (int ch = 0; ch < 3; ++ch) rgb[ch] = layer(rgb[ch], channel[ch], texel.a, c.column[k]);
+            }
+            EXPECT_TRUE(testsupport::RgbNear(testsupport::PixelAt(0.86f, y), {rgb[0], rgb[1], rgb[2]})) << "column at " << y;
+        }
+        const float x = -0.8f, y = -0.67f;
+        const testsupport::Colour texel =
+            testsupport::PictureColour((x + 1) / 1.71875, (-0.5864583 - y) / (0.753125 - 0.5864583), kCaptionKey);
+        const testsupport::Colour caption{layer(0, texel.r, texel.a, c.caption), layer(0, texel.g, texel.a, c.caption),
+                                          layer(SkyBlue(y), texel.b, texel.a, c.caption)};
+        EXPECT_TRUE(testsupport::RgbNear(testsupport::PixelAt(x, y), caption)) << "caption";
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    }
+}
+
+// The band adds white at its middle over the caption, until t = 13.8; the
+// additive blend function stays set after it.
+TEST_F(CityTest, NamesBandScrollsUntilItsEnd) {
+    effects::LoadCityData();
+    EmptyTheView();
+    const float x = 0.049375f, y = -0.67f;
+    const testsupport::Colour caption =
+        testsupport::PictureColour((x + 1) / 1.71875, (-0.5864583 - y) / (0.753125 - 0.5864583), kCaptionKey);
+    const testsupport::Colour underBand{caption.r * caption.a, caption.g * caption.a,
+                                        SkyBlue(y) * (1 - caption.a) + caption.b * caption.a};
+    struct BandCase {
+        float t;
+        bool band;
+    };
+    for (const BandCase& c : {BandCase{13.7f, true}, BandCase{13.8f, false}, BandCase{14.0f, false}}) {
+        SCOPED_TRACE(c.t);
+        scenetest::BeginFrame();
+        effects::DrawCityScene(c.t);
+        const testsupport::Colour expected = c.band ? testsupport::Colour{1, 1, 1} : underBand;
+        EXPECT_TRUE(testsupport::RgbNear(testsupport::PixelAt(x, y), expected, 8));
+        GLint dst = 0;
+        glGetIntegerv(GL_BLEND_DST, &dst);
+        EXPECT_EQ(dst, GL_ONE);
+    }
+    // Before t = 4 the band is not drawn and the alpha function stays.
+    scenetest::BeginFrame();
+    effects::DrawCityScene(3.9f);
+    GLint dst = 0;
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/scenes_second/test_assets.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_picture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -14,12 +15,12 @@
 
 namespace {
 
-// Flat landscape at camera height `ground` and a magenta label.
+// Flat landscape at camera height `ground` and the test picture as the label.
 class FlyModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::EnsureGlContext();
-        scenetest::WriteSolidPicture("ifly.raw", 256, 128, {255, 0, 255, 255}, 4);
+        testsupport::WritePicture("ifly.raw", 256, 128, 4, 120);
         testing::internal::CaptureStderr();   // the other city files are missing on purpose
         effects::LoadCityData();
         testing::internal::GetCapturedStderr();
@@ -63,18 +64,23 @@ TEST_F(FlyModeTest, MouseHeightSetsAFloorUnderTheCamera) {
     }
 }
 
+// The label (x -1..-0.2, y 0.8..0.4) shows the picture from s 0 to 0.98,
+// blended by its alpha over the sky; nothing else is left under it here.
 TEST_F(FlyModeTest, DrawsTheLabelAndCountsNothing) {
+    for (auto& row : effects::AutoMap) row.fill(-5000.0f);
+    for (effects::CityStar& star : effects::CityStars) star = {0, -100000, 0, 1};
     const core::FrameCounters before = core::SceneFrameCounters;
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scenetest::BeginFrame();
     effects::DrawFlyMode(123.0f, 45.0f, 6.0f);
     EXPECT_EQ(std::memcmp(&before, &core::SceneFrameCounters, sizeof before), 0);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    const auto label = testsupport::ReadPixel(testsupport::PixelX(-0.6f), testsupport::PixelY(0.6f));
-    EXPECT_TRUE(scenetest::Near(label[0], 255) && scenetest::Near(label[1], 0) && scenetest::Near(label[2], 255))
-        << int(label[0]) << " " << int(label[1]) << " " << int(label[2]);
-    const auto outside = testsupport::ReadPixel(testsupport::PixelX(-0.1f), testsupport::PixelY(0.9f));
-    EXPECT_LT(outside[1] + 0, 60);
-    EXPECT_FALSE(outside[0] > 200 && outside[2] > 200);
+    auto sky = [](double y) { return 0.12 * (1 - y) / 2; };
+    for (auto [x, y] : {std::pair{-0.6f, 0.6f}, {-0.9f, 0.77f}, {-0.3f, 0.45f}}) {
+        const testsupport::Colour c = testsupport::PictureColour(0.98 * (x + 1) / 0.8, (0.8 - y) / 0.4, 120);
+        const testsupport::Colour expected{c.r * c.a, c.g * c.a, sky(y) * (1 - c.a) + c.b * c.a};
+        EXPECT_TRUE(testsupport::RgbNear(testsupport::PixelAt(x, y), expected)) << x << ", " << y;
+    }
+    EXPECT_TRUE(testsupport::RgbNear(testsupport::PixelAt(-0.1f, 0.9f), {0, 0, sky(0.9)}, 1));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/scenes_second/test_assets.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_picture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 struct BulgeCase {
     int face, i, j;
     float p;
-    double expected;   // worked out by hand from the face formulas
+    double expected;   // worked out apart from the program from the face formulas
 };
 
 // WaveSin(0) = 0, WaveCos(0) = 1; p = 5.625 is a quarter turn (90 degrees).
@@ -33,10 +34,23 @@ const BulgeCase kBulgeCases[] = {
     {6, 0, 0, 5.625f, (0 + 4 + 1 + 1 + 0 - 0.5932) / 6.81359},
 };
 
+// Cells with i != j on every face at p = 2.5, worked out apart from the
+// program (seven places). Swapping i and j anywhere in a face's terms moves
+// each value by 0.02 or more.
+const BulgeCase kCrossCells[] = {
+    {1, 3, 10, 2.5f, 0.4449815}, {2, 3, 10, 2.5f, 0.4588078}, {3, 3, 10, 2.5f, 0.6267253},
+    {4, 3, 10, 2.5f, 0.4449815}, {5, 3, 10, 2.5f, 0.6311703}, {6, 3, 10, 2.5f, 0.4521777},
+    {1, 17, 4, 2.5f, 0.4937801}, {2, 17, 4, 2.5f, 0.3201266}, {3, 17, 4, 2.5f, 0.3017489},
+    {4, 17, 4, 2.5f, 0.4937801}, {5, 17, 4, 2.5f, 0.5342810}, {6, 17, 4, 2.5f, 0.1615180},
+};
+
 TEST(FaceBulge, MatchesTheFaceFormulas) {
     EXPECT_NEAR(FaceBulge(1, 0, 0, 0.0f), 0.7935, 5e-5);
     for (const BulgeCase& c : kBulgeCases) {
         EXPECT_NEAR(FaceBulge(c.face, c.i, c.j, c.p), c.expected, 2e-6) << "face " << c.face << " p " << c.p;
+    }
+    for (const BulgeCase& c : kCrossCells) {
+        EXPECT_NEAR(FaceBulge(c.face, c.i, c.j, c.p), c.expected, 1e-6) << "face " << c.face << " i " << c.i << " j " << c.j;
     }
 }
 
@@ -69,9 +83,11 @@ class PlatformSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::EnsureGlContext();
-        scenetest::WriteSolidPicture("platext.raw", 256, 256, {255, 0, 0, 255}, 3);
-        scenetest::WriteSolidPicture("screen4.raw", 512, 384, {0, 0, 255, 255}, 3);
-        scenetest::WriteSolidPicture("try4.raw", 512, 384, {0, 255, 0, 0}, 4);
+        // A red cube in front of the test picture, under the partly
+        // transparent test picture.
+        testsupport::WriteSolidPicture("platext.raw", 256, 256, 3, {255, 0, 0, 255});
+        testsupport::WritePicture("screen4.raw", 512, 384, 3);
+        testsupport::WritePicture("try4.raw", 512, 384, 4);
         core::AnimFrameIndex = 100;
     }
     testsupport::ScratchDir dir;
@@ -88,13 +104,20 @@ TEST_F(PlatformSceneTest, WavesMoveOnlyTheInnerVerticesAlongTheirAxis) {
     // blending off, as the scene before leaves it.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
-    effects::DrawPlatformScene(0.0f);
+    effects::DrawPlatformScene(2.5f);
     EXPECT_EQ(core::SceneFrameCounters.platform, before + 1);
 
+    // Inner vertex (i, j) of face f is 676 (f - 1) + 26 (j + 1) + (i + 1),
+    // moved along the face's axis by the worked bulge / 3.
     const std::vector<Vec3>& moved = effects::detail::PlatformMesh().vertices;
-    EXPECT_NEAR(moved[27].z, 1.2645, 5e-5);                 // face 1, i = j = 0
-    EXPECT_FLOAT_EQ(moved[676 + 27].z, -1.0f - FaceBulge(2, 0, 0, 0.0f) / 3.0f);
-    EXPECT_FLOAT_EQ(moved[3380 + 27].x, -1.0f - FaceBulge(6, 0, 0, 0.0f) / 3.0f);
+    for (const BulgeCase& c : kCrossCells) {
+        const int k = 676 * (c.face - 1) + 26 * (c.j + 1) + (c.i + 1);
+        const double side = c.face % 2 == 1 ? 1 : -1;
+        const double expected = side * (1 + c.expected / 3);
+        const Vec3& v = moved[k];
+        const float along = c.face <= 2 ? v.z : c.face <= 4 ? v.y : v.x;
+        EXPECT_NEAR(along, expected, 1e-6) << "face " << c.face << " i " << c.i << " j " << c.j;
+    }
     for (int f = 0; f < 6; ++f) {
         for (int r = 0; r < 26; ++r) {
             for (int c = 0; c < 26; ++c) {
@@ -113,13 +136,14 @@ TEST_F(PlatformSceneTest, WavesMoveOnlyTheInnerVerticesAlongTheirAxis) {
     EXPECT_EQ(moved[1352 + 27].z, loaded[1352 + 27].z);
     EXPECT_EQ(moved[2704 + 27].y, loaded[2704 + 27].y);
 
-    // The red cube sits in the middle of the blue background; the overlay is clear.
-    const auto centre = testsupport::ReadPixel(320, 240);
-    EXPECT_GT(centre[0], 200);
-    EXPECT_LT(centre[2], 40);
-    const auto edge = testsupport::ReadPixel(testsupport::PixelX(-0.95f), 240);
-    EXPECT_LT(edge[0], 40);
-    EXPECT_GT(edge[2], 200);
+    // Left of the overlay the background picture; at the centre the red cube
+    // under the overlay picture (s from 0.02 at its left edge), blended by
+    // the overlay's own alpha.
+    const testsupport::Colour background = testsupport::PictureColour(0.025, 0.5);
+    EXPECT_TRUE(testsupport::RgbNear(testsupport::PixelAt(-0.95f, 0.0f), background));
+    const testsupport::Colour over = testsupport::PictureColour(0.02 + 0.98 / 3, 0.5);
+    const testsupport::Colour centre{over.r * over.a + (1 - over.a), over.g * over.a, over.b * over.a, 1};
+    EXPECT_TRUE(testsupport::RgbNear(testsupport::PixelAt(0.0f, 0.0f), centre));
 }
 
 TEST_F(PlatformSceneTest, CubeWithoutTheLayoutIsDrawnWithoutWaves) {

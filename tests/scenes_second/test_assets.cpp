@@ -2,6 +2,8 @@
 
 #include "tests/support/scratch_dir.h"
 
+#include <GL/gl.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -22,13 +24,6 @@ void WriteMesh(const std::string& name, const std::vector<Vec3>& vertices, const
     Append(bytes, static_cast<int32_t>(faces.size()));
     for (const Vec3& v : vertices) Append(bytes, v);
     for (const Face& f : faces) Append(bytes, f);
-    testsupport::WriteFile(name, bytes);
-}
-
-void WriteSolidPicture(const std::string& name, int width, int height, std::array<uint8_t, 4> rgba,
-                       int bytesPerPixel) {
-    std::vector<uint8_t> bytes;
-    for (int i = 0; i < width * height; ++i) bytes.insert(bytes.end(), rgba.begin(), rgba.begin() + bytesPerPixel);
     testsupport::WriteFile(name, bytes);
 }
 
@@ -71,6 +66,17 @@ void WriteCube(const std::string& name) {
     WriteMesh(name, vertices, faces);
 }
 
-bool Near(uint8_t value, int expected, int tolerance) { return std::abs(value - expected) <= tolerance; }
+void BeginFrame() {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(mode);
+        glLoadIdentity();
+    }
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+}
 
 }  // namespace scenetest

@@ -1,6 +1,8 @@
-// The setup dialog on a real X server (the test runs under xvfb-run):
-// the buttons are pressed through FLTK once the dialog shows.
+// The setup dialog on a real X server (an Xvfb of the test's own): the
+// buttons are pressed through FLTK once the dialog shows.
 #include "shell/setup_dialog.h"
+
+#include "tests/setup_dialog/x_display.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Check_Button.H>
@@ -50,6 +52,7 @@ void OnDialogShown(void*) {
 }
 
 bool RunWith(std::function<void(Fl_Window&)> action) {
+    if (dialogtest::EnsureXDisplay().empty()) return false;
     Action = std::move(action);
     Fl::add_idle(OnDialogShown);
     return shell::RunSetupDialog();

@@ -62,6 +62,17 @@ TEST(Program, MissingMusicEndsWithTheSoundMessage) {
     EXPECT_NE(run.err.find("BASS can't music load file.\n"), std::string::npos) << run.err;
 }
 
+// No usable sound device: the sound layer's driver does not exist. The
+// window is already open; the message and exit code 1 come before any asset.
+TEST(Program, NoSoundDeviceEndsWithTheInitialisationMessage) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const auto run = RunQuorvel("--mode=640x480x32 --windowed", "", ".", "SDL_AUDIODRIVER=no-such-driver");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, kTitleLines + kTimerLines);
+    EXPECT_NE(run.err.find("BASS initialization error.\n"), std::string::npos) << run.err;
+}
+
 TEST(Program, UndecodableMusicEndsWithTheSoundMessage) {
     testsupport::ScratchDir dir;
     testsupport::WriteFile("Quorvel.mp3", std::string(5000, 'x'));

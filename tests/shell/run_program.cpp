@@ -14,10 +14,11 @@
 
 namespace testsupport {
 
-ProgramRun RunQuorvel(const std::string& arguments, const std::string& stdoutPath, const std::string& directory) {
+ProgramRun RunQuorvel(const std::string& arguments, const std::string& stdoutPath, const std::string& directory,
+                      const std::string& environment) {
     const std::string out = stdoutPath.empty() ? "run.out" : stdoutPath;
-    const std::string command = "cd '" + directory + "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
-                                std::string(QUORVEL_PROGRAM) + "' " + arguments + " >" + out + " 2>run.err";
+    const std::string command = "cd '" + directory + "' && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                                environment + " '" + std::string(QUORVEL_PROGRAM) + "' " + arguments + " >" + out + " 2>run.err";
     const int status = std::system(command.c_str());
     ProgramRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -17,9 +17,10 @@ struct ProgramRun {
 // `arguments` is passed through the shell as written; standard output goes
 // to `stdoutPath` when given (e.g. "/dev/null" for raw frames).
 // `directory` (default: the current one) is where it runs and where its
-// output files are kept.
+// output files are kept. `environment` ("NAME=value ...") is set last, over
+// the defaults above (for example a display or another audio driver).
 ProgramRun RunQuorvel(const std::string& arguments, const std::string& stdoutPath = "",
-                      const std::string& directory = ".");
+                      const std::string& directory = ".", const std::string& environment = "");
 
 // Starts the program in the background with `--headless --mode=160x120x32`
 // (no shell), standard output and error going to run.out and run.err in the

@@ -92,4 +92,39 @@ TEST(Timeline, EveryRowOpensAboveItsLowerBoundAndClosesAtItsUpperBound) {
     }
 }
 
+// Where evaluating the argument in float would round differently from the
+// extended precision the table asks for, the argument must be the double
+// result rounded once: worked out here from the table's own expression.
+TEST(Timeline, ArgumentsAreRoundedOnceFromDoubleWhereFloatWouldDiffer) {
+    struct Case {
+        float t;
+        int row;
+        double (*exact)(double t);
+        float (*inFloat)(float t);
+    };
+    const Case cases[] = {
+        {854.99f, 7, [](double t) { return 1 - (t - 840) / 15; }, [](float t) { return 1.0f - (t - 840.0f) / 15.0f; }},
+        {1049.99f, 10, [](double t) { return 1 - (t - 1035) / 15; }, [](float t) { return 1.0f - (t - 1035.0f) / 15.0f; }},
+        {1675.09f, 12, [](double t) { return 1.6 * (t - 1675); }, [](float t) { return 1.6f * (t - 1675.0f); }},
+        {1689.99f, 13, [](double t) { return 1 - (t - 1675) / 15; }, [](float t) { return 1.0f - (t - 1675.0f) / 15.0f; }},
+        {2064.99f, 16, [](double t) { return 1 - (t - 2050) / 15; }, [](float t) { return 1.0f - (t - 2050.0f) / 15.0f; }},
+        {2799.99f, 19, [](double t) { return 1 - (t - 2700) / 100; }, [](float t) { return 1.0f - (t - 2700.0f) / 100.0f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "T = " << c.t << ", row " << c.row);
+        const float expected = static_cast<float>(c.exact(c.t));
+        volatile float t = c.t;   // keep the float evaluation in float
+        ASSERT_NE(c.inFloat(t), expected) << "not a point where float and double differ";
+        const shell::TimelineFrame frame = shell::TimelineAt(c.t);
+        bool found = false;
+        for (int i = 0; i < frame.count; ++i) {
+            const shell::TimelineStep& step = frame.steps[static_cast<size_t>(i)];
+            if (step.row != c.row) continue;
+            found = true;
+            EXPECT_EQ(step.args[0], expected);
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 }  // namespace

@@ -47,6 +47,8 @@ std::array<uint8_t, 4> ReadPixel(int x, int y) {
 int PixelX(float ndcX) { return static_cast<int>(std::floor((ndcX + 1.0f) * 0.5f * kTestWidth)); }
 int PixelY(float ndcY) { return static_cast<int>(std::floor((1.0f - ndcY) * 0.5f * kTestHeight)); }
 
+std::array<uint8_t, 4> PixelAt(float ndcX, float ndcY) { return ReadPixel(PixelX(ndcX), PixelY(ndcY)); }
+
 }  // namespace testsupport
 
 // Leaks inside Mesa, LLVM and SDL's drivers are not ours to fix; every test

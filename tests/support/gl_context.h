@@ -21,5 +21,7 @@ std::array<uint8_t, 4> ReadPixel(int x, int y);
 // Window pixel under a point given in normalised device coordinates.
 int PixelX(float ndcX);
 int PixelY(float ndcY);
+// RGBA of the pixel under a point given in normalised device coordinates.
+std::array<uint8_t, 4> PixelAt(float ndcX, float ndcY);
 
 }  // namespace testsupport

@@ -1,0 +1,96 @@
+// The built program with the setup dialog on an X display of its own: the
+// test presses the dialog's Exit button as a user would, with the mouse.
+#include "tests/setup_dialog/x_display.h"
+#include "tests/shell/run_program.h"
+#include "tests/shell/test_mp3.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/x_server.h"
+
+// gtest first: Xlib defines names such as None and Bool as macros.
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kDialogTitle = "  Quorvel setup.    ";
+// The middle of "Exit": dialog units (107, 45) at 1.5 x 1.625 pixels a unit.
+constexpr int kExitX = 160, kExitY = 73;
+
+Window FindTitled(Display* display, Window under, const char* title) {
+    char* name = nullptr;
+    if (XFetchName(display, under, &name) && name) {
+        const bool same = std::strcmp(name, title) == 0;
+        XFree(name);
+        if (same) return under;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(display, under, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) found = FindTitled(display, children[i], title);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+// Waits for the window titled `title` to show, then presses and releases
+// the left button at (x, y) in it. False when no such window shows in time.
+bool ClickWhenShown(const std::string& displayName, const char* title, int x, int y) {
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) return false;
+    const Window root = DefaultRootWindow(display);
+    Window window = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(50ms)) {
+        window = FindTitled(display, root, title);
+        XWindowAttributes attributes{};
+        if (window && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) break;
+        window = 0;
+    }
+    if (window) {
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent event{};
+            event.xbutton.type = type;
+            event.xbutton.display = display;
+            event.xbutton.window = window;
+            event.xbutton.root = root;
+            event.xbutton.time = CurrentTime;
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            event.xbutton.same_screen = True;
+            XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+        }
+        XFlush(display);
+    }
+    XCloseDisplay(display);
+    return window != 0;
+}
+
+TEST(ProgramDialog, ExitEndsWithStatus0AfterTheStartUpLinesOnly) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    std::future<testsupport::ProgramRun> run;
+    // Declared after the run: should the click go astray, the server goes
+    // first and takes the waiting dialog with it.
+    testsupport::XServer server(QUORVEL_XVFB);
+    ASSERT_TRUE(server.running());
+    run = std::async(std::launch::async, [&] { return testsupport::RunQuorvel("", "", ".", "DISPLAY=" + server.display()); });
+    ASSERT_TRUE(ClickWhenShown(server.display(), kDialogTitle, kExitX, kExitY)) << "the dialog did not show";
+    ASSERT_EQ(run.wait_for(60s), std::future_status::ready) << "Exit did not end the program";
+    const testsupport::ProgramRun result = run.get();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "Quorvel - ombra!gearloft\r\n\r\nUsing SystemTimer for timing\r\n\r\n");
+    EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
