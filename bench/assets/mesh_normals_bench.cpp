@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -67,7 +67,7 @@ void BM_PlainFaceNormalSum(benchmark::State& state) {
     const assets::TriMesh& mesh = BenchMesh();
     std::vector<Vec3> sums(mesh.vertices.size());
     for (auto _ : state) {
-        std::memset(sums.data(), 0, sums.size() * sizeof(Vec3));
+        std::fill(sums.begin(), sums.end(), Vec3{});
         for (const Face& f : mesh.faces) {
             const Vec3 p0 = mesh.vertices[f.i0], p1 = mesh.vertices[f.i1], p2 = mesh.vertices[f.i2];
             const Vec3 u{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z};
