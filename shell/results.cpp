@@ -93,6 +93,7 @@ std::string FormatResultsJson(const RunDescription& run, const std::vector<Scene
          ", \"colourBits\": " + std::to_string(run.colourBits) +
          ", \"fullScreen\": " + (run.fullScreen ? "true" : "false") + "},\n";
     j += "  \"clock\": " + JsonString(run.clockSource) + ",\n";
+    j += "  \"pacedSwaps\": " + std::string(run.pacedSwaps ? "true" : "false") + ",\n";
     j += "  \"scenes\": [\n";
     for (size_t i = 0; i < scenes.size(); ++i) {
         const SceneResult& s = scenes[i];
@@ -116,6 +117,7 @@ std::string FormatResultsCsv(const RunDescription& run, const std::vector<SceneR
     c += "mode," + std::to_string(run.width) + "x" + std::to_string(run.height) + "x" +
          std::to_string(run.colourBits) + (run.fullScreen ? " fullscreen" : " windowed") + "\n";
     c += "clock," + CsvField(run.clockSource) + "\n";
+    c += "pacedSwaps," + std::string(run.pacedSwaps ? "true" : "false") + "\n";
     c += "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points\n";
     for (const SceneResult& s : scenes) {
         c += s.name + "," + std::to_string(s.frames) + "," + Number(s.seconds) + "," + Number(s.fps) + "," +

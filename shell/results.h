@@ -19,6 +19,7 @@ struct RunDescription {
     int colourBits = 0;
     bool fullScreen = false;
     std::string clockSource;
+    bool pacedSwaps = false;  // swaps waited for the display (--vsync)
 };
 
 // Frame times of the frames each scene drew in, in seconds.

@@ -56,11 +56,11 @@ TEST(Capture, WholeTimelineCountsEveryFrameOfEveryWindow) {
     // The results file agrees, read back by a JSON parser.
     const std::string frames = ShellOutput(
         "python3 -c \"import json; d = json.load(open('r.json')); "
-        "print(' '.join(str(s['frames']) for s in d['scenes']), d['score'], d['clock'])\"");
+        "print(' '.join(str(s['frames']) for s in d['scenes']), d['score'], d['clock'], d['pacedSwaps'])\"");
     std::ostringstream want;
     want << expected.star << ' ' << expected.lens << ' ' << expected.rotatingText << ' ' << expected.tunnel << ' '
          << expected.platform << ' ' << expected.android << ' ' << expected.city << ' ' << score
-         << " fixed step, 10 frames per second\n";
+         << " fixed step, 10 frames per second False\n";
     EXPECT_EQ(frames, want.str());
 }
 
@@ -147,6 +147,31 @@ TEST(Capture, FramesAtMomentsTheTimelineMakesCertain) {
         for (int x = 0; x < p.width; ++x)
             if (PixelAt(p, x, y) != std::array<int, 3>{0, 0, 0}) ++lit;
     EXPECT_EQ(lit, 0u);
+}
+
+// Frame 5's path is taken by a directory: the capture stops there with one
+// line and exit code 1, and frames 0 to 4, written in the background, are
+// complete.
+TEST(Capture, AFrameThatCannotBeWrittenStopsTheCaptureWithEveryFrameBeforeIt) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    std::filesystem::create_directories("cap/frame-000005.png");
+    const auto run = RunQuorvel("--headless --mode=160x120x32 --fps=2 --capture=cap");
+    EXPECT_EQ(run.exitCode, 1);
+    size_t lines = 0;
+    for (size_t at = run.err.find("quorvel: capture:"); at != std::string::npos; at = run.err.find("quorvel: capture:", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << run.err;
+    EXPECT_NE(run.err.find("quorvel: capture: cap/frame-000005.png: Is a directory\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("Benchmarking result"), std::string::npos) << "the run went on to the end";
+    for (int k = 0; k < 5; ++k) {
+        char name[64];
+        std::snprintf(name, sizeof name, "cap/frame-%06d.png", k);
+        Picture p;
+        EXPECT_TRUE(testsupport::ReadPng(name, p)) << name;
+        EXPECT_EQ(p.width, 160) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory("cap/frame-000005.png"));
 }
 
 TEST(Capture, ContactSheetHasOneThumbnailPerMoment) {
