@@ -19,6 +19,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace display {
+void PrintTo(const PictureRect& r, std::ostream* out) {
+    *out << r.width << "x" << r.height << " at " << r.x << "," << r.y;
+}
+}  // namespace display
+
 namespace {
 
 using Rgb = std::array<int, 3>;
