@@ -153,9 +153,12 @@ bool CaptureFrame(float t) {
     if (!wanted) return true;
     const display::PictureRect area = display::PictureArea();
     RgbImage image = ReadBackBuffer(area.x, area.y, area.width, area.height);
+    if (Settings.directory.empty()) {  // a contact sheet alone
+        if (Settings.keepThumbnails) Moments.push_back({t, std::move(image)});
+        return true;
+    }
     if (Settings.keepThumbnails) Moments.push_back({t, image});
     if (Settings.directory == "-") return WriteRawFrame(image);
-    if (Settings.directory.empty()) return true;
     // The writer threads encode and write it while the next frames are drawn.
     if (!QueuePng(FramePath(t), std::move(image))) return FinishPngWriters();
     if (LastFrameOfCapture()) return FinishPngWriters();

@@ -64,7 +64,7 @@ bool EncodeInto(const RgbImage& image, std::vector<uint8_t>& out, std::string& e
         // row filter instead of trying all five on every row, and zlib's
         // run-length matching at its fastest level. On the demo's frames this
         // encodes in about half the time of level 1 with adaptive filters,
-        // for files about 2 % larger (lossless all the same).
+        // for files about 2 % larger on average (lossless all the same).
         png_set_compression_level(png, 1);
         png_set_compression_strategy(png, Z_RLE);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
