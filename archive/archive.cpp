@@ -212,10 +212,10 @@ ZipArchive* OpenArchive(const char* path) {
         ArchiveError = LastOsError();
         return nullptr;
     }
-    // Only a regular file can be an archive; a directory or a device is one
-    // that cannot be opened as such.
+    // Only a regular file can be an archive; a directory, pipe, device or
+    // socket is one that cannot be opened as such.
     if (!S_ISREG(info.st_mode)) {
-        ArchiveError = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
+        ArchiveError = S_ISDIR(info.st_mode) ? EISDIR : kErrNotRegularFile;
         return nullptr;
     }
     fcntl(zip->fd, F_SETFL, fcntl(zip->fd, F_GETFL) & ~O_NONBLOCK);
@@ -255,6 +255,21 @@ int32_t MemberSize(const ArchiveFile& file) {
     return 0;
 }
 
+int32_t DeliverableSize(const ArchiveFile& file) {
+    if (file.source != ArchiveFile::Source::ArchiveMember) return MemberSize(file);
+    // Deflate's densest code: a 258-byte match in two one-bit codes.
+    constexpr uint64_t kMaxInflateRatio = 1032;
+    const uint64_t fileSize = file.archive->fileSize;
+    const uint64_t inFile = fileSize > file.dataOffset ? fileSize - file.dataOffset : 0;
+    const uint64_t data = std::min<uint64_t>(file.compressedSize, inFile);
+    // A member of any other method keeps its claimed size: its first read
+    // fails before a loader allocates anything.
+    uint64_t supply = static_cast<uint64_t>(MemberSize(file));
+    if (file.method == kMethodStored) supply = std::min(supply, data);
+    else if (file.method == kMethodDeflated) supply = std::min(supply, data * kMaxInflateRatio);
+    return static_cast<int32_t>(supply);
+}
+
 void ReadMember(ArchiveFile& file, void* dest, int32_t count) {
     ArchiveError = 0;
     if (count <= 0) return;
@@ -288,6 +303,10 @@ std::string NormalizeMemberName(std::string_view name) {
     return normalized;
 }
 
+ScanEnd HowScanEnded(const ZipArchive& archive) { return archive.scanEnd; }
+
+size_t MemberCount(const ZipArchive& archive) { return archive.members.size(); }
+
 void CloseAllArchives() { RegisteredArchives.clear(); }
 
 std::string DescribeArchiveError(int code) {
@@ -302,6 +321,7 @@ std::string DescribeArchiveError(int code) {
         case kErrInputExhausted: text = "compressed data ends early"; break;
         case kErrInvalidData: text = "damaged data (invalid deflate stream or CRC mismatch)"; break;
         case kErrUnsupportedMethod: text = "unsupported compression method"; break;
+        case kErrNotRegularFile: text = "not a regular file"; break;
         default: text = std::strerror(code); break;
     }
     return std::string(text) + " (archive error " + std::to_string(code) + ")";

@@ -3,6 +3,7 @@
 // Operations never stop the program; they record a code in ArchiveError.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ inline constexpr int kErrFieldTooLong = 260;
 inline constexpr int kErrInputExhausted = 262;
 inline constexpr int kErrInvalidData = 263;
 inline constexpr int kErrUnsupportedMethod = 264;
+inline constexpr int kErrNotRegularFile = 265;   // the archive is a pipe, device or socket
 
 extern int ArchiveError;
 
@@ -63,11 +65,24 @@ struct ArchiveFile {
 ZipArchive* OpenArchive(const char* path);
 void OpenMember(ArchiveFile& file, const char* name);
 int32_t MemberSize(const ArchiveFile& file);
+// The most bytes the file can deliver, never more than MemberSize: a disk
+// file's size; for an archive member what its data can supply (a stored
+// member: its compressed bytes that lie in the archive file; a deflated
+// member: 1032 bytes for each of them, deflate's largest expansion).
+// Loaders check the counts they read against this before allocating.
+int32_t DeliverableSize(const ArchiveFile& file);
 void ReadMember(ArchiveFile& file, void* dest, int32_t count);
 void CloseMember(ArchiveFile& file);
 
 // "/" becomes "\", a..z become A..Z, every other byte stays; the length is kept.
 std::string NormalizeMemberName(std::string_view name);
+
+// How the member scan of an archive ended: at a central-directory header,
+// at a bad record, or where the file itself ends right after a member (the
+// central directory is missing: the file was cut short there).
+enum class ScanEnd { CentralDirectory, BadRecord, FileEnd };
+ScanEnd HowScanEnded(const ZipArchive& archive);
+size_t MemberCount(const ZipArchive& archive);
 
 // Unregisters every archive (process exit, tests). Files still open on a member
 // keep its archive file open until they are closed.

@@ -25,14 +25,16 @@ struct ZipArchive {
     int fd = -1;                 // opened read-only for the life of the archive
     uint64_t fileSize = 0;
     std::vector<ArchiveMember> members;
+    ScanEnd scanEnd = ScanEnd::CentralDirectory;
     ~ZipArchive();
 };
 
 inline constexpr uint16_t kMethodStored = 0;
 inline constexpr uint16_t kMethodDeflated = 8;
 
-// Walks the local headers from offset 0 and fills archive.members.
-// Returns 0, kErrBadSignature, kErrFieldTooLong, kErrNoMemory or an errno value.
+// Walks the local headers from offset 0 and fills archive.members and
+// archive.scanEnd. Returns 0, kErrBadSignature, kErrFieldTooLong,
+// kErrNoMemory or an errno value.
 int ScanArchive(ZipArchive& archive);
 
 // Reads up to `count` bytes at `offset`, retrying short and interrupted reads.

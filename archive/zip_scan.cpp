@@ -83,14 +83,24 @@ HeaderOutcome ReadLocalHeader(const ZipArchive& archive, uint64_t* offset, Archi
 
 int ScanArchive(ZipArchive& archive) {
     uint64_t offset = 0;
+    archive.scanEnd = ScanEnd::BadRecord;
     for (;;) {
         // The next record must start inside the file; sizes come from the
         // archive and may point anywhere (a data-descriptor member has size 0).
-        if (offset >= archive.fileSize) return kErrBadSignature;
+        if (offset + 4 > archive.fileSize) {
+            // Ending right after a member's data (or inside the signature that
+            // follows) leaves every member whole: only the central directory
+            // is missing.
+            if (offset <= archive.fileSize && !archive.members.empty()) archive.scanEnd = ScanEnd::FileEnd;
+            return kErrBadSignature;
+        }
         ArchiveMember member;
         int error = 0;
         HeaderOutcome outcome = ReadLocalHeader(archive, &offset, &member, &error);
-        if (outcome == HeaderOutcome::End) return 0;
+        if (outcome == HeaderOutcome::End) {
+            archive.scanEnd = ScanEnd::CentralDirectory;
+            return 0;
+        }
         if (outcome == HeaderOutcome::Error) return error;
         member.normalizedName = NormalizeMemberName(member.name);
         try {

@@ -13,8 +13,12 @@ bool OpenForReading(MemberReader& reader, const char* name) {
     reader.name = name ? name : "";
     reader.problem.clear();
     archive::OpenMember(reader.file, reader.name.c_str());
-    if (!reader.file.IsOpen()) return Refuse(reader, "missing");
-    reader.remaining = archive::MemberSize(reader.file);
+    if (!reader.file.IsOpen()) {
+        const int code = archive::ArchiveError;
+        if (code == archive::kErrNotFound) return Refuse(reader, "missing");
+        return Refuse(reader, "unreadable: " + archive::DescribeArchiveError(code));
+    }
+    reader.remaining = archive::DeliverableSize(reader.file);
     return true;
 }
 
@@ -42,7 +46,8 @@ bool ReadByte(MemberReader& reader, uint8_t& value) { return ReadBytes(reader, &
 
 bool CountFits(MemberReader& reader, int32_t count, int64_t itemSize, const char* what) {
     if (!reader.problem.empty()) return false;
-    if (count < 0) return Refuse(reader, std::to_string(count) + " " + what);
+    reader.lastCount = std::to_string(count) + " " + what;
+    if (count < 0) return Refuse(reader, reader.lastCount);
     // The product is formed in 128 bits: itemSize can itself come from another
     // count in the file, and count * itemSize may not fit in 64 bits.
     const __int128 need = static_cast<__int128>(count) * itemSize;

@@ -6,6 +6,7 @@
 #include "archive/archive.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,14 @@ namespace assets {
 struct MemberReader {
     archive::ArchiveFile file;
     std::string name;
-    int64_t remaining = 0;     // bytes of the file not read yet
+    int64_t remaining = 0;     // bytes the file can still deliver
     std::string problem;       // empty while all is well
+    std::string lastCount;     // the count checked last ("1074 vertices"), for messages
 };
 
-// Opens the file; a missing file sets the problem "missing".
+// Opens the file; a missing file sets the problem "missing", one that is
+// there but cannot be opened says why. `remaining` starts at what the file
+// can deliver (archive::DeliverableSize), not what an archive header claims.
 bool OpenForReading(MemberReader& reader, const char* name);
 // Records a problem (the first one wins) and returns false.
 bool Refuse(MemberReader& reader, std::string problem);
@@ -37,6 +41,18 @@ bool CountFits(MemberReader& reader, int32_t count, int64_t itemSize, const char
 
 // Closes the file; prints the problem, if any, and returns true when there was none.
 bool FinishReading(MemberReader& reader);
+
+// Runs `read`; when memory for what the file holds cannot be obtained, the
+// file is refused ("not enough memory for 1074 vertices") instead of the
+// program ending.
+template <typename Read>
+bool WithMemoryGuard(MemberReader& reader, Read read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return Refuse(reader, "not enough memory for " + reader.lastCount);
+    }
+}
 
 template <typename T>
 bool ReadArray(MemberReader& reader, std::vector<T>& items, int32_t count, const char* what) {

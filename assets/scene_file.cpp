@@ -151,7 +151,7 @@ bool IsPlainFileName(const std::string& name) {
 bool LoadSceneFile(SceneFile& scene, const char* name) {
     scene = SceneFile{};
     MemberReader reader;
-    const bool complete = ReadSceneFile(reader, name, scene);
+    const bool complete = WithMemoryGuard(reader, [&] { return ReadSceneFile(reader, name, scene); });
     if (FinishReading(reader) && complete) return true;
     scene = SceneFile{};
     return false;

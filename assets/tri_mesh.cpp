@@ -33,10 +33,10 @@ bool ReadMeshFile(MemberReader& reader, const char* name, TriMesh& mesh, bool ad
         !CountFits(reader, mesh.faceCount, 12, "faces"))
         return false;
     const int64_t needed = 12 * (int64_t(mesh.vertexCount) + mesh.faceCount);
+    reader.lastCount = std::to_string(mesh.vertexCount) + " vertices and " +
+                       std::to_string(mesh.faceCount) + " faces";
     if (needed > reader.remaining) {
-        return Refuse(reader, std::to_string(mesh.vertexCount) + " vertices and " +
-                                  std::to_string(mesh.faceCount) + " faces need " +
-                                  std::to_string(needed) + " bytes, " +
+        return Refuse(reader, reader.lastCount + " need " + std::to_string(needed) + " bytes, " +
                                   std::to_string(reader.remaining) + " left");
     }
     mesh.vertexNormals.assign(size_t(mesh.vertexCount), VertexNormal{});
@@ -75,6 +75,14 @@ bool ScaleToLargestCoordinate(MemberReader& reader, TriMesh& mesh) {
         if (m < p.z) m = p.z;
     }
     display::AdvanceLoadProgress();
+    // An infinite or NaN coordinate leaves no usable scale, as m <= 0 does.
+    for (size_t k = 0; k < mesh.vertices.size(); ++k) {
+        for (float c : {mesh.vertices[k].x, mesh.vertices[k].y, mesh.vertices[k].z}) {
+            if (!std::isfinite(c))
+                return Refuse(reader, "vertex " + std::to_string(k) + " coordinate " + std::to_string(c) +
+                                          " is not finite");
+        }
+    }
     if (!(m > 0.0f)) return Refuse(reader, "largest coordinate " + std::to_string(m) + " is not positive");
     for (Vec3& p : mesh.vertices) {
         p.x /= m;
@@ -150,25 +158,28 @@ bool RefuseMesh(MemberReader& reader, TriMesh& mesh) {
 bool LoadTriMesh(TriMesh& mesh, const char* name) {
     mesh = TriMesh{};
     MemberReader reader;
-    if (!ReadMeshFile(reader, name, mesh, true)) return RefuseMesh(reader, mesh);
-    archive::CloseMember(reader.file);
-    if (!CheckFaceIndices(reader, mesh) || !ScaleToLargestCoordinate(reader, mesh))
-        return RefuseMesh(reader, mesh);
-    display::AdvanceLoadProgress();
-    ComputeFaceNormals(mesh);
-    BuildUsingFaces(mesh);
-    ComputeVertexNormals(mesh);
-    return true;
+    const bool loaded = WithMemoryGuard(reader, [&] {
+        if (!ReadMeshFile(reader, name, mesh, true)) return false;
+        archive::CloseMember(reader.file);
+        if (!CheckFaceIndices(reader, mesh) || !ScaleToLargestCoordinate(reader, mesh)) return false;
+        display::AdvanceLoadProgress();
+        ComputeFaceNormals(mesh);
+        BuildUsingFaces(mesh);
+        ComputeVertexNormals(mesh);
+        return true;
+    });
+    return loaded || RefuseMesh(reader, mesh);
 }
 
 bool LoadTriMeshGeometry(TriMesh& mesh, const char* name) {
     mesh = TriMesh{};
     MemberReader reader;
-    if (!ReadMeshFile(reader, name, mesh, false)) return RefuseMesh(reader, mesh);
-    archive::CloseMember(reader.file);
-    if (!CheckFaceIndices(reader, mesh) || !ScaleToLargestCoordinate(reader, mesh))
-        return RefuseMesh(reader, mesh);
-    return true;
+    const bool loaded = WithMemoryGuard(reader, [&] {
+        if (!ReadMeshFile(reader, name, mesh, false)) return false;
+        archive::CloseMember(reader.file);
+        return CheckFaceIndices(reader, mesh) && ScaleToLargestCoordinate(reader, mesh);
+    });
+    return loaded || RefuseMesh(reader, mesh);
 }
 
 void ComputeMeshNormals(TriMesh& mesh) {

@@ -1,18 +1,50 @@
 #include "audio/mp3_stream.h"
 
+#include <fcntl.h>
 #include <mpg123.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace audio {
 
 struct Mp3Stream {
     mpg123_handle* handle = nullptr;
+    int fd = -1;
 };
 
 namespace {
 
-mpg123_handle* OpenHandle(const char* path, long rate) {
+std::string CannotRead(int error) { return std::string("cannot be read (") + std::strerror(error) + ")"; }
+
+// Opens only a regular file, and without blocking: a named pipe in its place
+// would otherwise hold the open until some writer came along.
+int OpenRegularFile(const char* path, std::string& problem) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        problem = errno == ENOENT ? "missing" : CannotRead(errno);
+        return -1;
+    }
+    struct stat info;
+    char first = 0;
+    if (fstat(fd, &info) != 0) problem = CannotRead(errno);
+    else if (!S_ISREG(info.st_mode)) problem = "not a regular file";
+    else if (info.st_size == 0) problem = "empty";
+    else if (pread(fd, &first, 1, 0) < 0) problem = CannotRead(errno);
+    if (!problem.empty()) {
+        close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A decoder reading the file from its start. The handle does not own fd.
+mpg123_handle* OpenHandle(int fd, long rate) {
     static const bool libraryReady = mpg123_init() == MPG123_OK;
-    if (!libraryReady) return nullptr;
+    if (!libraryReady || lseek(fd, 0, SEEK_SET) != 0) return nullptr;
     int error = MPG123_OK;
     mpg123_handle* handle = mpg123_new(nullptr, &error);
     if (!handle) return nullptr;
@@ -22,7 +54,7 @@ mpg123_handle* OpenHandle(const char* path, long rate) {
     mpg123_param(handle, MPG123_FORCE_RATE, rate, 0);
     mpg123_format_none(handle);
     mpg123_format(handle, rate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    if (mpg123_open(handle, path) != MPG123_OK) {
+    if (mpg123_open_fd(handle, fd) != MPG123_OK) {
         mpg123_delete(handle);
         return nullptr;
     }
@@ -30,15 +62,19 @@ mpg123_handle* OpenHandle(const char* path, long rate) {
 }
 
 // A file is usable when its first bytes of audio decode.
-bool Decodes(const char* path, long rate) {
-    mpg123_handle* handle = OpenHandle(path, rate);
-    if (!handle) return false;
+bool Decodes(int fd, long rate, std::string& problem) {
+    mpg123_handle* handle = OpenHandle(fd, rate);
+    if (!handle) {
+        problem = "cannot be read";
+        return false;
+    }
     unsigned char probe[4096];
     size_t done = 0;
     int result = MPG123_NEW_FORMAT;
     // The first read may only announce the format.
     for (int attempt = 0; attempt < 4 && done == 0 && (result == MPG123_OK || result == MPG123_NEW_FORMAT); ++attempt)
         result = mpg123_read(handle, probe, sizeof probe, &done);
+    if (done == 0) problem = "not an MP3 stream";
     mpg123_close(handle);
     mpg123_delete(handle);
     return done > 0;
@@ -46,11 +82,17 @@ bool Decodes(const char* path, long rate) {
 
 }  // namespace
 
-Mp3Stream* OpenMp3Stream(const char* path, long rate) {
-    if (!Decodes(path, rate)) return nullptr;
-    mpg123_handle* handle = OpenHandle(path, rate);
-    if (!handle) return nullptr;
-    return new Mp3Stream{handle};
+Mp3Stream* OpenMp3Stream(const char* path, long rate, std::string* problem) {
+    std::string why;
+    Mp3Stream* stream = nullptr;
+    const int fd = OpenRegularFile(path, why);
+    if (fd >= 0 && Decodes(fd, rate, why)) {
+        if (mpg123_handle* handle = OpenHandle(fd, rate)) stream = new Mp3Stream{handle, fd};
+        else why = "cannot be read";
+    }
+    if (!stream && fd >= 0) close(fd);
+    if (problem) *problem = why;
+    return stream;
 }
 
 size_t DecodeMp3(Mp3Stream* stream, uint8_t* out, size_t bytes) {
@@ -69,6 +111,7 @@ void CloseMp3Stream(Mp3Stream* stream) {
     if (!stream) return;
     mpg123_close(stream->handle);
     mpg123_delete(stream->handle);
+    close(stream->fd);
     delete stream;
 }
 

@@ -5,14 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace audio {
 
 struct Mp3Stream;
 
-// Opens the file and checks that it decodes; nullptr when it is missing or
-// no audio can be decoded from it.
-Mp3Stream* OpenMp3Stream(const char* path, long rate);
+// Opens the file and checks that it decodes; nullptr when it cannot be
+// used, with *problem (when given) saying why: "missing", "empty", "not a
+// regular file", "not an MP3 stream" or "cannot be read (...)".
+Mp3Stream* OpenMp3Stream(const char* path, long rate, std::string* problem = nullptr);
 // Fills up to `bytes` bytes; returns how many were written (0 at the end).
 size_t DecodeMp3(Mp3Stream* stream, uint8_t* out, size_t bytes);
 void CloseMp3Stream(Mp3Stream* stream);

@@ -12,8 +12,10 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace audio {
@@ -87,8 +89,12 @@ void StartMusic(int device, int frequency) {
         ExitHandlerRegistered = true;
     }
     if (!OpenOutputDevice(device, frequency)) SoundFailure("BASS initialization error.");
-    MusicStream = OpenMp3Stream(kMusicFile, frequency);
-    if (!MusicStream) SoundFailure("BASS can't music load file.");
+    std::string problem;
+    MusicStream = OpenMp3Stream(kMusicFile, frequency, &problem);
+    if (!MusicStream) {
+        std::fprintf(stderr, "quorvel: audio: %s: %s\n", kMusicFile, problem.c_str());
+        SoundFailure("BASS can't music load file.");
+    }
 }
 
 void PlayMusic() {

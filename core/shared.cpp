@@ -12,16 +12,20 @@ int32_t AnimFrameIndex = 0;
 bool FixedRandomSeed = false;
 
 namespace {
-std::mt19937 RandomState(kFixedSeed);
+RandomState Generator(kFixedSeed);
 }
 
 int32_t Random(int32_t n) {
     if (n <= 1) return 0;
     // Multiply-shift maps the 32-bit draw onto 0..n-1 without a division.
-    return static_cast<int32_t>((static_cast<uint64_t>(RandomState()) * static_cast<uint64_t>(n)) >> 32);
+    return static_cast<int32_t>((static_cast<uint64_t>(Generator()) * static_cast<uint64_t>(n)) >> 32);
 }
 
-void SeedRandom(uint32_t seed) { RandomState.seed(seed); }
+void SeedRandom(uint32_t seed) { Generator.seed(seed); }
+
+RandomState SaveRandom() { return Generator; }
+
+void RestoreRandom(const RandomState& state) { Generator = state; }
 
 void ReseedRandomFromClock() { SeedRandom(FixedRandomSeed ? kFixedSeed : SDL_GetTicks()); }
 

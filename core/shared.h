@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
 
 // An OpenGL texture name as created by the texture loaders.
 using TextureId = uint32_t;
@@ -37,5 +38,9 @@ void SeedRandom(uint32_t seed);
 void ReseedRandomFromClock();
 extern bool FixedRandomSeed;
 inline constexpr uint32_t kFixedSeed = 20261216u;
+// The source's whole state, to start a run over or take a frame back.
+using RandomState = std::mt19937;
+RandomState SaveRandom();
+void RestoreRandom(const RandomState& state);
 
 }  // namespace core

@@ -52,8 +52,11 @@ bool ReadRawPicture(const char* name, int width, int height, int bytesPerPixel,
     archive::ArchiveFile file;
     archive::OpenMember(file, name);
     char problem[128];
-    if (!file.IsOpen()) {
+    if (!file.IsOpen() && archive::ArchiveError == archive::kErrNotFound) {
         std::snprintf(problem, sizeof problem, "missing");
+    } else if (!file.IsOpen()) {
+        std::snprintf(problem, sizeof problem, "unreadable: %s",
+                      archive::DescribeArchiveError(archive::ArchiveError).c_str());
     } else if (const int32_t size = archive::MemberSize(file); size < expected) {
         std::snprintf(problem, sizeof problem, "%d bytes, expected %lld", int(size),
                       static_cast<long long>(expected));

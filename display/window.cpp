@@ -335,7 +335,9 @@ bool PumpMessages() {
             break;
         }
     }
-    return true;
+    // Escape and closing the window post the quit message, which this same
+    // pump then takes.
+    return !QuitRequested;
 }
 
 bool HasContext() { return SDL_GL_GetCurrentContext() != nullptr; }

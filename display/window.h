@@ -41,7 +41,8 @@ void PresentFrame();
 [[noreturn]] void ShowFatalError(const char* text);
 // Handles every waiting window event without blocking (Escape and closing
 // the window set QuitRequested; mouse motion sets MouseX/MouseY).
-// Returns false once the quit message has been taken.
+// Returns false once the quit message has been taken: after Escape, a
+// closed window or a signal, in the same pump.
 bool PumpMessages();
 // True while a GL context is current (drawing helpers skip work without one).
 bool HasContext();

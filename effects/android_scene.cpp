@@ -7,10 +7,10 @@
 
 #include "assets/raw_texture.h"
 #include "assets/scene_file.h"
+#include "core/shared.h"
 #include "display/rect.h"
 #include "effects/frame_strips.h"
 #include "effects/scene_renderer.h"
-#include "core/shared.h"
 
 #include <GL/gl.h>
 
@@ -26,7 +26,7 @@ using detail::kAndroidShapeCount;
 constexpr const char* kShapeFiles[kAndroidShapeCount] = {
     "m1._3d", "m2._3d", "m3._3d", "m4._3d", "m5._3d", "m6._3d", "m7._3d", "m8._3d"};
 
-assets::TriMesh AndroidMesh;
+assets::TriMesh& AndroidMesh = Scenes.android.figure;  // morphed, carried from frame to frame
 assets::TriMesh AndroidShapes[kAndroidShapeCount];
 // The shape each morph slot reads: itself, or the nearest shape that has
 // at least the figure's vertex count; -1 when none has.

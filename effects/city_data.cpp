@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace effects {
@@ -33,7 +34,10 @@ void ReadMap(const char* name, uint8_t* buffer, int32_t capacity) {
     archive::ArchiveFile file;
     archive::OpenMember(file, name);
     if (!file.IsOpen()) {
-        std::fprintf(stderr, "quorvel: city: %s: not found\n", name);
+        const int code = archive::ArchiveError;
+        const std::string problem =
+            code == archive::kErrNotFound ? "not found" : "unreadable: " + archive::DescribeArchiveError(code);
+        std::fprintf(stderr, "quorvel: city: %s: %s\n", name, problem.c_str());
         return;
     }
     const int32_t size = archive::MemberSize(file);

@@ -2,10 +2,11 @@
 // under a dark sky, among grey points, with the closing credits on top.
 #include "effects/city_scene.h"
 
+#include "core/shared.h"
 #include "display/rect.h"
 #include "effects/city_data.h"
 #include "effects/motion_curves.h"
-#include "core/shared.h"
+#include "effects/scene_state.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -13,9 +14,6 @@
 #include <cmath>
 
 namespace effects {
-
-float CityCameraX = 0.0f;
-float CityRoll = 0.0f;
 
 namespace {
 
@@ -26,7 +24,7 @@ constexpr float kCaptionTop = -0.5864583f;
 constexpr float kCaptionBottom = -0.753125f;
 constexpr float kColumnLeft = 0.71875f;
 
-float EyeHeight = 0.0f;
+float& EyeHeight = Scenes.city.eyeHeight;
 
 // One terrain corner, prepared once per frame and shared by up to four cells.
 struct PatchCorner {

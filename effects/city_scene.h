@@ -2,14 +2,16 @@
 // shared with fly mode.
 #pragma once
 
+#include "effects/scene_state.h"
+
 #include <optional>
 
 namespace effects {
 
 // The camera's world x and the roll (degrees) of the latest frame; both
 // carry over from frame to frame and are shared with fly mode.
-extern float CityCameraX;
-extern float CityRoll;
+inline float& CityCameraX = Scenes.city.cameraX;
+inline float& CityRoll = Scenes.city.roll;
 
 // 1.5 at distance 0, 0 at distance 32, negative beyond (not clamped).
 float CityLightFalloff(float x1, float y1, float x2, float y2);

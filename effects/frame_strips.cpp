@@ -3,8 +3,8 @@
 // measured from the screen's top-left corner, x right and y down.
 #include "effects/frame_strips.h"
 
-#include "display/rect.h"
 #include "core/shared.h"
+#include "display/rect.h"
 
 #include <GL/gl.h>
 

@@ -2,11 +2,12 @@
 
 #include "assets/raw_texture.h"
 #include "assets/tri_mesh.h"
+#include "core/shared.h"
 #include "display/rect.h"
 #include "effects/frame_strips.h"
 #include "effects/motion_curves.h"
 #include "effects/overlays.h"
-#include "core/shared.h"
+#include "effects/scene_state.h"
 
 #include <GL/gl.h>
 
@@ -44,7 +45,7 @@ struct LensTextures {
 
 assets::TriMesh LensMesh;
 LensTextures LensTexture;
-SparkList LensSparks;
+SparkList& LensSparks = Scenes.lens.sparks;  // carried from frame to frame
 
 // The copy's drift (ax, by); its flare sits at the mirrored point (-ax, -by).
 Vec2 CopyDrift(int i, float t) {

@@ -4,9 +4,9 @@
 #include "effects/platform_scene.h"
 
 #include "assets/raw_texture.h"
+#include "core/shared.h"
 #include "display/rect.h"
 #include "effects/frame_strips.h"
-#include "core/shared.h"
 
 #include <GL/gl.h>
 

@@ -1,10 +1,10 @@
 #include "effects/rotating_text_scene.h"
 
 #include "assets/raw_texture.h"
+#include "core/shared.h"
 #include "display/rect.h"
 #include "effects/frame_strips.h"
 #include "effects/motion_curves.h"
-#include "core/shared.h"
 
 #include <GL/gl.h>
 

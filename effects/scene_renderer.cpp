@@ -12,11 +12,6 @@
 
 namespace effects {
 
-bool ClearOnDraw = true;
-Vec3 ModelAngles{};
-Vec3 BaseColour{};
-Vec3 LastSceneEye{};
-
 namespace {
 
 constexpr double kAspect = 4.0 / 3.0;

@@ -4,15 +4,17 @@
 
 #include "assets/scene_file.h"
 #include "assets/vec.h"
+#include "effects/scene_state.h"
 
 #include <vector>
 
 namespace effects {
 
-extern bool ClearOnDraw;
-extern Vec3 ModelAngles;   // degrees about X, Y, Z
-extern Vec3 BaseColour;
-extern Vec3 LastSceneEye;
+// The renderer's flags, carried from frame to frame with the scenes' state.
+inline bool& ClearOnDraw = Scenes.sceneFile.clearOnDraw;
+inline Vec3& ModelAngles = Scenes.sceneFile.modelAngles;  // degrees about X, Y, Z
+inline Vec3& BaseColour = Scenes.sceneFile.baseColour;
+inline Vec3& LastSceneEye = Scenes.sceneFile.lastSceneEye;
 
 void SetBaseColour(float r, float g, float b);
 void DrawSceneObject(const assets::SceneFile& scene, float t, int32_t objectIndex,

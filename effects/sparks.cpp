@@ -1,13 +1,32 @@
 #include "effects/sparks.h"
 
-#include "display/rect.h"
 #include "core/shared.h"
+#include "display/rect.h"
 
 #include <GL/gl.h>
 
 namespace effects {
 
 SparkList::~SparkList() { FreeSparks(*this); }
+
+SparkList::SparkList(const SparkList& other) { *this = other; }
+
+SparkList& SparkList::operator=(const SparkList& other) {
+    if (this == &other) return *this;
+    FreeSparks(*this);
+    for (const Spark* s = other.head; s; s = s->next) {
+        Spark* copy = new Spark(*s);
+        copy->next = nullptr;
+        copy->prev = tail;
+        if (tail)
+            tail->next = copy;
+        else
+            head = copy;
+        tail = copy;
+        if (s == other.cursor) cursor = copy;
+    }
+    return *this;
+}
 
 void InitSparks(SparkList& list, float r, float g, float b, float size, float vy) {
     FreeSparks(list);

@@ -1,7 +1,8 @@
 // A doubly linked list of spark particles with head, tail and cursor.
 // Nodes are heap-allocated one at a time and freed as they die; whatever is
 // still alive is freed when the list itself goes away (program end), so a
-// leak checker sees no lost nodes.
+// leak checker sees no lost nodes. Copying a list copies every node, the
+// cursor staying on the same place in the list.
 #pragma once
 
 namespace effects {
@@ -21,8 +22,8 @@ struct SparkList {
     Spark* cursor = nullptr;
 
     SparkList() = default;
-    SparkList(const SparkList&) = delete;
-    SparkList& operator=(const SparkList&) = delete;
+    SparkList(const SparkList& other);
+    SparkList& operator=(const SparkList& other);
     ~SparkList();
 };
 

@@ -2,10 +2,10 @@
 
 #include "assets/raw_texture.h"
 #include "assets/scene_file.h"
+#include "core/shared.h"
 #include "display/rect.h"
 #include "effects/overlays.h"
 #include "effects/scene_renderer.h"
-#include "core/shared.h"
 
 #include <GL/gl.h>
 
@@ -47,7 +47,7 @@ struct StarTextures {
 assets::SceneFile StarScene;
 std::array<StarPoint, kStarCount> StarField;
 StarTextures StarTexture;
-SparkList StarSparks;
+SparkList& StarSparks = Scenes.star.sparks;  // carried from frame to frame
 bool StarObjectsUsable = false;  // the file holds a camera and the four objects
 
 void DrawSpinningObjects(float t) {
@@ -151,9 +151,16 @@ void LoadStarScene() {
     assets::LoadRawTextureSet(StarScene);
     StarObjectsUsable = !StarScene.cameras.empty() &&
                         static_cast<int>(StarScene.objects.size()) >= kSpinningObjects;
-    if (!StarObjectsUsable)
-        std::fprintf(stderr, "quorvel: effects: star.p3d: %zu objects, expected at least %d; "
-                     "the star objects are left out\n", StarScene.objects.size(), kSpinningObjects);
+    if (!StarObjectsUsable) {
+        // Say what is short: the camera, the objects, or both.
+        const bool noCamera = StarScene.cameras.empty();
+        if (noCamera && static_cast<int>(StarScene.objects.size()) >= kSpinningObjects)
+            std::fprintf(stderr, "quorvel: effects: star.p3d: no camera; the star objects are left out\n");
+        else
+            std::fprintf(stderr, "quorvel: effects: star.p3d: %s%zu objects, expected at least %d; "
+                         "the star objects are left out\n", noCamera ? "no camera and " : "",
+                         StarScene.objects.size(), kSpinningObjects);
+    }
 
     assets::LoadRawTexture512x384("nyers6.raw", StarTexture.picture);
     assets::LoadRawTextureRgb("logo.raw", StarTexture.logo, 256, 512);

@@ -1,10 +1,11 @@
 #include "effects/tunnel_scene.h"
 
 #include "assets/raw_texture.h"
+#include "core/shared.h"
 #include "display/rect.h"
 #include "effects/frame_strips.h"
 #include "effects/motion_curves.h"
-#include "core/shared.h"
+#include "effects/scene_state.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -19,8 +20,8 @@ namespace {
 
 constexpr int kPathPoints = 151;
 constexpr int kSegments = kPathPoints - 1;
-constexpr int kRingVertices = 40;
-constexpr int kFlares = 15;
+constexpr int kRingVertices = kTunnelRingVertices;
+constexpr int kFlares = kTunnelFlares;
 constexpr int kGlowBars = 20;
 constexpr double kPathSpacing = 13;        // world units between path points
 constexpr double kFlareReach = 55;         // how far along z a flare lights the wall
@@ -35,10 +36,11 @@ struct TunnelTextures {
 
 std::array<Vec3, kPathPoints> TunnelPath;
 // Offsets of the wall vertices from the centre line, ring radius 2; the wall
-// always uses the angle written at the end of the previous frame.
-std::array<float, kRingVertices> TunnelRingX;
-std::array<float, kRingVertices> TunnelRingY;
-std::array<float, kFlares> FlareDepths;     // flare j at index j - 1
+// always uses the angle written at the end of the previous frame. These and
+// the flare depths are carried from frame to frame.
+std::array<float, kRingVertices>& TunnelRingX = Scenes.tunnel.ringX;
+std::array<float, kRingVertices>& TunnelRingY = Scenes.tunnel.ringY;
+std::array<float, kFlares>& FlareDepths = Scenes.tunnel.flareDepths;  // flare j at index j - 1
 std::array<float, kGlowBars> GlowBarSizes;
 TunnelTextures TunnelTexture;
 

@@ -61,9 +61,13 @@ uint32_t ReadInPieces(const std::string& name, uint32_t first, uint8_t* out) {
 
 }  // namespace
 
+archive::ZipArchive* RegisterInputArchive(const uint8_t* data, size_t size) {
+    if (!StoreInput(data, size)) return nullptr;
+    return archive::OpenArchive(InputPath().c_str());
+}
+
 void FeedArchive(const uint8_t* data, size_t size) {
-    if (!StoreInput(data, size)) return;
-    archive::ZipArchive* zip = archive::OpenArchive(InputPath().c_str());
+    archive::ZipArchive* zip = RegisterInputArchive(data, size);
     if (zip != nullptr) {
         std::vector<std::string> names;
         for (const archive::ArchiveMember& member : zip->members) {

@@ -1,12 +1,16 @@
-// Feeds arbitrary bytes to the asset loaders as loose files in the current
-// directory, which the archive layer reads before any archive.
+// Feeds arbitrary bytes to the asset loaders: as loose files in the current
+// directory, which the archive layer reads before any archive, or as a whole
+// archive whose members the loaders read.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "archive/archive.h"
+#include "archive/archive_internal.h"
 #include "assets/scene_file.h"
 #include "assets/tri_mesh.h"
 #include "display/texture.h"
@@ -41,6 +45,9 @@ constexpr PictureShape kPictureShapes[] = {
 
 constexpr const char* kMapNames[] = {"cammap.map", "automap.map", "grid.map", "colormap.map"};
 
+// Members of one archive input that the loaders read: each costs every loader.
+constexpr size_t kArchiveMemberLimit = 8;
+
 }  // namespace
 
 void FeedRawPicture(const uint8_t* data, size_t size) {
@@ -73,6 +80,35 @@ void FeedSceneFile(const uint8_t* data, size_t size) {
     // The texture names come from the file; each missing one costs a full
     // 256 x 256 placeholder, so only one- and two-entry tables load them.
     if (scene.textureCount <= 2) assets::LoadRawTextureSet(scene);
+}
+
+void FeedArchiveAssets(const uint8_t* data, size_t size) {
+    const archive::ZipArchive* zip = RegisterInputArchive(data, size);
+    std::vector<std::string> names;
+    for (size_t i = 0; zip != nullptr && i < zip->members.size() && i < kArchiveMemberLimit; ++i)
+        names.push_back(zip->members[i].name);
+    bool maps = false;
+    for (const std::string& name : names) {
+        {
+            assets::TriMesh mesh;
+            if (assets::LoadTriMesh(mesh, name.c_str())) assets::ComputeMeshNormals(mesh);
+        }
+        {
+            assets::TriMesh geometry;
+            assets::LoadTriMeshGeometry(geometry, name.c_str());
+        }
+        {
+            assets::SceneFile scene;
+            // Each texture the table names costs a 256 x 256 picture.
+            if (assets::LoadSceneFile(scene, name.c_str()) && scene.textureCount <= 2)
+                assets::LoadRawTextureSet(scene);
+        }
+        std::vector<uint8_t> pixels;
+        display::ReadRawPicture(name.c_str(), 32, 32, 3, pixels);
+        maps = maps || name.ends_with(".map");
+    }
+    if (maps) effects::LoadCityMaps();
+    archive::CloseAllArchives();
 }
 
 void FeedCityMaps(const uint8_t* data, size_t size) {

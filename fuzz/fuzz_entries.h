@@ -6,11 +6,24 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace archive {
+struct ZipArchive;
+}
+
 namespace fuzz {
+
+// Registers the input as an archive, kept in an in-memory file; nullptr when
+// it cannot be stored or opened. The caller unregisters it (CloseAllArchives).
+archive::ZipArchive* RegisterInputArchive(const uint8_t* data, size_t size);
 
 // The input is a whole archive: register it, then open and read every member
 // found, whole and in pieces.
 void FeedArchive(const uint8_t* data, size_t size);
+// The input is a whole archive read by the asset loaders: every member found
+// is loaded as a mesh, a scene file (with its textures) and a picture, and
+// the landscape maps are loaded when a member's name ends in ".map". The
+// counts come from the members, so the loaders meet sizes that headers claim.
+void FeedArchiveAssets(const uint8_t* data, size_t size);
 
 // The asset loaders read the input as a loose file in the current directory.
 // A raw picture: the first byte picks the requested shape.

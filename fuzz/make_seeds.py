@@ -95,6 +95,40 @@ def scene_file(texture_names, n=4):
 save_seed("fuzz_scene_file", "small.p3d", scene_file([b"wall"]))
 save_seed("fuzz_scene_file", "traversal_name.p3d", scene_file([b"../x", b"a/b"]))
 
+# Archives read by the asset loaders: each format stored and deflated, and
+# lone members whose local headers claim 2^31 - 1 bytes (a stored one claims
+# that much data too, a deflated one keeps its true compressed size).
+def dated_archive(entries):
+    """Like archive(), but with fixed dates, so that the seeds do not change."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        for name, data, compression in entries:
+            info = zipfile.ZipInfo(name, date_time=(1980, 1, 1, 0, 0, 0))
+            info.compress_type = compression
+            z.writestr(info, data)
+    return buffer.getvalue()
+
+
+def claiming_2gib(name, payload, method):
+    raw = raw_deflate(payload) if method == 8 else payload
+    header = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, method, 0, 0x21, zlib.crc32(payload),
+                         len(raw) if method == 8 else 0x7FFFFFFF, 0x7FFFFFFF, len(name), 0)
+    return header + name + raw + struct.pack("<I", 0x02014B50)
+
+
+STORED, DEFLATED = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED
+save_seed("fuzz_archive_assets", "meshes.zip",
+          dated_archive([("t._3d", tetrahedron, STORED), ("d._3d", tetrahedron, DEFLATED)]))
+save_seed("fuzz_archive_assets", "scene.zip",
+          dated_archive([("s.p3d", scene_file([b"wall"]), DEFLATED), ("wall.raw", bytes(256 * 256 * 3), DEFLATED)]))
+save_seed("fuzz_archive_assets", "picture_and_map.zip",
+          dated_archive([("p.raw", bytes((i * 7) & 0xFF for i in range(32 * 32 * 3)), DEFLATED),
+                         ("grid.map", bytes(range(256)) * 16, STORED)]))
+save_seed("fuzz_archive_assets", "mesh_claims_2gib.zip",
+          claiming_2gib(b"m1._3d", struct.pack("<ii", (0x7FFFFFFF - 8) // 12, 0), 0))
+save_seed("fuzz_archive_assets", "scene_claims_2gib.zip",
+          claiming_2gib(b"star.p3d", struct.pack("<iiii", 0, 0, 0, (0x7FFFFFFF - 16) // 15), 8))
+
 # One valid file per format from the generated pack.
 if len(sys.argv) > 1:
     with zipfile.ZipFile(sys.argv[1]) as pack:

@@ -134,14 +134,15 @@ bool BeginCapture(const CaptureSettings& settings) {
 
 bool CaptureActive() { return Active; }
 
-void PrepareCaptureFrame() {
+bool PrepareCaptureFrame() {
     PinnedThisFrame = false;
-    if (NextAt >= Settings.atTimes.size()) return;
+    if (NextAt >= Settings.atTimes.size()) return false;
     const float wanted = Settings.atTimes[NextAt];
     if (wanted < FixedStepTimeOfFrame(GridFrame)) {
         PinFixedStepTime(wanted);
         PinnedThisFrame = true;
     }
+    return PinnedThisFrame;
 }
 
 bool CaptureFrame(float t) {

@@ -27,8 +27,9 @@ struct CaptureSettings {
 bool BeginCapture(const CaptureSettings& settings);
 bool CaptureActive();
 // Before reading the clock: pins the next --at time when it falls before
-// the next step of the grid.
-void PrepareCaptureFrame();
+// the next step of the grid. True when it did: that frame is drawn aside,
+// not as a step along the timeline.
+bool PrepareCaptureFrame();
 // After the overlay, before the swap: writes the window's picture area (the
 // bars of a wide screen left out) if the frame is wanted. PNG files are
 // written in the background; the last frame of the capture waits for them.

@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "assets/raw_texture.h"
 #include "audio/music.h"
+#include "core/shared.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
 #include "effects/android_scene.h"
@@ -20,8 +21,8 @@
 #include "shell/console.h"
 #include "shell/contact_sheet.h"
 #include "shell/results.h"
+#include "shell/run_state.h"
 #include "shell/setup_dialog.h"
-#include "core/shared.h"
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
@@ -45,6 +46,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace shell {
@@ -64,8 +66,14 @@ void ReportArchive(const archive::ZipArchive* opened) {
     const int code = archive::ArchiveError;
     if (opened && code == 0) return;
     std::string problem;
-    if (!opened) problem = std::string("cannot open (") + std::strerror(code) + ")";
-    else if (code == archive::kErrBadSignature)
+    if (!opened && code == archive::kErrNotRegularFile) problem = "cannot open (not a regular file)";
+    else if (!opened) problem = std::string("cannot open (") + std::strerror(code) + ")";
+    else if (archive::HowScanEnded(*opened) == archive::ScanEnd::FileEnd) {
+        // Every member is whole; only the central directory after them is gone.
+        const std::string members = std::to_string(archive::MemberCount(*opened));
+        problem = "damaged: the file ends after member " + members +
+                  " where the central directory should begin; all " + members + " members are used";
+    } else if (code == archive::kErrBadSignature)
         problem = "damaged: a record is not a ZIP local header (or the sizes are kept in data descriptors); "
                   "only the members before it are used";
     else if (code == archive::kErrFieldTooLong)
@@ -188,12 +196,14 @@ int EndOfTimeline(const Options& options, const RunDescription& run, const Scene
 }
 
 // --loop: the end of one cycle. Prints the report and the resident memory,
-// then starts the timeline over: a capture from its first frame, otherwise
-// the music and the clock from the start.
-void StartNextCycle(int cycle, SceneFrameTimes& times) {
+// then starts the timeline over from the state start-up left (scenes,
+// counters, random source, GL state): a capture from its first frame,
+// otherwise the music and the clock from the start.
+void StartNextCycle(int cycle, RunState& runStart, SceneFrameTimes& times) {
     PrintBenchmarkReport();
     PrintResidentMemory(cycle);
-    core::SceneFrameCounters = core::FrameCounters{};
+    RestoreRunState(runStart);
+    runStart = SaveRunState();
     times = SceneFrameTimes{};
     if (CaptureActive()) {
         EndCapture();
@@ -226,26 +236,39 @@ void DrawFrameContent(float t) {
     }
 }
 
+void ClearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
+
 int FrameLoop(const Options& options) {
     const RunDescription run = DescribeRun(options);
     SceneFrameTimes times;
     using Clock = std::chrono::steady_clock;
+    RunState runStart = SaveRunState();
     int cycle = 1;
-    for (int64_t frame = 0; !display::QuitRequested; ++frame) {
+    int64_t step = 0;  // frames along the timeline; a frame drawn aside is not one
+    while (!display::QuitRequested) {
+        // A quit ends the run here, before the clock is read.
         if (!display::PumpMessages()) {
             Shutdown();
             return FinishCapture(options, display::QuitExitCode());
         }
         const Clock::time_point frameStart = Clock::now();
-        if (CaptureActive()) PrepareCaptureFrame();
+        // An --at moment between two grid frames is drawn aside: whatever it
+        // changes is put back afterwards, so the run goes on as without it.
+        std::optional<RunState> beforeAside;
+        if (CaptureActive() && PrepareCaptureFrame()) beforeAside = SaveRunState();
         const float t = DemoTime();
         core::AnimFrameIndex = AnimFrameIndexFor(DemoTime());
         const core::FrameCounters before = core::SceneFrameCounters;
-        MoveScriptedMouse(options, frame);
+        MoveScriptedMouse(options, step);
         DrawFrameContent(t);
+        if (t > kTimelineEnd && beforeAside) {
+            RestoreRunState(*beforeAside);  // nothing past the end is drawn or counted
+            beforeAside.reset();
+        }
         if (t > kTimelineEnd && (options.loopCycles == 0 || cycle < options.loopCycles)) {
-            StartNextCycle(cycle++, times);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            StartNextCycle(cycle++, runStart, times);
+            step = 0;
+            ClearBuffers();
             continue;
         }
         if (t > kTimelineEnd) return EndOfTimeline(options, run, times, cycle);
@@ -256,8 +279,15 @@ int FrameLoop(const Options& options) {
             return 1;
         }
         display::PresentFrame();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        RecordFrame(times, before, core::SceneFrameCounters, std::chrono::duration<double>(Clock::now() - frameStart).count());
+        if (beforeAside) {
+            RestoreRunState(*beforeAside);
+        } else {
+            RecordFrame(times, before, core::SceneFrameCounters,
+                        std::chrono::duration<double>(Clock::now() - frameStart).count());
+            ++step;
+        }
+        // Cleared under the state the last frame along the timeline left.
+        ClearBuffers();
         if (CaptureActive() && FinishCaptureFrame()) {
             // Every requested moment is written: no need to play on.
             Shutdown();

@@ -11,11 +11,11 @@
 #include "archive/archive.h"
 #include "assets/raw_texture.h"
 #include "assets/tri_mesh.h"
+#include "core/shared.h"
 #include "display/loading_screen.h"
 #include "effects/city_data.h"
 #include "effects/overlays.h"
 #include "effects/scene_renderer.h"
-#include "core/shared.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>

@@ -116,6 +116,7 @@ struct ScanCase {
     bool centralSignature;
     Bytes trailer;          // bytes after the records (instead of a central header)
     int expectedError;
+    archive::ScanEnd expectedEnd;
     std::vector<std::string> openable;  // names that must open afterwards
     std::vector<std::string> missing;   // names that must not
 };
@@ -129,22 +130,29 @@ TEST_F(ArchiveTest, ScanOfHandBuiltRecords) {
     using archivetest::Member;
     Bytes a = archivetest::PatternBytes(300, 1), b = archivetest::PatternBytes(400, 2);
     archivetest::LocalRecord longName = Member(std::string(256, 'n'), a, 0);
+    using End = archive::ScanEnd;
     const ScanCase cases[] = {
-        {"clean", {Member("a.raw", a, 0), Member("b.raw", b, 8)}, true, {}, 0, {"a.raw", "b.raw"}, {}},
-        {"extra of 255 bytes", {WithExtra(Member("a.raw", a, 8), 255), Member("b.raw", b, 0)}, true, {}, 0,
+        {"clean", {Member("a.raw", a, 0), Member("b.raw", b, 8)}, true, {}, 0, End::CentralDirectory,
          {"a.raw", "b.raw"}, {}},
+        {"extra of 255 bytes", {WithExtra(Member("a.raw", a, 8), 255), Member("b.raw", b, 0)}, true, {}, 0,
+         End::CentralDirectory, {"a.raw", "b.raw"}, {}},
         {"extra of 256 bytes", {Member("a.raw", a, 0), WithExtra(Member("b.raw", b, 0), 256)}, true, {},
-         archive::kErrFieldTooLong, {"a.raw"}, {"b.raw"}},
+         archive::kErrFieldTooLong, End::BadRecord, {"a.raw"}, {"b.raw"}},
         {"name of 256 bytes", {Member("a.raw", a, 0), longName}, true, {}, archive::kErrFieldTooLong,
-         {"a.raw"}, {}},
+         End::BadRecord, {"a.raw"}, {}},
         {"empty archive", {}, false, {0x50, 0x4B, 0x05, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-         archive::kErrBadSignature, {}, {"a.raw"}},
+         archive::kErrBadSignature, End::BadRecord, {}, {"a.raw"}},
         {"garbage signature", {Member("a.raw", a, 0)}, false, {'J', 'U', 'N', 'K', 0, 0}, archive::kErrBadSignature,
-         {"a.raw"}, {}},
-        {"no end record", {Member("a.raw", a, 0)}, false, {}, archive::kErrBadSignature, {"a.raw"}, {}},
+         End::BadRecord, {"a.raw"}, {}},
+        // Cut where the central directory begins, or inside its signature:
+        // every member is whole.
+        {"no central directory", {Member("a.raw", a, 0), Member("b.raw", b, 8)}, false, {},
+         archive::kErrBadSignature, End::FileEnd, {"a.raw", "b.raw"}, {}},
+        {"central signature cut", {Member("a.raw", a, 0)}, false, {0x50, 0x4B, 0x01}, archive::kErrBadSignature,
+         End::FileEnd, {"a.raw"}, {}},
         {"header cut short", {Member("a.raw", a, 0)}, false, {0x50, 0x4B, 0x03, 0x04, 20, 0, 0},
-         archive::kErrBadSignature, {"a.raw"}, {}},
-        {"empty file", {}, false, {}, archive::kErrBadSignature, {}, {"a.raw"}},
+         archive::kErrBadSignature, End::BadRecord, {"a.raw"}, {}},
+        {"empty file", {}, false, {}, archive::kErrBadSignature, End::BadRecord, {}, {"a.raw"}},
     };
     for (const ScanCase& c : cases) {
         Bytes pack;
@@ -152,8 +160,11 @@ TEST_F(ArchiveTest, ScanOfHandBuiltRecords) {
         if (c.centralSignature) archivetest::AppendCentralSignature(pack);
         pack.insert(pack.end(), c.trailer.begin(), c.trailer.end());
         WriteFile("pack.zip", pack);
-        EXPECT_NE(archive::OpenArchive("pack.zip"), nullptr) << c.label;
+        const archive::ZipArchive* zip = archive::OpenArchive("pack.zip");
+        ASSERT_NE(zip, nullptr) << c.label;
         EXPECT_EQ(ArchiveError, c.expectedError) << c.label;
+        EXPECT_EQ(archive::HowScanEnded(*zip), c.expectedEnd) << c.label;
+        EXPECT_EQ(archive::MemberCount(*zip), c.openable.size()) << c.label;
         for (const std::string& name : c.openable) {
             ArchiveFile file;
             archive::OpenMember(file, name.c_str());
@@ -429,7 +440,8 @@ TEST_F(ArchiveTest, ErrorCodesOfClosedAndMissingFiles) {
     EXPECT_EQ(archive::OpenArchive("dir.zip"), nullptr);
     EXPECT_EQ(ArchiveError, EISDIR);
     EXPECT_EQ(archive::OpenArchive("fifo.zip"), nullptr);  // and does not wait for a writer
-    EXPECT_EQ(ArchiveError, ENODEV);
+    EXPECT_EQ(ArchiveError, archive::kErrNotRegularFile);
+    EXPECT_EQ(archive::DescribeArchiveError(ArchiveError), "not a regular file (archive error 265)");
     archive::OpenMember(file, "nothing.raw");
     EXPECT_EQ(ArchiveError, archive::kErrNotFound);
     archive::OpenMember(file, nullptr);
@@ -464,6 +476,58 @@ TEST_F(ArchiveTest, ReadsAtAndPastTheEnd) {
         EXPECT_EQ(ArchiveError, 0) << name;
         EXPECT_FALSE(file.IsOpen());
     }
+}
+
+// What a file can deliver: a member's claimed size bounded by its data (the
+// compressed bytes that lie in the file; for deflate, 1032 bytes for each).
+TEST_F(ArchiveTest, DeliverableSizeIsWhatTheDataCanSupply) {
+    using archivetest::Member;
+    constexpr uint32_t kClaim = 0x7FFFFFFF;
+    const Bytes content = archivetest::PatternBytes(1000);
+    const Bytes zeros(1000000, 0);   // deflate's best case, close to 1032 : 1
+    auto claiming = [](archivetest::LocalRecord r, uint32_t compressed, uint32_t uncompressed) {
+        r.compressedSize = compressed;
+        r.uncompressedSize = uncompressed;
+        return r;
+    };
+    const uint32_t deflated = static_cast<uint32_t>(archivetest::RawDeflate(content).size());
+    const struct {
+        const char* label;
+        archivetest::LocalRecord record;
+        int32_t memberSize, deliverable;
+    } cases[] = {
+        {"stored", Member("m", content, 0), 1000, 1000},
+        {"stored, size claimed", claiming(Member("m", content, 0), 1000, kClaim), INT32_MAX, 1000},
+        // Only the 1000 data bytes and the 4-byte signature after them are in the file.
+        {"stored, both sizes claimed", claiming(Member("m", content, 0), kClaim, kClaim), INT32_MAX, 1004},
+        {"stored, claims less", claiming(Member("m", content, 0), 1000, 600), 600, 600},
+        {"deflated", Member("m", content, 8), 1000, 1000},
+        {"deflated zeros", Member("m", zeros, 8), 1000000, 1000000},
+        {"deflated, size claimed", claiming(Member("m", content, 8), deflated, kClaim), INT32_MAX,
+         int32_t(deflated * 1032)},
+        {"deflated, both sizes claimed", claiming(Member("m", content, 8), kClaim, kClaim), INT32_MAX,
+         int32_t((deflated + 4) * 1032)},
+        {"method 6", [&] { auto r = Member("m", content, 0); r.method = 6; return r; }(), 1000, 1000},
+    };
+    for (const auto& c : cases) {
+        Bytes pack;
+        archivetest::AppendLocal(pack, c.record);
+        archivetest::AppendCentralSignature(pack);
+        WriteFile("pack.zip", pack);
+        ASSERT_NE(archive::OpenArchive("pack.zip"), nullptr) << c.label;
+        ArchiveFile file;
+        archive::OpenMember(file, "m");
+        EXPECT_EQ(archive::MemberSize(file), c.memberSize) << c.label;
+        EXPECT_EQ(archive::DeliverableSize(file), c.deliverable) << c.label;
+        archive::CloseAllArchives();
+    }
+    // A loose file delivers its size; a closed file nothing.
+    WriteFile("loose.bin", content);
+    ArchiveFile file;
+    archive::OpenMember(file, "loose.bin");
+    EXPECT_EQ(archive::DeliverableSize(file), 1000);
+    archive::CloseMember(file);
+    EXPECT_EQ(archive::DeliverableSize(file), 0);
 }
 
 // A file holds a descriptor or a decoder: copies would free them twice.

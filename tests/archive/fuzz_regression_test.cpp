@@ -9,6 +9,12 @@
 #include "fuzz/fuzz_entries.h"
 #include "tests/support/scratch_dir.h"
 
+// A count that slips past the loaders' checks must fail here at once, not
+// make the test take the machine's memory: no single allocation above 1 GiB.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=1024"; }
+#endif
+
 namespace {
 
 struct Target {
@@ -18,6 +24,8 @@ struct Target {
 
 const Target kTargets[] = {
     {"fuzz_archive", fuzz::FeedArchive},
+    // Before the loose-file targets, whose inputs stay behind as loose files.
+    {"fuzz_archive_assets", fuzz::FeedArchiveAssets},
     {"fuzz_raw_picture", fuzz::FeedRawPicture},
     {"fuzz_mesh", fuzz::FeedMesh},
     {"fuzz_scene_file", fuzz::FeedSceneFile},

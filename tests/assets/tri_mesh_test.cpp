@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ std::vector<uint8_t> MeshBytes(const std::vector<Vec3>& vertices, const std::vec
 }
 
 const std::vector<Vec3> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}};
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 void ExpectVec(const Vec3& actual, const Vec3& expected) {
     EXPECT_FLOAT_EQ(actual.x, expected.x);
@@ -147,6 +150,13 @@ TEST_F(TriMeshes, RefusedFilesLeaveAnEmptyMeshAndSayWhy) {
         {"negative index", MeshBytes(kTriangle, {{0, -1, 2}}), "face 0 uses vertex -1 of 3"},
         {"no positive coordinate", MeshBytes({{-1, -1, -1}, {-2, 0, -1}, {-1, -3, -1}}, {{0, 1, 2}}),
          "largest coordinate 0.000000 is not positive"},
+        // Not finite anywhere: as the largest coordinate (every other one
+        // would scale to 0 or NaN), below it, or skipped by the search.
+        {"infinite largest coordinate", MeshBytes({{0, 0, 0}, {kInf, 0, 0}, {0, 2, 0}}, {{0, 1, 2}}),
+         "vertex 1 coordinate inf is not finite"},
+        {"minus infinity", MeshBytes({{0, 0, 0}, {1, 0, 0}, {0, 2, -kInf}}, {{0, 1, 2}}),
+         "vertex 2 coordinate -inf is not finite"},
+        {"NaN", MeshBytes({{0, 0, 0}, {1, kNaN, 0}, {0, 2, 0}}, {{0, 1, 2}}), "vertex 1 coordinate nan is not finite"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

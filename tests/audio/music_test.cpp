@@ -4,9 +4,12 @@
 #include "tests/support/scratch_dir.h"
 
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,13 +37,28 @@ TEST(Mp3Stream, DecodesToTheOutputFormat) {
     }
 }
 
-TEST(Mp3Stream, MissingOrGarbageFilesDoNotOpen) {
+// Files that cannot serve do not open, and say why. A named pipe must not
+// wait for a writer: the test would hang there.
+TEST(Mp3Stream, UnusableFilesDoNotOpenAndSayWhy) {
     testsupport::ScratchDir dir;
-    EXPECT_EQ(audio::OpenMp3Stream("none.mp3", 44100), nullptr);
     testsupport::WriteFile("bad.mp3", std::string(4000, '\x55'));
-    EXPECT_EQ(audio::OpenMp3Stream("bad.mp3", 44100), nullptr);
     testsupport::WriteFile("empty.mp3", std::string());
-    EXPECT_EQ(audio::OpenMp3Stream("empty.mp3", 44100), nullptr);
+    ASSERT_EQ(mkfifo("pipe.mp3", 0644), 0);
+    ASSERT_EQ(mkdir("dir.mp3", 0755), 0);
+    ASSERT_EQ(symlink("loop.mp3", "loop.mp3"), 0);
+    const struct { const char* path; const char* problem; } cases[] = {
+        {"none.mp3", "missing"},
+        {"bad.mp3", "not an MP3 stream"},
+        {"empty.mp3", "empty"},
+        {"pipe.mp3", "not a regular file"},
+        {"dir.mp3", "not a regular file"},
+        {"loop.mp3", "cannot be read (Too many levels of symbolic links)"},
+    };
+    for (const auto& c : cases) {
+        std::string problem;
+        EXPECT_EQ(audio::OpenMp3Stream(c.path, 44100, &problem), nullptr) << c.path;
+        EXPECT_EQ(problem, c.problem) << c.path;
+    }
 }
 
 // The silent device plays in real time: the position follows the wall

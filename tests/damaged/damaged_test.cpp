@@ -7,11 +7,18 @@
 #include "tests/shell/run_program.h"
 #include "tests/support/scratch_dir.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,6 +33,7 @@ struct DamageCase {
 void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kReport = "Benchmarking result : [";
+const std::string kNoMusic = "BASS can't music load file.";
 
 std::string Mesh(const std::string& name, const std::string& problem) { return "quorvel: assets: " + name + ": " + problem; }
 
@@ -95,10 +103,77 @@ const DamageCase kCases[] = {
     // A capture does not follow the music, so a short track changes nothing;
     // one that does not decode at all ends the run before the assets load.
     {"music_truncated_10s", 0, true, {}},
-    {"music_garbage", 1, false, {"BASS can't music load file."}},
+    {"music_garbage", 1, false, {"quorvel: audio: Quorvel.mp3: not an MP3 stream", kNoMusic}},
+    {"music_missing", 1, false, {"quorvel: audio: Quorvel.mp3: missing", kNoMusic}},
+    {"music_empty", 1, false, {"quorvel: audio: Quorvel.mp3: empty", kNoMusic}},
+    // A pipe or a directory of that name must neither hang the start nor be
+    // taken for a missing file.
+    {"music_fifo", 1, false, {"quorvel: audio: Quorvel.mp3: not a regular file", kNoMusic}},
+    {"music_directory", 1, false, {"quorvel: audio: Quorvel.mp3: not a regular file", kNoMusic}},
+    {"music_symlink_loop", 1, false,
+     {"quorvel: audio: Quorvel.mp3: cannot be read (Too many levels of symbolic links)", kNoMusic}},
+    // A whole archive of one member whose header claims 2^31 - 1 bytes: the
+    // counts are checked against what the member's data can supply (the
+    // stored bytes left in the file; 1032 bytes per deflated byte).
+    {"archive_mesh_claims_2gib", 0, true, {Mesh("m1._3d", "178956969 vertices need 2147483628 bytes, 74 left")}},
+    {"archive_scene_claims_2gib", 0, true,
+     {"quorvel: assets: star.p3d: 143165575 objects need 2147483625 bytes, 21656 left"}},
+    {"archive_fifo", 0, true, {"quorvel: archive: Quorvel.yip: cannot open (not a regular file)"}},
+    {"archive_cut_before_central_directory", 0, true,
+     {"quorvel: archive: Quorvel.yip: damaged: the file ends after member 450 where the central directory should "
+      "begin; all 450 members are used"}},
+    {"scene_star_without_camera", 0, true, {"quorvel: effects: star.p3d: no camera; the star objects are left out"}},
 };
 
-class DamagedPack : public testing::TestWithParam<DamageCase> {};
+// While the program runs, every named pipe of the pack is opened for writing
+// once a second. That succeeds only while the program sits in a blocking
+// open of the pipe, which it releases; the count says how often it did.
+class PipeWatch {
+public:
+    explicit PipeWatch(const std::string& directory) {
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
+            if (entry.symlink_status().type() == std::filesystem::file_type::fifo)
+                pipes_.push_back(entry.path().string());
+        if (!pipes_.empty()) watcher_ = std::thread([this] { Watch(); });
+    }
+    ~PipeWatch() { Stop(); }
+    int Stop() {
+        stop_ = true;
+        if (watcher_.joinable()) watcher_.join();
+        return released_;
+    }
+
+private:
+    void Watch() {
+        using namespace std::chrono_literals;
+        for (int tick = 1; !stop_; ++tick) {
+            std::this_thread::sleep_for(100ms);
+            if (tick % 10 != 0) continue;
+            for (const std::string& pipe : pipes_) {
+                const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd < 0) continue;   // no reader waiting
+                ++released_;
+                close(fd);
+            }
+        }
+    }
+    std::vector<std::string> pipes_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> released_{0};
+    std::thread watcher_;
+};
+
+class DamagedPack : public testing::TestWithParam<DamageCase> {
+protected:
+    // No single allocation of the program may exceed 1 GiB: a count from a
+    // damaged file that slips past the checks then stops the run at once
+    // (AddressSanitizer reports it) instead of taking the machine's memory.
+    static void SetUpTestSuite() {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        const std::string before = options && *options ? std::string(options) + ":" : "";
+        setenv("ASAN_OPTIONS", (before + "max_allocation_size_mb=1024").c_str(), 1);
+    }
+};
 
 TEST_P(DamagedPack, EndsCleanlyWithItsMessages) {
     const DamageCase& c = GetParam();
@@ -107,7 +182,9 @@ TEST_P(DamagedPack, EndsCleanlyWithItsMessages) {
                              QV_PACK_DIR + "/Quorvel.mp3' " + c.name + " pack";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
 
+    PipeWatch pipes("pack");
     const auto run = testsupport::RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=1", "/dev/null", "pack");
+    EXPECT_EQ(pipes.Stop(), 0) << "the program waited in the open of a named pipe";
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     for (const char* sanitizer : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(run.err.find(sanitizer), std::string::npos) << run.err;

@@ -13,6 +13,7 @@ import shutil
 import struct
 import sys
 import zipfile
+import zlib
 
 MESHES = ["6._3d", "kocka2._3d"] + ["m%d._3d" % i for i in range(1, 9)]
 SCENES = ["d1.p3d", "star.p3d"]
@@ -175,6 +176,13 @@ def scene_point_count(n):
     return change
 
 
+def scene_without_camera(data):
+    n, t = struct.unpack_from("<ii", data, 0)
+    at = 8 + 26 * t
+    cameras = struct.unpack_from("<i", data, at)[0]
+    data[at:at + 4 + cameras * (4 + 28 * n)] = struct.pack("<i", 0)
+
+
 def scene_texture_index(data):
     # The last object's textureIndex sits right before the trailing value.
     struct.pack_into("<i", data, len(data) - 8, 9999)
@@ -203,6 +211,72 @@ def remove(name):
     return damage
 
 
+def tiny_archive(name, payload, deflated):
+    """A whole archive of one member whose local header claims 2^31 - 1
+    bytes. A stored member claims that much compressed data too, running past
+    the end of the file; a deflated one keeps its true compressed size (one
+    stored deflate block)."""
+    name = name.encode()
+    if deflated:
+        data = bytes([1]) + struct.pack("<HH", len(payload), len(payload) ^ 0xFFFF) + payload
+        method, compressed = 8, len(data)
+    else:
+        data = payload
+        method, compressed = 0, 0x7FFFFFFF
+    crc = zlib.crc32(payload)
+    local = struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, method, 0, 0x21, crc, compressed, 0x7FFFFFFF,
+                        len(name), 0) + name + data
+    central = struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 20, 20, 0, method, 0, 0x21, crc, len(data),
+                          len(payload), len(name), 0, 0, 0, 0, 0, 0) + name
+    end = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 1, 1, len(central), len(local), 0)
+    return local + central + end
+
+
+def claimed_2gib(name, payload, deflated):
+    def damage(directory):
+        write(directory, "Quorvel.yip", tiny_archive(name, payload, deflated))
+    return damage
+
+
+# Counts that fit in 2^31 - 1 bytes: a mesh of 178956969 vertices and no
+# faces; a scene of no points, textures or cameras and 143165575 objects.
+MESH_2GIB = struct.pack("<ii", (0x7FFFFFFF - 8) // 12, 0)
+SCENE_2GIB = struct.pack("<iiii", 0, 0, 0, (0x7FFFFFFF - 16) // 15)
+
+
+def cut_before_central_directory(directory):
+    # The file ends right after the last member's data: every member is there,
+    # the central directory and the end record are gone.
+    path = os.path.join(directory, "Quorvel.yip")
+    with open(path, "rb") as f:
+        blob = f.read()
+    end = blob.rfind(b"PK\x05\x06")
+    start = struct.unpack_from("<I", blob, end + 16)[0]
+    truncate_archive(start)(directory)
+
+
+def fifo(name):
+    def damage(directory):
+        path = os.path.join(directory, name)
+        if os.path.exists(path):
+            os.remove(path)
+        os.mkfifo(path)
+    return damage
+
+
+def symlink_loop(name):
+    def damage(directory):
+        path = os.path.join(directory, name)
+        os.remove(path)
+        os.symlink(name, path)
+    return damage
+
+
+def music_directory(directory):
+    os.remove(os.path.join(directory, "Quorvel.mp3"))
+    os.mkdir(os.path.join(directory, "Quorvel.mp3"))
+
+
 def music_truncated(seconds):
     def damage(directory):
         path = os.path.join(directory, "Quorvel.mp3")
@@ -227,8 +301,17 @@ PACK_CASES = {
     "member_crc_mismatch": crc_mismatch,
     "member_unknown_method": unknown_method,
     "archive_data_descriptor": data_descriptor,
+    "archive_mesh_claims_2gib": claimed_2gib("m1._3d", MESH_2GIB, False),
+    "archive_scene_claims_2gib": claimed_2gib("star.p3d", SCENE_2GIB, True),
+    "archive_cut_before_central_directory": cut_before_central_directory,
+    "archive_fifo": fifo("Quorvel.yip"),
     "music_truncated_10s": music_truncated(10),
     "music_garbage": music_garbage,
+    "music_missing": remove("Quorvel.mp3"),
+    "music_empty": music_truncated(0),
+    "music_fifo": fifo("Quorvel.mp3"),
+    "music_directory": music_directory,
+    "music_symlink_loop": symlink_loop("Quorvel.mp3"),
 }
 # ... and loose files beside it (take DIR and the original pack).
 LOOSE_CASES = {
@@ -242,6 +325,7 @@ LOOSE_CASES = {
     "scene_point_count_0": for_each_scene(scene_point_count(0)),
     "scene_point_count_1": for_each_scene(scene_point_count(1)),
     "scene_texture_index": for_each_scene(scene_texture_index),
+    "scene_star_without_camera": for_each(["star.p3d"], scene_without_camera),
     "maps_10_bytes_short": maps_short,
     "keret_3_bytes": loose("keret.raw", b"abc"),
     "loose_directory": loose_directory("keret.raw"),

@@ -83,7 +83,8 @@ TEST_F(WindowTest, EscapeAndClosingEndTheRunMouseMotionIsKept) {
     for (const Case& c : cases) {
         display::QuitRequested = false;
         c.push();
-        EXPECT_TRUE(display::PumpMessages()) << c.what;
+        // A quit is taken by the same pump: it returns false at once.
+        EXPECT_EQ(display::PumpMessages(), !c.quits) << c.what;
         EXPECT_EQ(display::QuitRequested, c.quits) << c.what;
     }
     EXPECT_EQ(display::MouseX, 123u);

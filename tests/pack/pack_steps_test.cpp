@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assets/raw_texture.h"
+#include "core/shared.h"
 #include "display/loading_screen.h"
 #include "effects/android_scene.h"
 #include "effects/city_data.h"
@@ -17,7 +18,6 @@
 #include "effects/rotating_text_scene.h"
 #include "effects/star_scene.h"
 #include "effects/tunnel_scene.h"
-#include "core/shared.h"
 #include "tests/support/gl_context.h"
 
 namespace packtest {

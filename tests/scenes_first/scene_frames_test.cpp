@@ -1,10 +1,10 @@
 // Every first-half scene, drawn at a few moments of its timeline window:
 // no GL error, and its frame counter grows by exactly one per call.
+#include "core/shared.h"
 #include "effects/lens_scene.h"
 #include "effects/rotating_text_scene.h"
 #include "effects/star_scene.h"
 #include "effects/tunnel_scene.h"
-#include "core/shared.h"
 #include "tests/scenes_first/scene_assets.h"
 #include "tests/support/gl_context.h"
 

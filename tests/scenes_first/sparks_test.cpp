@@ -1,7 +1,7 @@
 #include "effects/sparks.h"
 
-#include "tests/support/gl_context.h"
 #include "core/shared.h"
+#include "tests/support/gl_context.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,29 @@ TEST(SparkList, RemovingMovesCursorToPredecessorOrSuccessor) {
         EXPECT_EQ(list.cursor->size, c.cursorSize);
         EXPECT_EQ(Sizes(list), c.left);
     }
+}
+
+// A copy owns nodes of its own, linked the same way, with the cursor on the
+// same place; changing either list leaves the other as it was.
+TEST(SparkList, CopyHoldsItsOwnNodesWithTheCursorInPlace) {
+    SparkList list;
+    FillList(list, {0.1f, 0.2f, 0.3f});
+    list.cursor = list.head->next->next;  // on 0.2
+    SparkList copy = list;
+    ExpectConsistent(copy);
+    EXPECT_EQ(Sizes(copy), (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    EXPECT_NE(copy.head, list.head);
+    ASSERT_NE(copy.cursor, nullptr);
+    EXPECT_EQ(copy.cursor->size, 0.2f);
+    EXPECT_EQ(copy.cursor->prev->next, copy.cursor);
+
+    effects::RemoveCurrentSpark(list);
+    effects::AddSpark(list, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0.4f);
+    EXPECT_EQ(Sizes(copy), (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    copy = list;  // assigning replaces the old nodes
+    ExpectConsistent(copy);
+    EXPECT_EQ(Sizes(copy), (std::vector<float>{0.1f, 0.3f, 0.4f}));
+    EXPECT_EQ(copy.cursor->size, 0.1f);
 }
 
 TEST(SparkList, RemovingTheHeadMovesHeadAndCursorToItsSuccessor) {

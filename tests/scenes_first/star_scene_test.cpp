@@ -1,7 +1,7 @@
 #include "effects/star_scene.h"
 
-#include "effects/scene_renderer.h"
 #include "core/shared.h"
+#include "effects/scene_renderer.h"
 #include "tests/scenes_first/scene_assets.h"
 #include "tests/support/gl_context.h"
 

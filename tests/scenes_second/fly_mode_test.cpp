@@ -1,8 +1,8 @@
 #include "effects/fly_mode.h"
 
+#include "core/shared.h"
 #include "effects/city_data.h"
 #include "effects/city_scene.h"
-#include "core/shared.h"
 #include "tests/scenes_second/test_assets.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <sstream>
@@ -90,6 +92,35 @@ TEST(Program, APacedRunIsMarkedNotComparable) {
     EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << "more than once";
     const auto csv = testsupport::ReadFile("r.csv");
     EXPECT_NE(std::string(csv.begin(), csv.end()).find("\npacedSwaps,true\n"), std::string::npos);
+}
+
+// Escape pressed while the assets load: the first pump of the frame loop
+// takes the quit, before the clock is read and any scene drawn. The run
+// leaves the loading screen's presents and nothing after them: no frame,
+// no report, no results file, exit status 0.
+TEST(Program, EscapeWhileLoadingEndsTheRunAtTheFirstPump) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string previous = asan ? asan : "";
+    // The shim comes before the sanitizer's runtime in the library list.
+    setenv("ASAN_OPTIONS", (previous + (previous.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
+    setenv("LD_PRELOAD", QV_QUIT_SHIM, 1);
+    setenv("QV_SHIM_REPORT", "swaps.txt", 1);
+    const auto run = RunQuorvel("--headless --results=r.json");
+    unsetenv("LD_PRELOAD");
+    unsetenv("QV_SHIM_REPORT");
+    if (asan) setenv("ASAN_OPTIONS", previous.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, kTitleLines + kTimerLines + "launching demo\r\n");
+    EXPECT_FALSE(std::filesystem::exists("r.json"));
+    int beforePump = -1, swaps = -1;
+    const auto report = testsupport::ReadFile("swaps.txt");
+    ASSERT_EQ(std::sscanf(std::string(report.begin(), report.end()).c_str(), "%d %d", &beforePump, &swaps), 2);
+    EXPECT_GT(beforePump, 0);
+    EXPECT_EQ(swaps, beforePump);
 }
 
 TEST(Program, WithoutADisplayTheDialogFailsWithExitCode0) {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace testsupport {
 
@@ -39,6 +40,11 @@ pid_t SpawnHeadlessQuorvel() {
     const int status = posix_spawn(&pid, QUORVEL_PROGRAM, &files, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&files);
     return status == 0 ? pid : 0;
+}
+
+void CopyPack(const std::string& packDir) {
+    for (const char* name : {"Quorvel.yip", "Quorvel.mp3"})
+        std::filesystem::copy_file(packDir + "/" + name, name);
 }
 
 bool ReadPng(const std::string& path, Picture& picture) {

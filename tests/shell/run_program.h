@@ -26,6 +26,10 @@ ProgramRun RunQuorvel(const std::string& arguments, const std::string& stdoutPat
 // current directory. Returns its process id, or 0 when it could not start.
 pid_t SpawnHeadlessQuorvel();
 
+// Copies the generated pack ("Quorvel.yip" and "Quorvel.mp3") from packDir
+// into the current directory.
+void CopyPack(const std::string& packDir);
+
 // Reads an 8-bit RGB PNG; false when it cannot.
 struct Picture {
     int width = 0;

@@ -29,10 +29,7 @@ using testsupport::RunQuorvel;
 const std::string kReport = "Benchmarking result : [";
 
 // The generated pack, copied into the scratch directory.
-void CopyPack() {
-    for (const char* name : {"Quorvel.yip", "Quorvel.mp3"})
-        std::filesystem::copy_file(std::string(QV_PACK_DIR) + "/" + name, name);
-}
+void CopyPack() { testsupport::CopyPack(QV_PACK_DIR); }
 
 void ExpectNoSanitizerReport(const std::string& err) {
     for (const char* sanitizer : {"Sanitizer", "runtime error:"})

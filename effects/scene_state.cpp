@@ -1,0 +1,7 @@
+#include "effects/scene_state.h"
+
+namespace effects {
+
+SceneState Scenes;
+
+}  // namespace effects
