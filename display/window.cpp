@@ -313,6 +313,9 @@ bool PumpMessages() {
         return false;
     }
     if (QuitPosted) return false;
+    // The viewport is the window's: a saved render state put back (a --loop
+    // cycle starting over) may hold the one from before a resize.
+    if (KeepsPictureShape() && RenderContext) glViewport(Area.x, Area.y, Area.width, Area.height);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

@@ -1,6 +1,7 @@
 // The window on a wide screen, read back from the X server as a user sees
 // it. Runs on an Xvfb screen of 1280 x 720 (with_xvfb.sh): a desktop full
 // screen and a resized window keep the picture's shape, with black bars.
+#include "display/saved_render_state.h"
 #include "display/window.h"
 
 #include <GL/gl.h>
@@ -233,10 +234,16 @@ TEST_F(ScreensTest, AResizedWindowKeepsThePictureShape) {
                              {"picture, bottom right", left + 832, top + 499, kClear},
                          });
 
-    // Taller than 4:3: the bars go above and below.
+    // Taller than 4:3: the bars go above and below. A render state saved
+    // before the resize and put back after it (a --loop cycle starting
+    // over) does not bring the old viewport back.
+    display::SaveRenderState();
     SDL_SetWindowSize(window, 400, 600);
     PumpUntilDrawableIs(400, 600);
+    display::RestoreRenderState();
+    display::PumpMessages();
     EXPECT_EQ(display::PictureArea(), (display::PictureRect{0, 150, 400, 300}));
+    EXPECT_EQ(Viewport(), (display::PictureRect{0, 150, 400, 300}));
 }
 
 TEST_F(ScreensTest, AWindowOfTheDialogsModeKeepsItsViewport) {
