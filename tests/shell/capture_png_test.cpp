@@ -74,29 +74,45 @@ TEST(CapturePng, WriterThreadsWriteEveryFrameAsTheEncoderDoes) {
         EXPECT_EQ(testsupport::ReadFile(FramePath(k)), shell::EncodePng(TestImage(64, 48, k))) << "frame " << k;
 }
 
-// A frame whose path is taken by a directory cannot be written: one line
-// naming it, every frame before it complete, the directory left alone.
+// Frame 7 cannot be written: its path is taken by a directory, or it leads
+// to /dev/full, where every write fails as on a full disk. One line naming
+// it, every frame before it complete, and no half-written file left.
 TEST(CapturePng, AFailedWriteIsReportedOnceWithEveryFrameBeforeItOnDisk) {
-    testsupport::ScratchDir dir;
-    std::filesystem::create_directory("frames");
+    struct Case {
+        const char* what;
+        void (*block)(const std::string& path);
+        const char* reason;
+        bool pathStays;  // a directory stays; a file the write began is removed
+    };
+    const Case cases[] = {
+        {"directory", [](const std::string& path) { std::filesystem::create_directory(path); }, "Is a directory",
+         true},
+        {"full disk", [](const std::string& path) { std::filesystem::create_symlink("/dev/full", path); },
+         "No space left on device", false},
+    };
     constexpr int kFailing = 7;
-    std::filesystem::create_directory(FramePath(kFailing));
-    shell::StartPngWriters();
-    testing::internal::CaptureStderr();
-    int handed = 0;
-    while (handed < 40 && shell::QueuePng(FramePath(handed), TestImage(64, 48, handed))) ++handed;
-    const bool finished = shell::FinishPngWriters();
-    const bool finishedAgain = shell::FinishPngWriters();
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(finished);
-    EXPECT_FALSE(finishedAgain);
-    EXPECT_LT(handed, 40) << "the writers took frames after the failure";
-    EXPECT_EQ(err, "quorvel: capture: " + FramePath(kFailing) + ": Is a directory\n");
-    for (int k = 0; k < kFailing; ++k) {
-        const shell::RgbImage back = Decode(FramePath(k));
-        EXPECT_TRUE(back.pixels == TestImage(64, 48, k).pixels) << "frame " << k;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir dir;
+        std::filesystem::create_directory("frames");
+        c.block(FramePath(kFailing));
+        shell::StartPngWriters();
+        testing::internal::CaptureStderr();
+        int handed = 0;
+        while (handed < 40 && shell::QueuePng(FramePath(handed), TestImage(64, 48, handed))) ++handed;
+        const bool finished = shell::FinishPngWriters();
+        const bool finishedAgain = shell::FinishPngWriters();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(finished);
+        EXPECT_FALSE(finishedAgain);
+        EXPECT_LT(handed, 40) << "the writers took frames after the failure";
+        EXPECT_EQ(err, "quorvel: capture: " + FramePath(kFailing) + ": " + c.reason + "\n");
+        for (int k = 0; k < kFailing; ++k) {
+            const shell::RgbImage back = Decode(FramePath(k));
+            EXPECT_TRUE(back.pixels == TestImage(64, 48, k).pixels) << "frame " << k;
+        }
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(FramePath(kFailing))), c.pathStays);
     }
-    EXPECT_TRUE(std::filesystem::is_directory(FramePath(kFailing)));
 }
 
 // The first frames go to named pipes nobody reads yet, as to a disk that has
