@@ -1,13 +1,16 @@
 // The demo's window over SDL2: a window with an OpenGL compatibility
-// context, the full-screen mode switch, buffer swaps without vsync, the
-// event handling of Escape, closing and mouse motion, and the teardown that
-// also runs at exit so every way out restores the desktop mode.
+// context, the full-screen mode switch (or full screen at the desktop's
+// resolution), buffer swaps without vsync unless asked for, the picture's
+// place in a wide or resized window, the event handling of Escape, closing,
+// resizing and mouse motion, and the teardown that also runs at exit so
+// every way out restores the desktop mode.
 #include "display/window.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +32,17 @@ bool DisplayModeChanged = false;
 bool CursorHidden = false;
 bool ExitHandlerRegistered = false;
 bool QuitPosted = false;
-int Width = 0;
+int Width = 0;   // the mode's size: what the picture is drawn for
 int Height = 0;
+WindowChoices Choices;
+bool Paced = false;
+// The drawable's size and the picture's place in it. Only a desktop full
+// screen or a resizable window moves the picture away from (0, 0, mode).
+int DrawableWidth = 0;
+int DrawableHeight = 0;
+PictureRect Area;
+
+bool KeepsPictureShape() { return Choices.desktopFullScreen || Choices.resizable; }
 
 volatile std::sig_atomic_t PendingSignal = 0;
 
@@ -135,34 +147,122 @@ void RestoreDisplayMode() {
     DisplayModeChanged = false;
 }
 
+// Places the picture for the drawable's present size and sets the viewport
+// to it. Every scene draws through the viewport, the frame overlay included.
+void PlacePicture() {
+    SDL_GL_GetDrawableSize(MainWindow, &DrawableWidth, &DrawableHeight);
+    if (Choices.desktopFullScreen) Area = FitPicture(DrawableWidth, DrawableHeight, 4, 3);
+    else if (Choices.resizable) Area = FitPicture(DrawableWidth, DrawableHeight, Width, Height);
+    else Area = {0, 0, Width, Height};  // the mode, whatever the window's own size
+    glViewport(Area.x, Area.y, Area.width, Area.height);
+}
+
+void ClearRect(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    glScissor(x, y, width, height);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// Paints the bars around the picture black just before a swap, whatever the
+// scenes cleared or drew there; the GL state they set is left as it was.
+void PaintBars() {
+    if (!KeepsPictureShape() || (Area == PictureRect{0, 0, DrawableWidth, DrawableHeight})) return;
+    const GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST);
+    GLint box[4] = {};
+    GLfloat clearColour[4] = {};
+    GLboolean colourMask[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const int right = Area.x + Area.width;
+    const int top = Area.y + Area.height;
+    ClearRect(0, 0, Area.x, DrawableHeight);                            // left
+    ClearRect(right, 0, DrawableWidth - right, DrawableHeight);         // right
+    ClearRect(Area.x, 0, Area.width, Area.y);                           // below
+    ClearRect(Area.x, top, Area.width, DrawableHeight - top);           // above
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissorOn) glDisable(GL_SCISSOR_TEST);
+}
+
+// A pointer position along one axis of the window, in pixels of the picture
+// at the mode's size; held at the picture's edge over the bars.
+uint32_t PointerOnPicture(int windowPixel, int windowSize, int drawableSize, int areaStart, int areaSize, int modeSize) {
+    const int64_t drawablePixel = windowSize > 0 ? int64_t{windowPixel} * drawableSize / windowSize : windowPixel;
+    const int64_t picturePixel = areaSize > 0 ? (drawablePixel - areaStart) * modeSize / areaSize : 0;
+    return static_cast<uint32_t>(std::clamp<int64_t>(picturePixel, 0, std::max(0, modeSize - 1)));
+}
+
+void TrackPointer(const SDL_MouseMotionEvent& motion) {
+    if (!KeepsPictureShape()) {
+        // Window pixels, kept as unsigned 16-bit values.
+        MouseX = static_cast<uint16_t>(motion.x);
+        MouseY = static_cast<uint16_t>(motion.y);
+        return;
+    }
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(MainWindow, &windowWidth, &windowHeight);
+    // Window rows count down from the top, GL's from the bottom.
+    const int areaTop = DrawableHeight - Area.y - Area.height;
+    MouseX = PointerOnPicture(motion.x, windowWidth, DrawableWidth, Area.x, Area.width, Width);
+    MouseY = PointerOnPicture(motion.y, windowHeight, DrawableHeight, areaTop, Area.height, Height);
+}
+
 }  // namespace
 
-void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen) {
+void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen, const WindowChoices& choices) {
     if (!ExitHandlerRegistered) {
         std::atexit(TeardownAtExit);
         ExitHandlerRegistered = true;
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ShowFatalError("Fail: RegisterClass().");
+    QuitPosted = false;  // a new window has had no teardown yet
     Width = width;
     Height = height;
+    Choices = choices;
+    Choices.desktopFullScreen = fullScreen && choices.desktopFullScreen;
+    Choices.resizable = !fullScreen && choices.resizable;
 
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (fullScreen ? SDL_WINDOW_BORDERLESS : 0);
-    MainWindow = OpenWindowWithDepth(width, height, colourBits, flags);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+    if (fullScreen) flags |= SDL_WINDOW_BORDERLESS;
+    if (Choices.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    int windowWidth = width, windowHeight = height;
+    if (Choices.desktopFullScreen) {
+        // The desktop's mode stays. The window is made the desktop's size
+        // from the start, so it covers the screen even where no window
+        // manager acts on the full-screen request (a bare X server).
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_Rect desktop{};
+        if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+            windowWidth = desktop.w;
+            windowHeight = desktop.h;
+        }
+    }
+    MainWindow = OpenWindowWithDepth(windowWidth, windowHeight, colourBits, flags);
     if (!MainWindow) ShowFatalError("Fail: CreateWindowEx().");
     SDL_RaiseWindow(MainWindow);
     SDL_ShowCursor(SDL_DISABLE);
     CursorHidden = true;
 
-    if (fullScreen && !HeadlessDriver()) SetDisplayMode(width, height, colourBits);
+    if (fullScreen && !Choices.desktopFullScreen && !HeadlessDriver()) SetDisplayMode(width, height, colourBits);
 
     RenderContext = SDL_GL_CreateContext(MainWindow);
     if (!RenderContext) ShowFatalError("Fail: wglCreateContext.");
     if (SDL_GL_MakeCurrent(MainWindow, RenderContext) != 0) ShowFatalError("Fail: wglMakeCurrent.");
-    // Never wait for the display: the benchmark measures the renderer.
-    SDL_GL_SetSwapInterval(0);
+    // Unless asked to, never wait for the display: the benchmark measures
+    // the renderer.
+    Paced = Choices.pacedSwaps && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
+    if (!Paced) SDL_GL_SetSwapInterval(0);
+    if (Choices.pacedSwaps && !Paced)
+        std::fprintf(stderr, "quorvel: display: swaps cannot be paced to this display (%s); they stay unpaced\n",
+                     SDL_GetError());
     LoadFenceFunctions();
-    glViewport(0, 0, width, height);
+    PlacePicture();
 }
 
 void DestroyDisplayWindow() {
@@ -186,6 +286,7 @@ void DestroyDisplayWindow() {
 void PresentFrame() {
     if (PendingSignal != 0) std::exit(QuitExitCode());
     if (!RenderContext) return;
+    PaintBars();
     SDL_GL_SwapWindow(MainWindow);
     PaceFrames();
 }
@@ -212,6 +313,9 @@ bool PumpMessages() {
         return false;
     }
     if (QuitPosted) return false;
+    // The viewport is the window's: a saved render state put back (a --loop
+    // cycle starting over) may hold the one from before a resize.
+    if (KeepsPictureShape() && RenderContext) glViewport(Area.x, Area.y, Area.width, Area.height);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -220,14 +324,15 @@ bool PumpMessages() {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) QuitRequested = true;
+            // A fixed window keeps its viewport, as it always has.
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && KeepsPictureShape() && RenderContext)
+                PlacePicture();
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE) QuitRequested = true;
             break;
         case SDL_MOUSEMOTION:
-            // Window pixels, kept as unsigned 16-bit values.
-            MouseX = static_cast<uint16_t>(event.motion.x);
-            MouseY = static_cast<uint16_t>(event.motion.y);
+            TrackPointer(event.motion);
             break;
         default:
             break;
@@ -251,5 +356,21 @@ int QuitExitCode() { return PendingSignal != 0 ? 128 + PendingSignal : 0; }
 
 int WindowWidth() { return Width; }
 int WindowHeight() { return Height; }
+
+PictureRect PictureArea() { return Area; }
+
+PictureRect FitPicture(int width, int height, int shapeWidth, int shapeHeight) {
+    if (width <= 0 || height <= 0 || shapeWidth <= 0 || shapeHeight <= 0) return {0, 0, std::max(width, 0), std::max(height, 0)};
+    PictureRect area{0, 0, width, height};
+    if (int64_t{width} * shapeHeight > int64_t{height} * shapeWidth)
+        area.width = static_cast<int>(int64_t{height} * shapeWidth / shapeHeight);  // bars left and right
+    else
+        area.height = static_cast<int>(int64_t{width} * shapeHeight / shapeWidth);  // bars above and below
+    area.x = (width - area.width) / 2;
+    area.y = (height - area.height) / 2;
+    return area;
+}
+
+bool SwapsPaced() { return Paced; }
 
 }  // namespace display

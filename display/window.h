@@ -9,11 +9,29 @@ namespace display {
 
 // Written by the event handling, read by the frame loop and fly mode.
 extern bool QuitRequested;
-extern uint32_t MouseX;  // window pixels
+// Window pixels of the picture at the mode's size: with bars around the
+// picture, or a resized window, the pointer is mapped onto the picture (and
+// held at its edge over the bars).
+extern uint32_t MouseX;
 extern uint32_t MouseY;
 
-// Opens the window and makes its GL context current; does not return on failure.
-void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen);
+// How the window meets today's screens, beyond the mode of the setup dialog.
+struct WindowChoices {
+    // Full screen at the desktop's own resolution, without a mode change: the
+    // picture takes the largest centred 4:3 area, black bars around it.
+    bool desktopFullScreen = false;
+    // A window the user can resize: the picture keeps the shape of the mode
+    // (4:3 for every mode of the setup dialog), centred, black bars around it.
+    bool resizable = false;
+    // Swaps wait for the display's refresh (no tearing; the frame rate is
+    // then the display's, not the renderer's).
+    bool pacedSwaps = false;
+};
+
+// Opens the window and makes its GL context current; does not return on
+// failure. Without choices it is the window of the setup dialog's mode: a
+// mode change when full screen, a fixed size otherwise, unpaced swaps.
+void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen, const WindowChoices& choices = {});
 // Tears down context, window and display mode; safe to call more than once.
 void DestroyDisplayWindow();
 // Swaps the back and front buffers.
@@ -49,5 +67,22 @@ void ShowMessage(const char* caption, const char* text, bool errorIcon);
 // Data of the current window, for screenshots and the results file.
 int WindowWidth();
 int WindowHeight();
+
+// Where the picture is drawn: a rectangle of the window's drawable in GL's
+// pixel coordinates (x and y of the lower left corner). The viewport; the
+// whole window unless the screen or a resize left bars around it.
+struct PictureRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PictureRect&) const = default;
+};
+PictureRect PictureArea();
+// The largest rectangle of shape shapeWidth:shapeHeight centred in a
+// drawable of width x height (bars left and right, or above and below).
+PictureRect FitPicture(int width, int height, int shapeWidth, int shapeHeight);
+// True when swaps wait for the display (asked for, and granted).
+bool SwapsPaced();
 
 }  // namespace display

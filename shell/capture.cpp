@@ -1,10 +1,10 @@
 #include "shell/capture.h"
 
+#include "display/window.h"
 #include "shell/clock.h"
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,6 +50,13 @@ void ShowProgress(bool force) {
     std::fflush(stderr);
 }
 
+// True for the last frame the capture writes: the grid frame before the end
+// of the timeline, or the last --at time.
+bool LastFrameOfCapture() {
+    if (WantsEveryFrame()) return !PinnedThisFrame && FixedStepTimeOfFrame(GridFrame + 1) > kTimelineEnd;
+    return NextAt >= Settings.atTimes.size();
+}
+
 std::string FramePath(float t) {
     char name[64];
     if (WantsEveryFrame())
@@ -68,52 +75,18 @@ bool WriteRawFrame(const RgbImage& image) {
     return true;
 }
 
-void PngError(png_structp png, png_const_charp message) {
-    std::fprintf(stderr, "quorvel: capture: png: %s\n", message);
-    png_longjmp(png, 1);
-}
-
 }  // namespace
 
-RgbImage ReadBackBuffer(int width, int height) {
+RgbImage ReadBackBuffer(int x, int y, int width, int height) {
     RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
     std::vector<uint8_t> upsideDown(image.pixels.size());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, upsideDown.data());
+    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, upsideDown.data());
     const size_t row = static_cast<size_t>(width) * 3;
     for (int y = 0; y < height; ++y)
         std::memcpy(&image.pixels[static_cast<size_t>(y) * row], &upsideDown[static_cast<size_t>(height - 1 - y) * row], row);
     return image;
-}
-
-bool WritePng(const std::string& path, const RgbImage& image) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "quorvel: capture: %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        // Fast compression: captures write thousands of frames.
-        png_set_compression_level(png, 1);
-        png_write_info(png, info);
-        const size_t row = static_cast<size_t>(image.width) * 3;
-        for (int y = 0; y < image.height; ++y)
-            png_write_row(png, const_cast<png_bytep>(&image.pixels[static_cast<size_t>(y) * row]));
-        png_write_end(png, nullptr);
-    } else {
-        ok = false;
-    }
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) std::fprintf(stderr, "quorvel: capture: %s: could not write the picture\n", path.c_str());
-    return ok;
 }
 
 namespace {
@@ -143,6 +116,7 @@ bool BeginCapture(const CaptureSettings& settings) {
             std::fprintf(stderr, "quorvel: capture: %s: cannot make the directory\n", Settings.directory.c_str());
             return false;
         }
+        StartPngWriters();
     }
     FramesTotal = TimelineFrameCount(settings.fps);
     if (!Settings.atTimes.empty())  // the run ends with the last requested time
@@ -171,19 +145,25 @@ bool PrepareCaptureFrame() {
     return PinnedThisFrame;
 }
 
-bool CaptureFrame(float t, int width, int height) {
+bool CaptureFrame(float t) {
     bool wanted = WantsEveryFrame();
     if (!wanted && NextAt < Settings.atTimes.size() && (PinnedThisFrame || Settings.atTimes[NextAt] == t)) {
         wanted = true;
         ++NextAt;
     }
     if (!wanted) return true;
-    RgbImage image = ReadBackBuffer(width, height);
-    bool ok = true;
-    if (Settings.directory == "-") ok = WriteRawFrame(image);
-    else if (!Settings.directory.empty()) ok = WritePng(FramePath(t), image);
-    if (Settings.keepThumbnails) Moments.push_back({t, std::move(image)});
-    return ok;
+    const display::PictureRect area = display::PictureArea();
+    RgbImage image = ReadBackBuffer(area.x, area.y, area.width, area.height);
+    if (Settings.directory.empty()) {  // a contact sheet alone
+        if (Settings.keepThumbnails) Moments.push_back({t, std::move(image)});
+        return true;
+    }
+    if (Settings.keepThumbnails) Moments.push_back({t, image});
+    if (Settings.directory == "-") return WriteRawFrame(image);
+    // The writer threads encode and write it while the next frames are drawn.
+    if (!QueuePng(FramePath(t), std::move(image))) return FinishPngWriters();
+    if (LastFrameOfCapture()) return FinishPngWriters();
+    return true;
 }
 
 bool FinishCaptureFrame() {
@@ -198,8 +178,9 @@ bool FinishCaptureFrame() {
 
 const std::vector<CapturedMoment>& CapturedMoments() { return Moments; }
 
-void EndCapture() {
-    if (!Active) return;
+bool EndCapture() {
+    if (!Active) return true;
+    const bool written = FinishPngWriters();
     if (ProgressOnTerminal) {
         ShowProgress(true);
         std::fputc('\n', stderr);
@@ -208,6 +189,7 @@ void EndCapture() {
         std::fprintf(stderr, "capture: %lld frames in %.1f s\n", static_cast<long long>(FramesDrawn), seconds);
     }
     Active = false;
+    return written;
 }
 
 }  // namespace shell

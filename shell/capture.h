@@ -2,6 +2,8 @@
 // the window, PNG and raw-RGB output, and the progress bar.
 #pragma once
 
+#include "shell/capture_png.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,17 +11,9 @@
 
 namespace shell {
 
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;  // RGB, top row first
-};
-
-// The back buffer of the current GL context, top row first.
-RgbImage ReadBackBuffer(int width, int height);
-
-// Writes an 8-bit RGB PNG; a failure is reported on standard error.
-bool WritePng(const std::string& path, const RgbImage& image);
+// A rectangle of the back buffer of the current GL context (x and y of its
+// lower left corner, as OpenGL counts), top row first.
+RgbImage ReadBackBuffer(int x, int y, int width, int height);
 
 struct CaptureSettings {
     std::string directory;  // "-" for raw frames on standard output, "" for none
@@ -36,9 +30,11 @@ bool CaptureActive();
 // the next step of the grid. True when it did: that frame is drawn aside,
 // not as a step along the timeline.
 bool PrepareCaptureFrame();
-// After the overlay, before the swap: writes the frame if it is wanted.
-// Returns false when writing failed.
-bool CaptureFrame(float t, int width, int height);
+// After the overlay, before the swap: writes the window's picture area (the
+// bars of a wide screen left out) if the frame is wanted. PNG files are
+// written in the background; the last frame of the capture waits for them.
+// Returns false when writing failed (reported in one line).
+bool CaptureFrame(float t);
 // After the swap: the next frame. True once every --at time has been written.
 bool FinishCaptureFrame();
 // The thumbnails kept for the contact sheet, with their times.
@@ -47,8 +43,9 @@ struct CapturedMoment {
     RgbImage image;
 };
 const std::vector<CapturedMoment>& CapturedMoments();
-// Ends the progress line.
-void EndCapture();
+// Waits for the frames still being written and ends the progress line.
+// False when a frame could not be written.
+bool EndCapture();
 
 // Grid frames of a whole timeline run at fps (up to the first T > 2900).
 int64_t TimelineFrameCount(int fps);

@@ -135,10 +135,12 @@ RunDescription DescribeRun(const Options& options) {
     run.glVendor = GlString(GL_VENDOR);
     run.glRenderer = GlString(GL_RENDERER);
     run.glVersion = GlString(GL_VERSION);
-    run.width = DisplaySettings.width;
-    run.height = DisplaySettings.height;
+    // The size the picture is drawn at: the mode's, or its area of a desktop.
+    run.width = display::PictureArea().width;
+    run.height = display::PictureArea().height;
     run.colourBits = DisplaySettings.colourBits;
     run.fullScreen = DisplaySettings.fullScreen;
+    run.pacedSwaps = display::SwapsPaced();
     if (IsFixedStepRun(options)) run.clockSource = "fixed step, " + std::to_string(options.fps) + " frames per second";
     else run.clockSource = UseStreamClock ? "music stream position" : "system millisecond timer";
     DescribeMachine(run);
@@ -160,7 +162,7 @@ bool SetUpCapture(const Options& options) {
         capture.keepThumbnails = true;
         // Drawn aside: the timeline starts from the state loading left.
         const RunState loaded = SaveRunState();
-        ValidationLoading = DrawValidationLoadingStep(DisplaySettings.width, DisplaySettings.height);
+        ValidationLoading = DrawValidationLoadingStep();
         RestoreRunState(loaded);
     }
     LastCapture = capture;
@@ -170,7 +172,7 @@ bool SetUpCapture(const Options& options) {
 // Writes what a capture leaves besides its frames; the exit code.
 int FinishCapture(const Options& options, int exitCode) {
     if (!CaptureActive()) return exitCode;
-    EndCapture();
+    if (!EndCapture()) exitCode = 1;
     if (IsValidationRun(options))
         return exitCode != 0 ? exitCode : FinishValidation(options, Description, ValidationLoading, CapturedMoments());
     if (options.contactSheetPath.empty()) return exitCode;
@@ -305,7 +307,7 @@ int FrameLoop(const Options& options) {
         }
         if (t > kTimelineEnd) return EndOfTimeline(options, cycle);
         effects::DrawFrameOverlay();
-        if (CaptureActive() && !CaptureFrame(t, DisplaySettings.width, DisplaySettings.height)) {
+        if (CaptureActive() && !CaptureFrame(t)) {
             Shutdown();
             FinishCapture(options, 1);
             return 1;
@@ -342,6 +344,21 @@ void ChooseDisplaySettings(const Options& options) {
     if (options.headless) DisplaySettings.fullScreen = false;
 }
 
+// The window of the chosen mode, with what the options add for today's
+// screens. A window asked for can be resized, but a capture's frames keep
+// one size.
+void OpenWindow(const Options& options) {
+    display::WindowChoices choices;
+    choices.desktopFullScreen = options.desktopFullScreen;
+    choices.resizable = options.fullScreen == false && !IsFixedStepRun(options);
+    choices.pacedSwaps = options.vsync;
+    display::CreateDisplayWindow(DisplaySettings.width, DisplaySettings.height, DisplaySettings.colourBits,
+                                 DisplaySettings.fullScreen, choices);
+    if (display::SwapsPaced())
+        std::fprintf(stderr, "quorvel: benchmark: swaps are paced to the display (--vsync): the score is not "
+                             "comparable with unpaced runs\n");
+}
+
 }  // namespace
 
 int32_t AnimFrameIndexFor(float t) {
@@ -363,8 +380,7 @@ int RunDemo(const Options& options) {
     if (options.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (IsFixedStepRun(options)) core::FixedRandomSeed = true;
 
-    display::CreateDisplayWindow(DisplaySettings.width, DisplaySettings.height, DisplaySettings.colourBits,
-                                 DisplaySettings.fullScreen);
+    OpenWindow(options);
     ReportArchive(archive::OpenArchive(kArchiveName));
     audio::UseSilentDevice = options.headless || options.noSound || IsFixedStepRun(options);
     audio::StartMusic(-1, 44100);

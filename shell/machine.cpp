@@ -94,8 +94,6 @@ void DescribeMachine(RunDescription& run) {
     run.distribution = FirstValue("/etc/os-release", "PRETTY_NAME", '=');
     run.videoDriver = Text(SDL_GetCurrentVideoDriver());
     run.audioDriver = Text(SDL_GetCurrentAudioDriver());
-    // A swap interval other than 0 waits for the display's refresh.
-    run.pacedSwaps = SDL_GL_GetCurrentContext() != nullptr && SDL_GL_GetSwapInterval() != 0;
     run.packSha256 = FileSha256("Quorvel.yip");
     run.musicSha256 = FileSha256("Quorvel.mp3");
 }

@@ -92,11 +92,20 @@ bool ParseLongOption(std::string_view arg, Options& options, std::string& error)
     if (name == "--list-scenes") return flag(options.listScenes);
     if (name == "--headless") return flag(options.headless);
     if (name == "--no-sound") return flag(options.noSound);
-    if (name == "--windowed" || name == "--fullscreen") {
+    if (name == "--windowed") {
         if (hasValue) return bad("takes no value");
-        options.fullScreen = name == "--fullscreen";
+        options.fullScreen = false;
+        options.desktopFullScreen = false;
         return true;
     }
+    if (name == "--fullscreen") {
+        // Without a value: the mode's own full screen, with a mode change.
+        if (hasValue && value != "desktop") return bad("expected --fullscreen or --fullscreen=desktop");
+        options.fullScreen = true;
+        options.desktopFullScreen = hasValue;
+        return true;
+    }
+    if (name == "--vsync") return flag(options.vsync);
     if (name == "--loop" && !hasValue) {
         options.loopCycles = 0;
         return true;
@@ -240,11 +249,19 @@ Switches (only the first argument is read, compared exactly):
 
 Options (in any position):
   --mode=WxHxBITS        screen mode, e.g. 640x480x32 (BITS 16 or 32)
-  --windowed             run in a window
-  --fullscreen           run full screen
-                         (any of these three skips the setup dialog; what is
-                         not given keeps the dialog's default, 640x480x32
-                         full screen)
+  --windowed             run in a window; it can be resized, the picture
+                         keeping its shape with black bars (a capture's
+                         window keeps its size)
+  --fullscreen           run full screen, switching to the mode
+  --fullscreen=desktop   run full screen at the desktop's resolution without
+                         a mode change: the picture fills the largest
+                         centred 4:3 area, black bars around it
+                         (any of these skips the setup dialog; what is not
+                         given keeps the dialog's default, 640x480x32 full
+                         screen)
+  --vsync                swaps wait for the display's refresh (no tearing);
+                         the results file records it, and the score is not
+                         comparable with unpaced runs
   --headless             no dialog, no window, no sound device: render off
                          screen at the chosen mode (default 640x480x32) and
                          play into a silent device that keeps real time

@@ -19,6 +19,8 @@ struct Options {
     int height = 480;
     int colourBits = 32;
     std::optional<bool> fullScreen;
+    bool desktopFullScreen = false;  // --fullscreen=desktop: no mode change
+    bool vsync = false;              // --vsync: swaps paced to the display
 
     bool headless = false;
     bool noSound = false;

@@ -1,6 +1,7 @@
 #include "shell/validate.h"
 
 #include "display/loading_screen.h"
+#include "display/window.h"
 #include "shell/contact_sheet.h"
 #include "shell/machine.h"
 #include "shell/timeline.h"
@@ -217,9 +218,10 @@ bool ReferencesFitPack() {
     return true;
 }
 
-RgbImage DrawValidationLoadingStep(int width, int height) {
+RgbImage DrawValidationLoadingStep() {
     display::DrawLoadingScreen(display::LoadPercent(kValidationLoadStep));
-    RgbImage picture = ReadBackBuffer(width, height);
+    const display::PictureRect area = display::PictureArea();
+    RgbImage picture = ReadBackBuffer(area.x, area.y, area.width, area.height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     return picture;
 }

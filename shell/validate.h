@@ -40,7 +40,7 @@ bool ReferencesFitPack();
 
 // Draws the loading screen at kValidationLoadStep into the back buffer,
 // reads it back and clears the buffer again.
-RgbImage DrawValidationLoadingStep(int width, int height);
+RgbImage DrawValidationLoadingStep();
 
 // After the capture: compares every moment with its reference and prints
 // one line per moment (--validate), or writes the pictures and their

@@ -56,11 +56,11 @@ TEST(Capture, WholeTimelineCountsEveryFrameOfEveryWindow) {
     // The results file agrees, read back by a JSON parser.
     const std::string frames = ShellOutput(
         "python3 -c \"import json; d = json.load(open('r.json')); "
-        "print(' '.join(str(s['frames']) for s in d['scenes']), d['score'], d['clock'])\"");
+        "print(' '.join(str(s['frames']) for s in d['scenes']), d['score'], d['clock'], d['pacedSwaps'])\"");
     std::ostringstream want;
     want << expected.star << ' ' << expected.lens << ' ' << expected.rotatingText << ' ' << expected.tunnel << ' '
          << expected.platform << ' ' << expected.android << ' ' << expected.city << ' ' << score
-         << " fixed step, 10 frames per second\n";
+         << " fixed step, 10 frames per second False\n";
     EXPECT_EQ(frames, want.str());
 }
 
@@ -147,6 +147,47 @@ TEST(Capture, FramesAtMomentsTheTimelineMakesCertain) {
         for (int x = 0; x < p.width; ++x)
             if (PixelAt(p, x, y) != std::array<int, 3>{0, 0, 0}) ++lit;
     EXPECT_EQ(lit, 0u);
+}
+
+// A frame whose path is taken by a directory cannot be written: the capture
+// stops with one line naming it and exit code 1, and the frames before it,
+// written in the background, are complete. The failure may come in the
+// middle or on the very last frame, after which the run would end anyway.
+TEST(Capture, AFrameThatCannotBeWrittenStopsTheCaptureWithEveryFrameBeforeIt) {
+    struct Case {
+        const char* args;
+        const char* blocked;
+        std::vector<const char*> before;
+    };
+    const Case cases[] = {
+        {"--fps=2 --capture=cap", "cap/frame-000005.png",
+         {"cap/frame-000000.png", "cap/frame-000001.png", "cap/frame-000002.png", "cap/frame-000003.png",
+          "cap/frame-000004.png"}},
+        {"--fps=1 --capture=cap --at=100,150,200", "cap/at-0200.000.png",
+         {"cap/at-0100.000.png", "cap/at-0150.000.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        testsupport::ScratchDir dir;
+        testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+        std::filesystem::create_directories(c.blocked);
+        const auto run = RunQuorvel(std::string("--headless --mode=160x120x32 ") + c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        size_t lines = 0;
+        for (size_t at = run.err.find("quorvel: capture:"); at != std::string::npos;
+             at = run.err.find("quorvel: capture:", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << run.err;
+        EXPECT_NE(run.err.find(std::string("quorvel: capture: ") + c.blocked + ": Is a directory\n"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out.find("Benchmarking result"), std::string::npos) << "the run went on to the end";
+        for (const char* name : c.before) {
+            Picture p;
+            EXPECT_TRUE(testsupport::ReadPng(name, p)) << name;
+            EXPECT_EQ(p.width, 160) << name;
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(c.blocked));
+    }
 }
 
 TEST(Capture, ContactSheetHasOneThumbnailPerMoment) {

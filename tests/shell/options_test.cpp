@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -89,6 +90,38 @@ TEST(Options, BenchmarkToolsAndTheirFiles) {
     EXPECT_TRUE(shell::IsValidationRun(o));
 }
 
+TEST(Options, FullScreenAtTheDesktopOrTheModeAndPacedSwaps) {
+    struct Case {
+        std::vector<const char*> args;
+        std::optional<bool> fullScreen;
+        bool desktop;
+        bool vsync;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, false, false},
+        {{"--fullscreen"}, true, false, false},
+        {{"--fullscreen=desktop"}, true, true, false},
+        {{"--fullscreen=desktop", "--fullscreen"}, true, false, false},  // the last one counts
+        {{"--fullscreen=desktop", "--windowed"}, false, false, false},
+        {{"--vsync"}, std::nullopt, false, true},
+    };
+    for (const Case& c : cases) {
+        shell::Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        const std::string what = c.args.empty() ? "" : c.args[0];
+        EXPECT_EQ(o.fullScreen, c.fullScreen) << what;
+        EXPECT_EQ(o.desktopFullScreen, c.desktop) << what;
+        EXPECT_EQ(o.vsync, c.vsync) << what;
+    }
+    shell::Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--fullscreen=desktop"}, o, error));
+    EXPECT_TRUE(shell::SkipsSetupDialog(o));
+    ASSERT_TRUE(Parse({"--vsync"}, o, error));
+    EXPECT_FALSE(shell::SkipsSetupDialog(o));  // the dialog still chooses the mode
+}
+
 TEST(Options, BadOptionsAreRefusedWithAReason) {
     const std::vector<std::vector<const char*>> bad = {
         {"--mode=640x480"}, {"--mode=640x480x24"}, {"--mode=0x480x32"}, {"--mode=axbxc"},
@@ -100,6 +133,7 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
         {"--chart=c.png", "a.json", "b.json"},     {"--validate", "--capture=d"},
         {"--validate", "--mode=1024x768x32"},     {"/fly", "--make-references=d"},
         {"--validate", "--make-references=d"},     {"--make-references"},
+        {"--fullscreen=wide"}, {"--fullscreen="},  {"--vsync=1"},           {"--windowed=desktop"},
     };
     for (const auto& args : bad) {
         shell::Options o;

@@ -89,6 +89,22 @@ TEST(Program, BadOptionIsOneLineAndExitCode1) {
     EXPECT_EQ(run.err, "quorvel: --mode=640x480x24: expected WIDTHxHEIGHTxBITS, BITS 16 or 32\n");
 }
 
+// --vsync: the offscreen driver grants paced swaps; the run says once that
+// its score is not comparable and the results file records it.
+TEST(Program, APacedRunIsMarkedNotComparable) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const auto run = RunQuorvel("--headless --vsync --mode=160x120x32 --fps=1 --capture=- --results=r.csv", "/dev/null");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string line = "quorvel: benchmark: swaps are paced to the display (--vsync): the score is not "
+                             "comparable with unpaced runs\n";
+    const size_t at = run.err.find(line);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << "more than once";
+    const auto csv = testsupport::ReadFile("r.csv");
+    EXPECT_NE(std::string(csv.begin(), csv.end()).find("\npacedSwaps,true\n"), std::string::npos);
+}
+
 // Escape pressed while the assets load: the first pump of the frame loop
 // takes the quit, before the clock is read and any scene drawn. The run
 // leaves the loading screen's presents and nothing after them: no frame,

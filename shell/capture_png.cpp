@@ -1,0 +1,205 @@
+#include "shell/capture_png.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace shell {
+
+namespace {
+
+// Frames written in the background, in the order they were handed over.
+struct PngJob {
+    int64_t order = 0;
+    std::string path;
+    RgbImage image;
+};
+
+struct WriterState {
+    std::mutex lock;
+    std::condition_variable changed;  // a job queued or done, or the end asked for
+    std::deque<PngJob> waiting;
+    std::vector<std::thread> threads;
+    int64_t nextOrder = 0;
+    int busy = 0;         // jobs being written
+    bool stopping = false;
+    bool failed = false;
+    int64_t failedOrder = 0;  // the earliest frame that failed
+    std::string failure;      // its line
+    bool exitHandlerSet = false;
+};
+WriterState Writers;
+
+void PngError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
+void AppendToBuffer(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+// Encodes into `out`; false with libpng's reason in `error`. No C++ object
+// with a destructor lives between setjmp and a longjmp out of libpng.
+bool EncodeInto(const RgbImage& image, std::vector<uint8_t>& out, std::string& error) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png)) == 0) {
+        png_set_write_fn(png, &out, AppendToBuffer, NoFlush);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        // Captures write thousands of frames, so speed comes first: one fixed
+        // row filter instead of trying all five on every row, and zlib's
+        // run-length matching at its fastest level. On the demo's frames this
+        // encodes in about half the time of level 1 with adaptive filters,
+        // for files about 2 % larger on average (lossless all the same).
+        png_set_compression_level(png, 1);
+        png_set_compression_strategy(png, Z_RLE);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_buffer_size(png, 1 << 16);
+        png_write_info(png, info);
+        const size_t row = static_cast<size_t>(image.width) * 3;
+        for (int y = 0; y < image.height; ++y)
+            png_write_row(png, const_cast<png_bytep>(&image.pixels[static_cast<size_t>(y) * row]));
+        png_write_end(png, nullptr);
+    } else {
+        ok = false;
+    }
+    png_destroy_write_struct(&png, &info);
+    return ok;
+}
+
+// Writes the bytes to path; false with the line to print in `error`. A file
+// that was opened but not finished is removed.
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "quorvel: capture: " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int problem = ok ? 0 : errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        problem = errno;
+    }
+    if (!ok) {
+        error = "quorvel: capture: " + path + ": " + std::strerror(problem);
+        std::remove(path.c_str());
+    }
+    return ok;
+}
+
+bool WritePngQuietly(const std::string& path, const RgbImage& image, std::string& error) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!EncodeInto(image, bytes, reason)) {
+        error = "quorvel: capture: " + path + ": png: " + reason;
+        return false;
+    }
+    return WriteFileBytes(path, bytes, error);
+}
+
+void WriterThread() {
+    std::unique_lock<std::mutex> held(Writers.lock);
+    while (true) {
+        Writers.changed.wait(held, [] { return !Writers.waiting.empty() || Writers.stopping; });
+        if (Writers.waiting.empty()) return;  // stopping, and nothing left
+        PngJob job = std::move(Writers.waiting.front());
+        Writers.waiting.pop_front();
+        ++Writers.busy;
+        held.unlock();
+        std::string error;
+        const bool ok = WritePngQuietly(job.path, job.image, error);
+        const int64_t order = job.order;
+        job = PngJob{};  // the picture's memory goes before its slot is given back
+        held.lock();
+        --Writers.busy;
+        if (!ok) {
+            if (!Writers.failed || order < Writers.failedOrder) {
+                Writers.failed = true;
+                Writers.failedOrder = order;
+                Writers.failure = error;
+            }
+            Writers.waiting.clear();  // later frames: the capture stops here
+        }
+        Writers.changed.notify_all();
+    }
+}
+
+// A run that ends while frames are still being written (a signal during a
+// capture ends the process from the frame loop) finishes them first.
+void FinishAtExit() { FinishPngWriters(); }
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const RgbImage& image) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!EncodeInto(image, bytes, error)) bytes.clear();
+    return bytes;
+}
+
+bool WritePng(const std::string& path, const RgbImage& image) {
+    std::string error;
+    if (WritePngQuietly(path, image, error)) return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+}
+
+void StartPngWriters() {
+    FinishPngWriters();
+    std::lock_guard<std::mutex> held(Writers.lock);
+    Writers.stopping = false;
+    Writers.failed = false;
+    Writers.failure.clear();
+    Writers.nextOrder = 0;
+    for (int i = 0; i < kPngWriterThreads; ++i) Writers.threads.emplace_back(WriterThread);
+    if (!Writers.exitHandlerSet) {
+        std::atexit(FinishAtExit);
+        Writers.exitHandlerSet = true;
+    }
+}
+
+bool QueuePng(std::string path, RgbImage image) {
+    std::unique_lock<std::mutex> held(Writers.lock);
+    Writers.changed.wait(held, [] {
+        return Writers.failed || static_cast<int>(Writers.waiting.size()) + Writers.busy < kPngFramesHeld;
+    });
+    if (Writers.failed) return false;
+    Writers.waiting.push_back({Writers.nextOrder++, std::move(path), std::move(image)});
+    Writers.changed.notify_all();
+    return true;
+}
+
+int PngFramesHeld() {
+    std::lock_guard<std::mutex> held(Writers.lock);
+    return static_cast<int>(Writers.waiting.size()) + Writers.busy;
+}
+
+bool FinishPngWriters() {
+    {
+        std::lock_guard<std::mutex> held(Writers.lock);
+        if (Writers.threads.empty()) return !Writers.failed;
+        Writers.stopping = true;
+    }
+    Writers.changed.notify_all();
+    for (std::thread& thread : Writers.threads) thread.join();
+    Writers.threads.clear();
+    if (Writers.failed) std::fprintf(stderr, "%s\n", Writers.failure.c_str());
+    return !Writers.failed;
+}
+
+}  // namespace shell

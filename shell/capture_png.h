@@ -1,0 +1,43 @@
+// PNG output of captures: the encoder, and the writer threads that encode
+// and write captured frames while the render thread draws the next ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;  // RGB, top row first
+};
+
+// An 8-bit RGB PNG of the image in memory. The same image always gives the
+// same bytes.
+std::vector<uint8_t> EncodePng(const RgbImage& image);
+
+// Writes an 8-bit RGB PNG; a failure is reported in one line on standard
+// error, and a file it could not finish is removed.
+bool WritePng(const std::string& path, const RgbImage& image);
+
+// The writer threads. Frames are handed over in order; at most
+// kPngFramesHeld of them wait or are being written at any time, so a slow
+// disk holds up the render thread instead of filling the memory.
+inline constexpr int kPngWriterThreads = 2;
+inline constexpr int kPngFramesHeld = 6;  // writing and waiting, together
+
+void StartPngWriters();
+// Hands one frame over; waits while kPngFramesHeld are held. False once a
+// write has failed: the frame is dropped and no more are taken.
+bool QueuePng(std::string path, RgbImage image);
+// Frames handed over and not yet written (waiting or being written).
+int PngFramesHeld();
+// Waits until every frame handed over is written and stops the threads.
+// After a failure the frames still waiting are dropped (they come after the
+// failed one), those being written are finished, and the failure of the
+// earliest frame is reported in one line. False when a write failed.
+bool FinishPngWriters();
+
+}  // namespace shell
