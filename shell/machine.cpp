@@ -4,9 +4,12 @@
 
 #include <SDL2/SDL.h>
 #include <openssl/evp.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -54,25 +57,18 @@ std::string Kernel() {
 
 std::string Text(const char* text) { return text ? text : ""; }
 
-}  // namespace
-
-std::string ProgramVersion() {
-    const std::string commit = kBuildCommit;
-    return std::string(kProjectVersion) + (commit.empty() ? "" : " (" + commit + ")");
-}
-
-std::string FileSha256(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return "";
+// SHA-256 of what is left to read on fd, in lower-case hex; empty on failure.
+std::string Sha256Of(int fd) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return "";
     std::vector<char> block(1 << 16);
-    while (file) {
-        file.read(block.data(), static_cast<std::streamsize>(block.size()));
-        if (file.gcount() > 0 && EVP_DigestUpdate(context.get(), block.data(), static_cast<size_t>(file.gcount())) != 1)
-            return "";
+    for (;;) {
+        const ssize_t got = read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return "";
+        if (got == 0) break;
+        if (EVP_DigestUpdate(context.get(), block.data(), static_cast<size_t>(got)) != 1) return "";
     }
-    if (file.bad()) return "";
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return "";
@@ -83,6 +79,24 @@ std::string FileSha256(const std::string& path) {
         hex += pair;
     }
     return hex;
+}
+
+}  // namespace
+
+std::string ProgramVersion() {
+    const std::string commit = kBuildCommit;
+    return std::string(kProjectVersion) + (commit.empty() ? "" : " (" + commit + ")");
+}
+
+std::string FileSha256(const std::string& path) {
+    // Only a regular file, opened without blocking: a pipe of that name must
+    // not hold the run up (the archive and the sound track are opened so too).
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "";
+    struct stat info {};
+    const std::string digest = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? Sha256Of(fd) : "";
+    close(fd);
+    return digest;
 }
 
 void DescribeMachine(RunDescription& run) {

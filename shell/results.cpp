@@ -235,7 +235,7 @@ std::string FormatResultsCsv(const Results& results) {
     c += "distribution," + CsvField(run.distribution) + "\n";
     c += "sdlVideoDriver," + CsvField(run.videoDriver) + "\n";
     c += "sdlAudioDriver," + CsvField(run.audioDriver) + "\n";
-    c += std::string("pacedSwaps,") + (run.pacedSwaps ? "yes" : "no") + "\n";
+    c += std::string("pacedSwaps,") + (run.pacedSwaps ? "true" : "false") + "\n";
     c += "sha256 Quorvel.yip," + run.packSha256 + "\n";
     c += "sha256 Quorvel.mp3," + run.musicSha256 + "\n";
     c += "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points\n";

@@ -187,7 +187,7 @@ void ReadCsv(const std::string& bytes, Results& results) {
     run.distribution = values["distribution"];
     run.videoDriver = values["sdlVideoDriver"];
     run.audioDriver = values["sdlAudioDriver"];
-    run.pacedSwaps = values["pacedSwaps"] == "yes";
+    run.pacedSwaps = values["pacedSwaps"] == "true";
     run.packSha256 = values["sha256 Quorvel.yip"];
     run.musicSha256 = values["sha256 Quorvel.mp3"];
     if (median.scenes.empty()) throw std::runtime_error("no scene table");
