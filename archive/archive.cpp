@@ -3,7 +3,8 @@
 // and sequential reads of stored and deflated members.
 #include "archive/archive.h"
 
-#include <fcntl.h>
+#include "core/regular_file.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,17 +58,13 @@ DiskProbe OpenDiskFile(ArchiveFile& file, const char* name) {
     if (!IsPlainRelativeName(name) || IsHiddenName(name)) return DiskProbe::Absent;
     struct stat info;
     if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return DiskProbe::Absent;
-    // O_NONBLOCK so that a file swapped for a pipe meanwhile cannot hang the open.
-    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    // Opened without blocking, so a file swapped for a pipe meanwhile cannot hang the open.
+    const int fd = core::OpenRegularFile(name, info);
+    if (fd < 0 && errno != 0) {
         ArchiveError = LastOsError();
         return DiskProbe::Failed;
     }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return DiskProbe::Absent;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (fd < 0) return DiskProbe::Absent;
     file.fd = fd;
     file.source = ArchiveFile::Source::DiskFile;
     return DiskProbe::Opened;
@@ -205,20 +202,16 @@ ZipArchive* OpenArchive(const char* path) {
         ArchiveError = kErrNoMemory;
         return nullptr;
     }
-    // O_NONBLOCK so that a pipe of the archive's name cannot hang the start.
-    zip->fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Opened without blocking, so a pipe of the archive's name cannot hang
+    // the start. Only a regular file can be an archive; a directory, pipe,
+    // device or socket is one that cannot be opened as such.
     struct stat info;
-    if (zip->fd < 0 || fstat(zip->fd, &info) != 0) {
-        ArchiveError = LastOsError();
+    zip->fd = core::OpenRegularFile(path, info);
+    if (zip->fd < 0) {
+        if (errno != 0) ArchiveError = LastOsError();
+        else ArchiveError = S_ISDIR(info.st_mode) ? EISDIR : kErrNotRegularFile;
         return nullptr;
     }
-    // Only a regular file can be an archive; a directory, pipe, device or
-    // socket is one that cannot be opened as such.
-    if (!S_ISREG(info.st_mode)) {
-        ArchiveError = S_ISDIR(info.st_mode) ? EISDIR : kErrNotRegularFile;
-        return nullptr;
-    }
-    fcntl(zip->fd, F_SETFL, fcntl(zip->fd, F_GETFL) & ~O_NONBLOCK);
     zip->fileSize = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
     // A damaged archive keeps the members found before the damage.
     ArchiveError = ScanArchive(*zip);

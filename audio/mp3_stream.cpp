@@ -1,6 +1,7 @@
 #include "audio/mp3_stream.h"
 
-#include <fcntl.h>
+#include "core/regular_file.h"
+
 #include <mpg123.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,23 +22,20 @@ std::string CannotRead(int error) { return std::string("cannot be read (") + std
 
 // Opens only a regular file, and without blocking: a named pipe in its place
 // would otherwise hold the open until some writer came along.
-int OpenRegularFile(const char* path, std::string& problem) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+int OpenSoundFile(const char* path, std::string& problem) {
+    struct stat info;
+    const int fd = core::OpenRegularFile(path, info);
     if (fd < 0) {
-        problem = errno == ENOENT ? "missing" : CannotRead(errno);
+        problem = errno == 0 ? "not a regular file" : errno == ENOENT ? "missing" : CannotRead(errno);
         return -1;
     }
-    struct stat info;
     char first = 0;
-    if (fstat(fd, &info) != 0) problem = CannotRead(errno);
-    else if (!S_ISREG(info.st_mode)) problem = "not a regular file";
-    else if (info.st_size == 0) problem = "empty";
+    if (info.st_size == 0) problem = "empty";
     else if (pread(fd, &first, 1, 0) < 0) problem = CannotRead(errno);
     if (!problem.empty()) {
         close(fd);
         return -1;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -85,7 +83,7 @@ bool Decodes(int fd, long rate, std::string& problem) {
 Mp3Stream* OpenMp3Stream(const char* path, long rate, std::string* problem) {
     std::string why;
     Mp3Stream* stream = nullptr;
-    const int fd = OpenRegularFile(path, why);
+    const int fd = OpenSoundFile(path, why);
     if (fd >= 0 && Decodes(fd, rate, why)) {
         if (mpg123_handle* handle = OpenHandle(fd, rate)) stream = new Mp3Stream{handle, fd};
         else why = "cannot be read";

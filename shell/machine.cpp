@@ -1,11 +1,10 @@
 #include "shell/machine.h"
 
+#include "core/regular_file.h"
 #include "shell/version_info.h"
 
 #include <SDL2/SDL.h>
 #include <openssl/evp.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -89,12 +88,11 @@ std::string ProgramVersion() {
 }
 
 std::string FileSha256(const std::string& path) {
-    // Only a regular file, opened without blocking: a pipe of that name must
-    // not hold the run up (the archive and the sound track are opened so too).
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return "";
+    // Only a regular file: a pipe of that name must not hold the run up.
     struct stat info {};
-    const std::string digest = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? Sha256Of(fd) : "";
+    const int fd = core::OpenRegularFile(path.c_str(), info);
+    if (fd < 0) return "";
+    const std::string digest = Sha256Of(fd);
     close(fd);
     return digest;
 }

@@ -154,19 +154,23 @@ std::string FormatRunsLine(const RunSummary& s) {
 Results CollectResults(const RunDescription& run, const std::vector<RunRecord>& records) {
     Results results;
     results.run = run;
-    std::vector<int32_t> scores;
     for (const RunRecord& record : records) {
         RunResults r;
         r.score = BenchmarkScore(record.counters);
         r.scenes = SummariseScenes(record.frames, record.counters);
         r.demoTimes = record.frames.demoTimes;
         r.frameMs = record.frames.frameMs;
-        scores.push_back(r.score);
         results.runs.push_back(std::move(r));
     }
+    SummariseResults(results);
+    return results;
+}
+
+void SummariseResults(Results& results) {
+    std::vector<int32_t> scores;
+    for (const RunResults& r : results.runs) scores.push_back(r.score);
     results.summary = SummariseRuns(scores);
     results.medianRun = MedianRun(scores);
-    return results;
 }
 
 std::string FormatResultsJson(const Results& results) {

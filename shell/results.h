@@ -102,6 +102,8 @@ struct RunRecord {
     FrameLog frames;
 };
 Results CollectResults(const RunDescription& run, const std::vector<RunRecord>& records);
+// Sets the summary and the median run from the runs' scores.
+void SummariseResults(Results& results);
 
 std::string FormatResultsJson(const Results& results);
 std::string FormatResultsCsv(const Results& results);

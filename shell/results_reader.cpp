@@ -221,10 +221,7 @@ bool ReadResultsFile(const std::string& path, Results& results, std::string& err
         results = Results{};
         return false;
     }
-    std::vector<int32_t> scores;
-    for (const RunResults& r : results.runs) scores.push_back(r.score);
-    results.summary = SummariseRuns(scores);
-    results.medianRun = MedianRun(scores);
+    SummariseResults(results);
     return true;
 }
 

@@ -1,0 +1,18 @@
+// Opening a file by name only when it is a regular file, for every module
+// that reads one (the archive, loose assets, the sound track, the pack's
+// digest).
+#pragma once
+
+#include <sys/stat.h>
+
+namespace core {
+
+// Opens path for reading without ever blocking in the open (a named pipe of
+// that name would wait there for a writer), and keeps it only if it is a
+// regular file. Returns the descriptor, with blocking reads, and the file's
+// status in `info`. Returns -1 with errno set when the file cannot be opened
+// or examined, and -1 with errno 0 when it is not a regular file (a
+// directory, pipe, device or socket: `info` says which).
+int OpenRegularFile(const char* path, struct stat& info);
+
+}  // namespace core
