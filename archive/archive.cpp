@@ -158,8 +158,7 @@ long long ReadAt(int fd, void* dest, size_t count, uint64_t offset) {
     size_t done = 0;
     while (done < count) {
         if (offset + done > static_cast<uint64_t>(LLONG_MAX)) break;
-        ssize_t got = pread(fd, static_cast<uint8_t*>(dest) + done, count - done,
-                            static_cast<off_t>(offset + done));
+        const long long got = core::ReadFileAt(fd, static_cast<uint8_t*>(dest) + done, count - done, offset + done);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return -1;
         if (got == 0) break;

@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
+#include <cstdint>
+
 namespace core {
 
 // Opens path for reading without ever blocking in the open (a named pipe of
@@ -14,5 +17,10 @@ namespace core {
 // or examined, and -1 with errno 0 when it is not a regular file (a
 // directory, pipe, device or socket: `info` says which).
 int OpenRegularFile(const char* path, struct stat& info);
+
+// Reads up to `count` bytes at `offset` (pread); the number read, 0 at the
+// end, -1 with errno on error. Where the descriptor's position is left
+// afterwards differs between platforms: use one way of reading per file.
+long long ReadFileAt(int fd, void* dest, size_t count, uint64_t offset);
 
 }  // namespace core

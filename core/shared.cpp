@@ -1,7 +1,6 @@
 #include "core/shared.h"
 
-#include <SDL2/SDL_timer.h>
-
+#include <chrono>
 #include <random>
 
 namespace core {
@@ -27,6 +26,12 @@ RandomState SaveRandom() { return Generator; }
 
 void RestoreRandom(const RandomState& state) { Generator = state; }
 
-void ReseedRandomFromClock() { SeedRandom(FixedRandomSeed ? kFixedSeed : SDL_GetTicks()); }
+// The system's millisecond tick count, as 32 bits.
+uint32_t TickCount() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void ReseedRandomFromClock() { SeedRandom(FixedRandomSeed ? kFixedSeed : TickCount()); }
 
 }  // namespace core

@@ -1,14 +1,17 @@
-// The demo's window over SDL2: a window with an OpenGL compatibility
-// context, the full-screen mode switch (or full screen at the desktop's
-// resolution), buffer swaps without vsync unless asked for, the picture's
-// place in a wide or resized window, the event handling of Escape, closing,
-// resizing and mouse motion, and the teardown that also runs at exit so
-// every way out restores the desktop mode.
+// The demo's window: the platform's window with its OpenGL context, made in
+// the order the demo needs, the full-screen mode switch (or full screen at
+// the desktop's resolution), buffer swaps without vsync unless asked for,
+// the picture's place in a wide or resized window, the handling of Escape,
+// closing, resizing and mouse motion, and the teardown that also runs at
+// exit so every way out restores the desktop mode.
 #include "display/window.h"
+
+#include "platform/message_box.h"
+#include "platform/timer.h"
+#include "platform/window.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <csignal>
@@ -24,12 +27,9 @@ uint32_t MouseY = 0;
 
 namespace {
 
-constexpr const char* kWindowTitle = "ombra!gearloft";
-
-SDL_Window* MainWindow = nullptr;
-SDL_GLContext RenderContext = nullptr;
+bool WindowCreated = false;
+bool ContextCreated = false;
 bool DisplayModeChanged = false;
-bool CursorHidden = false;
 bool ExitHandlerRegistered = false;
 bool QuitPosted = false;
 int Width = 0;   // the mode's size: what the picture is drawn for
@@ -70,9 +70,9 @@ GLsync FrameFences[kFramesInFlight] = {};
 int NextFence = 0;
 
 void LoadFenceFunctions() {
-    FenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(SDL_GL_GetProcAddress("glFenceSync"));
-    ClientWaitSync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(SDL_GL_GetProcAddress("glClientWaitSync"));
-    DeleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(SDL_GL_GetProcAddress("glDeleteSync"));
+    FenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(platform::GetGLProcAddress("glFenceSync"));
+    ClientWaitSync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(platform::GetGLProcAddress("glClientWaitSync"));
+    DeleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(platform::GetGLProcAddress("glDeleteSync"));
     if (!FenceSync || !ClientWaitSync || !DeleteSync) FenceSync = nullptr;
 }
 
@@ -97,60 +97,10 @@ void ReleaseFences() {
 
 void TeardownAtExit() { DestroyDisplayWindow(); }
 
-bool HeadlessDriver() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver) driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-}
-
-// 16 colour bits ask for 5-6-5 and a 16-bit depth buffer; 32 for 8-8-8 and
-// the deepest depth buffer offered (32 asked, 24 and 16 accepted).
-void SetPixelFormatAttributes(int colourBits, int depthBits) {
-    const bool highColour = colourBits == 16;
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, highColour ? 5 : 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, highColour ? 6 : 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, highColour ? 5 : 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-}
-
-// Creates the window with the first depth size the platform can give.
-SDL_Window* OpenWindowWithDepth(int width, int height, int colourBits, Uint32 flags) {
-    const int depths32[] = {32, 24, 16};
-    const int depths16[] = {16, 24};
-    const int* depths = colourBits == 16 ? depths16 : depths32;
-    const int count = colourBits == 16 ? 2 : 3;
-    for (int i = 0; i < count; ++i) {
-        SetPixelFormatAttributes(colourBits, depths[i]);
-        if (SDL_Window* window = SDL_CreateWindow(kWindowTitle, 0, 0, width, height, flags)) return window;
-    }
-    return nullptr;
-}
-
-// Switches the screen to width x height at the chosen depth. SDL restores
-// the desktop mode when the window leaves full screen or is destroyed.
-// A refused mode is not an error: the demo runs on the current mode.
-void SetDisplayMode(int width, int height, int colourBits) {
-    SDL_DisplayMode mode{};
-    mode.format = colourBits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
-    mode.w = width;
-    mode.h = height;
-    SDL_SetWindowDisplayMode(MainWindow, &mode);
-    SDL_SetWindowFullscreen(MainWindow, SDL_WINDOW_FULLSCREEN);
-    DisplayModeChanged = true;
-}
-
-void RestoreDisplayMode() {
-    if (MainWindow) SDL_SetWindowFullscreen(MainWindow, 0);
-    DisplayModeChanged = false;
-}
-
 // Places the picture for the drawable's present size and sets the viewport
 // to it. Every scene draws through the viewport, the frame overlay included.
 void PlacePicture() {
-    SDL_GL_GetDrawableSize(MainWindow, &DrawableWidth, &DrawableHeight);
+    platform::GetDrawableSize(DrawableWidth, DrawableHeight);
     if (Choices.desktopFullScreen) Area = FitPicture(DrawableWidth, DrawableHeight, 4, 3);
     else if (Choices.resizable) Area = FitPicture(DrawableWidth, DrawableHeight, Width, Height);
     else Area = {0, 0, Width, Height};  // the mode, whatever the window's own size
@@ -197,7 +147,7 @@ uint32_t PointerOnPicture(int windowPixel, int windowSize, int drawableSize, int
     return static_cast<uint32_t>(std::clamp<int64_t>(picturePixel, 0, std::max(0, modeSize - 1)));
 }
 
-void TrackPointer(const SDL_MouseMotionEvent& motion) {
+void TrackPointer(const platform::WindowEvent& motion) {
     if (!KeepsPictureShape()) {
         // Window pixels, kept as unsigned 16-bit values.
         MouseX = static_cast<uint16_t>(motion.x);
@@ -205,7 +155,7 @@ void TrackPointer(const SDL_MouseMotionEvent& motion) {
         return;
     }
     int windowWidth = 0, windowHeight = 0;
-    SDL_GetWindowSize(MainWindow, &windowWidth, &windowHeight);
+    platform::GetWindowSize(windowWidth, windowHeight);
     // Window rows count down from the top, GL's from the bottom.
     const int areaTop = DrawableHeight - Area.y - Area.height;
     MouseX = PointerOnPicture(motion.x, windowWidth, DrawableWidth, Area.x, Area.width, Width);
@@ -219,8 +169,7 @@ void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen,
         std::atexit(TeardownAtExit);
         ExitHandlerRegistered = true;
     }
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) ShowFatalError("Fail: RegisterClass().");
+    if (!platform::RegisterWindowClass(choices.offscreen)) ShowFatalError("Fail: RegisterClass().");
     QuitPosted = false;  // a new window has had no teardown yet
     Width = width;
     Height = height;
@@ -228,77 +177,66 @@ void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen,
     Choices.desktopFullScreen = fullScreen && choices.desktopFullScreen;
     Choices.resizable = !fullScreen && choices.resizable;
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-    if (fullScreen) flags |= SDL_WINDOW_BORDERLESS;
-    if (Choices.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    int windowWidth = width, windowHeight = height;
-    if (Choices.desktopFullScreen) {
-        // The desktop's mode stays. The window is made the desktop's size
-        // from the start, so it covers the screen even where no window
-        // manager acts on the full-screen request (a bare X server).
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_Rect desktop{};
-        if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
-            windowWidth = desktop.w;
-            windowHeight = desktop.h;
-        }
+    platform::WindowSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colourBits = colourBits;
+    spec.fullScreen = fullScreen;
+    spec.desktopFullScreen = Choices.desktopFullScreen;
+    spec.resizable = Choices.resizable;
+    if (!platform::CreateMainWindow(spec)) ShowFatalError("Fail: CreateWindowEx().");
+    WindowCreated = true;
+    platform::ShowMainWindow();
+
+    if (fullScreen && !Choices.desktopFullScreen && !platform::Offscreen()) {
+        // A refused mode is not an error: the demo runs on the current mode.
+        platform::SwitchDisplayMode(width, height, colourBits);
+        DisplayModeChanged = true;
     }
-    MainWindow = OpenWindowWithDepth(windowWidth, windowHeight, colourBits, flags);
-    if (!MainWindow) ShowFatalError("Fail: CreateWindowEx().");
-    SDL_RaiseWindow(MainWindow);
-    SDL_ShowCursor(SDL_DISABLE);
-    CursorHidden = true;
 
-    if (fullScreen && !Choices.desktopFullScreen && !HeadlessDriver()) SetDisplayMode(width, height, colourBits);
-
-    RenderContext = SDL_GL_CreateContext(MainWindow);
-    if (!RenderContext) ShowFatalError("Fail: wglCreateContext.");
-    if (SDL_GL_MakeCurrent(MainWindow, RenderContext) != 0) ShowFatalError("Fail: wglMakeCurrent.");
+    ContextCreated = true;
+    switch (platform::CreateRenderContext(colourBits)) {
+    case platform::ContextResult::Ok: break;
+    case platform::ContextResult::ChoosePixelFormat: ShowFatalError("Fail: ChoosePixelFormat.");
+    case platform::ContextResult::SetPixelFormat: ShowFatalError("Fail: SetPixelFormat.");
+    case platform::ContextResult::CreateContext: ShowFatalError("Fail: wglCreateContext.");
+    case platform::ContextResult::MakeCurrent: ShowFatalError("Fail: wglMakeCurrent.");
+    }
     // Unless asked to, never wait for the display: the benchmark measures
     // the renderer.
-    Paced = Choices.pacedSwaps && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
-    if (!Paced) SDL_GL_SetSwapInterval(0);
+    Paced = Choices.pacedSwaps && platform::SetSwapInterval(1);
+    if (!Paced) platform::SetSwapInterval(0);
     if (Choices.pacedSwaps && !Paced)
         std::fprintf(stderr, "quorvel: display: swaps cannot be paced to this display (%s); they stay unpaced\n",
-                     SDL_GetError());
+                     platform::LastWindowError());
     LoadFenceFunctions();
     PlacePicture();
 }
 
 void DestroyDisplayWindow() {
-    if (MainWindow) SDL_HideWindow(MainWindow);
-    if (CursorHidden) {
-        SDL_ShowCursor(SDL_ENABLE);
-        CursorHidden = false;
-    }
-    if (RenderContext) {
-        ReleaseFences();
-        SDL_GL_MakeCurrent(MainWindow, nullptr);
-        SDL_GL_DeleteContext(RenderContext);
-        RenderContext = nullptr;
+    if (WindowCreated) platform::HideMainWindow();
+    if (ContextCreated) {
+        if (platform::RenderContextCurrent()) ReleaseFences();
+        platform::ReleaseRenderContext();
+        ContextCreated = false;
     }
     QuitPosted = true;
-    if (DisplayModeChanged) RestoreDisplayMode();
-    // The window is only hidden: the process ends right after, and keeping
-    // it keeps SDL from unloading the GL driver while the process exits.
+    if (DisplayModeChanged) {
+        platform::RestoreDisplayMode();
+        DisplayModeChanged = false;
+    }
 }
 
 void PresentFrame() {
     if (PendingSignal != 0) std::exit(QuitExitCode());
-    if (!RenderContext) return;
+    if (!ContextCreated) return;
     PaintBars();
-    SDL_GL_SwapWindow(MainWindow);
+    platform::SwapWindowBuffers();
     PaceFrames();
 }
 
 void ShowMessage(const char* caption, const char* text, bool errorIcon) {
-    std::fprintf(stderr, "%s\n", text);
-    std::fflush(stderr);
-    if (HeadlessDriver()) return;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!display || !*display) && (!wayland || !*wayland)) return;
-    SDL_ShowSimpleMessageBox(errorIcon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
+    platform::ShowMessage(caption, text, errorIcon);
 }
 
 void ShowFatalError(const char* text) {
@@ -315,26 +253,20 @@ bool PumpMessages() {
     if (QuitPosted) return false;
     // The viewport is the window's: a saved render state put back (a --loop
     // cycle starting over) may hold the one from before a resize.
-    if (KeepsPictureShape() && RenderContext) glViewport(Area.x, Area.y, Area.width, Area.height);
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_QUIT:
+    if (KeepsPictureShape() && ContextCreated) glViewport(Area.x, Area.y, Area.width, Area.height);
+    platform::WindowEvent event;
+    while (platform::PollWindowEvent(event)) {
+        switch (event.kind) {
+        case platform::WindowEvent::Kind::Quit:
+        case platform::WindowEvent::Kind::Escape:
             QuitRequested = true;
             break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) QuitRequested = true;
+        case platform::WindowEvent::Kind::Resized:
             // A fixed window keeps its viewport, as it always has.
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && KeepsPictureShape() && RenderContext)
-                PlacePicture();
+            if (KeepsPictureShape() && ContextCreated) PlacePicture();
             break;
-        case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_ESCAPE) QuitRequested = true;
-            break;
-        case SDL_MOUSEMOTION:
-            TrackPointer(event.motion);
-            break;
-        default:
+        case platform::WindowEvent::Kind::PointerMoved:
+            TrackPointer(event);
             break;
         }
     }
@@ -343,9 +275,9 @@ bool PumpMessages() {
     return !QuitRequested;
 }
 
-bool HasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
+bool HasContext() { return platform::RenderContextCurrent(); }
 
-uint32_t TimerMs() { return static_cast<uint32_t>(SDL_GetTicks64()); }
+uint32_t TimerMs() { return platform::Milliseconds(); }
 
 void InstallSignalHandlers() {
     std::signal(SIGINT, OnTerminationSignal);

@@ -1,4 +1,4 @@
-// The one window the demo draws into: an SDL2 window with an OpenGL
+// The one window the demo draws into: the platform's window with an OpenGL
 // compatibility context, the full-screen mode switch, buffer swaps, input
 // and fatal-error reporting.
 #pragma once
@@ -26,6 +26,8 @@ struct WindowChoices {
     // Swaps wait for the display's refresh (no tearing; the frame rate is
     // then the display's, not the renderer's).
     bool pacedSwaps = false;
+    // Drawn off screen: no window is shown and no mode is switched.
+    bool offscreen = false;
 };
 
 // Opens the window and makes its GL context current; does not return on

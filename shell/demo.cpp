@@ -352,6 +352,7 @@ void OpenWindow(const Options& options) {
     choices.desktopFullScreen = options.desktopFullScreen;
     choices.resizable = options.fullScreen == false && !IsFixedStepRun(options);
     choices.pacedSwaps = options.vsync;
+    choices.offscreen = options.headless;
     display::CreateDisplayWindow(DisplaySettings.width, DisplaySettings.height, DisplaySettings.colourBits,
                                  DisplaySettings.fullScreen, choices);
     if (display::SwapsPaced())
@@ -377,7 +378,6 @@ int RunDemo(const Options& options) {
 
     if (SkipsSetupDialog(options)) ChooseDisplaySettings(options);
     else if (!RunSetupDialog()) return 0;
-    if (options.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (IsFixedStepRun(options)) core::FixedRandomSeed = true;
 
     OpenWindow(options);

@@ -1,6 +1,7 @@
 // quorvel: the demo and benchmark. Reads the switches and long options and
 // runs the demo.
 #include "display/window.h"
+#include "platform/console.h"
 #include "shell/compare.h"
 #include "shell/console.h"
 #include "shell/demo.h"
@@ -8,12 +9,12 @@
 #include "shell/timeline.h"
 #include "shell/validate.h"
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 
 
 int main(int argc, char** argv) {
+    platform::UseBinaryStandardOutput();
     shell::Options options;
     std::string error;
     if (!shell::ParseOptions(argc, argv, options, error)) {
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     // reported in one line, instead of killing the program.
     if (options.capturePath && *options.capturePath == "-") {
         shell::SetConsole(stderr);
-        std::signal(SIGPIPE, SIG_IGN);
+        platform::IgnoreBrokenPipe();
     }
     display::InstallSignalHandlers();
     return shell::RunDemo(options);

@@ -1,21 +1,12 @@
-// The setup dialog in FLTK, laid out from its dialog-unit template (Tahoma
-// 8 pt: one horizontal unit is 1.5 pixels, one vertical unit 1.625 pixels).
-// It is driven by the mouse: Tab, Enter and Escape do not act on it.
+// The setup dialog: the twelve screen modes and the full-screen choice,
+// shown by the platform's dialog window before the demo's window opens.
 #include "shell/setup_dialog.h"
 
 #include "display/window.h"
-
-#include <FL/Fl.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Check_Button.H>
-#include <FL/Fl_Choice.H>
-#include <FL/Fl_Box.H>
-#include <FL/Fl_Window.H>
-#include <FL/x.H>
-#include <X11/Xlib.h>
+#include "platform/setup_dialog.h"
 
 #include <cstdlib>
-#include <string>
+#include <vector>
 
 namespace shell {
 
@@ -23,35 +14,8 @@ DisplaySettingsData DisplaySettings;
 
 namespace {
 
-bool SetupAccepted = false;
-bool SetupDone = false;
-
-Fl_Choice* ModeList = nullptr;
-Fl_Check_Button* FullScreenBox = nullptr;
-
-int Dx(int units) { return units * 3 / 2; }
-int Dy(int units) { return units * 13 / 8; }
-
-void OnStart(Fl_Widget*, void*) {
-    AcceptSetup(ModeList->value(), FullScreenBox->value() != 0);
-    SetupAccepted = true;
-    SetupDone = true;
-}
-
-void OnExit(Fl_Widget*, void*) { SetupDone = true; }
-
-// Closing the window or Escape does nothing: only the two buttons end the dialog.
-void IgnoreClose(Fl_Widget*, void*) {}
-
-// FLTK ends the process when it cannot reach the display, so ask X first.
-bool DisplayReachable() {
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) return false;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
-    XCloseDisplay(display);
-    return true;
-}
+// A signal (SIGINT, SIGTERM) ends the wait for a button.
+bool SignalPending() { return display::QuitExitCode() != 0; }
 
 }  // namespace
 
@@ -66,47 +30,18 @@ void AcceptSetup(int selected, bool fullScreenChecked) {
 }
 
 bool RunSetupDialog() {
-    if (!DisplayReachable()) {
+    std::vector<std::string_view> modes;
+    for (const ScreenMode& mode : kScreenModes) modes.push_back(mode.text);
+    platform::DialogChoice choice{kDefaultModeIndex, true};
+    const platform::DialogResult result = platform::RunSetupDialogWindow(modes, choice, SignalPending);
+    if (result == platform::DialogResult::CannotCreate) {
         display::ShowMessage("Jajaj!...", "Failed: CreateDialog().", true);
         std::exit(0);
     }
-    SetupAccepted = false;
-    SetupDone = false;
-    Fl::scheme("gtk+");
-    Fl_Window dialog(Dx(142), Dy(58), "  Quorvel setup.    ");
-    dialog.position((Fl::w() - dialog.w()) / 2, (Fl::h() - dialog.h()) / 2);
-    dialog.callback(IgnoreClose);
-    Fl_Button start(Dx(32), Dy(38), Dx(50), Dy(14), "Start");
-    Fl_Button exitButton(Dx(82), Dy(38), Dx(50), Dy(14), "Exit");
-    Fl_Choice modes(Dx(9), Dy(6), Dx(80), Dy(12));
-    Fl_Check_Button fullScreen(Dx(39), Dy(21), Dx(48), Dy(10), "Fullscreen");
-    Fl_Box label(Dx(93), Dy(9), Dx(34), Dy(8), "Resolution");
-    label.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    for (const ScreenMode& mode : kScreenModes) modes.add(std::string(mode.text).c_str(), 0, nullptr, nullptr, 0);
-    modes.value(kDefaultModeIndex);
-    fullScreen.value(1);
-    start.callback(OnStart);
-    exitButton.callback(OnExit);
-    for (Fl_Widget* w : {static_cast<Fl_Widget*>(&start), static_cast<Fl_Widget*>(&exitButton),
-                         static_cast<Fl_Widget*>(&modes), static_cast<Fl_Widget*>(&fullScreen)}) {
-        w->labelsize(11);
-        w->clear_visible_focus();  // mouse only: no keyboard focus to act on
-    }
-    modes.textsize(11);
-    label.labelsize(11);
-    dialog.end();
-    ModeList = &modes;
-    FullScreenBox = &fullScreen;
-    dialog.show();
-    while (!SetupDone) {
-        if (Fl::wait() < 0) break;
-        if (display::QuitExitCode() != 0) std::exit(display::QuitExitCode());  // SIGINT / SIGTERM
-    }
-    dialog.hide();
-    Fl::flush();
-    ModeList = nullptr;
-    FullScreenBox = nullptr;
-    return SetupAccepted;
+    if (SignalPending()) std::exit(display::QuitExitCode());
+    if (result != platform::DialogResult::Start) return false;
+    AcceptSetup(choice.selectedMode, choice.fullScreen);
+    return true;
 }
 
 }  // namespace shell

@@ -2,8 +2,10 @@
 // in pieces, the member scan, the lookup rules and every error code.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +21,14 @@ using archive::ArchiveFile;
 using archivetest::Bytes;
 using testsupport::WriteFile;
 
+
+// A few cases make their files with the POSIX tools (zip, python3, mkfifo) or limit
+// the process's descriptors; the Windows build runs the rest.
+#ifdef _WIN32
+#define SKIP_WITHOUT_POSIX_TOOLS() GTEST_SKIP() << "needs zip, python3, named pipes or descriptor limits"
+#else
+#define SKIP_WITHOUT_POSIX_TOOLS() static_cast<void>(0)
+#endif
 namespace {
 
 class ArchiveTest : public ::testing::Test {
@@ -64,6 +74,7 @@ TEST_F(ArchiveTest, LooseFileIsReadWithoutAnyArchive) {
 }
 
 TEST_F(ArchiveTest, MembersWrittenByZipReadBackWholeAndInPieces) {
+    SKIP_WITHOUT_POSIX_TOOLS();
     Bytes content = archivetest::PatternBytes(100000);
     WriteFile("stored.raw", content);
     WriteFile("fast.raw", content);
@@ -289,6 +300,7 @@ TEST_F(ArchiveTest, UnknownMethodOpensButCannotBeRead) {
 // after the data: the walk keeps the first member and stops inside its data,
 // and reading that member fails instead of delivering unchecked bytes.
 TEST_F(ArchiveTest, DataDescriptorArchiveKeepsOnlyTheFirstMember) {
+    SKIP_WITHOUT_POSIX_TOOLS();
     WriteFile("one.raw", archivetest::PatternBytes(5000, 1));
     WriteFile("two.raw", archivetest::PatternBytes(5000, 2));
     ASSERT_EQ(archivetest::Run("zip -q - one.raw two.raw | cat > pack.zip && rm one.raw two.raw"), 0);
@@ -306,6 +318,7 @@ TEST_F(ArchiveTest, DataDescriptorArchiveKeepsOnlyTheFirstMember) {
 
 // Duplicate, upper- and lower-case and prefixed names written by Python's zipfile.
 TEST_F(ArchiveTest, LookupRules) {
+    SKIP_WITHOUT_POSIX_TOOLS();
     ASSERT_EQ(archivetest::RunPython(R"(
 import zipfile, warnings
 warnings.simplefilter("ignore")
@@ -356,6 +369,7 @@ with zipfile.ZipFile("second.zip", "w", compression=zipfile.ZIP_DEFLATED) as z:
 }
 
 TEST_F(ArchiveTest, LooseFilesOverrideMembers) {
+    SKIP_WITHOUT_POSIX_TOOLS();
     Bytes pack;
     for (const char* name : {"keret.raw", "dir.raw", ".hidden.raw", "fifo.raw", "outside.raw"})
         archivetest::AppendLocal(pack, archivetest::Member(name, Bytes{'z', 'i', 'p'}, 0));
@@ -398,6 +412,9 @@ TEST_F(ArchiveTest, LooseFilesOverrideMembers) {
 // A loose file that exists but cannot be opened fails with the system's code,
 // and the archive copy is not used instead.
 TEST_F(ArchiveTest, LooseFileThatCannotBeOpenedHidesTheMember) {
+#ifdef _WIN32
+    SKIP_WITHOUT_POSIX_TOOLS();
+#else
     Bytes pack;
     archivetest::AppendLocal(pack, archivetest::Member("busy.raw", Bytes{1, 2, 3}, 0));
     WriteFile("pack.zip", pack);
@@ -418,9 +435,11 @@ TEST_F(ArchiveTest, LooseFileThatCannotBeOpenedHidesTheMember) {
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(error, EMFILE);
     EXPECT_FALSE(file.IsOpen());
+#endif
 }
 
 TEST_F(ArchiveTest, ErrorCodesOfClosedAndMissingFiles) {
+    SKIP_WITHOUT_POSIX_TOOLS();
     ArchiveFile file;
     archive::OpenMember(file, "nothing.raw");  // no archive registered
     EXPECT_EQ(ArchiveError, archive::kErrNotFound);

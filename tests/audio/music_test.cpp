@@ -1,5 +1,5 @@
 #include "audio/music.h"
-#include "audio/mp3_stream.h"
+#include "platform/mp3_decoder.h"
 #include "tests/shell/test_mp3.h"
 #include "tests/support/scratch_dir.h"
 
@@ -25,12 +25,12 @@ TEST(Mp3Stream, DecodesToTheOutputFormat) {
     for (const Case& c : cases) {
         testsupport::ScratchDir dir;
         testsupport::WriteTestMp3("t.mp3", 2.0, c.rate, c.channels);
-        audio::Mp3Stream* stream = audio::OpenMp3Stream("t.mp3", 44100);
+        platform::Mp3Stream* stream = platform::OpenMp3Stream("t.mp3", 44100);
         ASSERT_NE(stream, nullptr) << c.rate;
         std::vector<uint8_t> buffer(65536);
         size_t total = 0;
-        while (size_t n = audio::DecodeMp3(stream, buffer.data(), buffer.size())) total += n;
-        audio::CloseMp3Stream(stream);
+        while (size_t n = platform::DecodeMp3(stream, buffer.data(), buffer.size())) total += n;
+        platform::CloseMp3Stream(stream);
         EXPECT_EQ(total % 4, 0u) << c.rate;
         // Two seconds, give or take the encoder's padding.
         EXPECT_NEAR(static_cast<double>(total), 2 * 176400.0, 176400 * 0.1) << c.rate << " Hz, " << c.channels;
@@ -56,7 +56,7 @@ TEST(Mp3Stream, UnusableFilesDoNotOpenAndSayWhy) {
     };
     for (const auto& c : cases) {
         std::string problem;
-        EXPECT_EQ(audio::OpenMp3Stream(c.path, 44100, &problem), nullptr) << c.path;
+        EXPECT_EQ(platform::OpenMp3Stream(c.path, 44100, &problem), nullptr) << c.path;
         EXPECT_EQ(problem, c.problem) << c.path;
     }
 }

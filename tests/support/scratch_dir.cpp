@@ -1,32 +1,38 @@
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace testsupport {
 
 ScratchDir::ScratchDir() {
-    char buffer[4096];
-    previous_ = getcwd(buffer, sizeof buffer) ? buffer : ".";
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!mkdtemp(name.data())) {
-        ADD_FAILURE() << "mkdtemp failed";
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    previous_ = fs::current_path(ec).string();
+    if (ec) previous_ = ".";
+    // A name no other test process picks: create_directory fails on a taken one.
+    std::random_device entropy;
+    std::mt19937_64 names(entropy());
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const fs::path candidate = fs::temp_directory_path(ec) / ("quorvel-test-" + std::to_string(names()));
+        if (!ec && fs::create_directory(candidate, ec) && !ec) path_ = candidate.string();
+    }
+    if (path_.empty()) {
+        ADD_FAILURE() << "no scratch directory could be made";
         return;
     }
-    path_ = name.data();
-    if (chdir(path_.c_str()) != 0) ADD_FAILURE() << "chdir " << path_;
+    fs::current_path(path_, ec);
+    if (ec) ADD_FAILURE() << "cannot enter " << path_;
 }
 
 ScratchDir::~ScratchDir() {
-    if (chdir(previous_.c_str()) != 0) {}
     std::error_code ec;
+    std::filesystem::current_path(previous_, ec);
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
 }
 

@@ -1,13 +1,13 @@
-// An MP3 file decoded on demand to 44.1 kHz 16-bit stereo, whatever the
-// file's own sample rate and channel count (libmpg123 resamples and
-// duplicates channels).
+// An MP3 file decoded on demand to 16-bit stereo at a given rate, whatever
+// the file's own sample rate and channel count (libmpg123 on Linux, the
+// system's MP3 codec through ACM on Windows).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace audio {
+namespace platform {
 
 struct Mp3Stream;
 
@@ -19,4 +19,4 @@ Mp3Stream* OpenMp3Stream(const char* path, long rate, std::string* problem = nul
 size_t DecodeMp3(Mp3Stream* stream, uint8_t* out, size_t bytes);
 void CloseMp3Stream(Mp3Stream* stream);
 
-}  // namespace audio
+}  // namespace platform

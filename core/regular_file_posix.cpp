@@ -25,4 +25,8 @@ int OpenRegularFile(const char* path, struct stat& info) {
     return fd;
 }
 
+long long ReadFileAt(int fd, void* dest, size_t count, uint64_t offset) {
+    return pread(fd, dest, count, static_cast<off_t>(offset));
+}
+
 }  // namespace core

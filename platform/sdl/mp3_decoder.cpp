@@ -1,4 +1,6 @@
-#include "audio/mp3_stream.h"
+// MP3 decoding with libmpg123, which resamples to the rate asked for and
+// duplicates mono into both channels.
+#include "platform/mp3_decoder.h"
 
 #include "core/regular_file.h"
 
@@ -9,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace audio {
+namespace platform {
 
 struct Mp3Stream {
     mpg123_handle* handle = nullptr;
@@ -113,4 +115,4 @@ void CloseMp3Stream(Mp3Stream* stream) {
     delete stream;
 }
 
-}  // namespace audio
+}  // namespace platform

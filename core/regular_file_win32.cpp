@@ -1,0 +1,58 @@
+// Files through the C runtime's descriptors, always in binary mode (the
+// runtime would otherwise turn "\r\n" into "\n" and stop at a Ctrl-Z).
+#include "core/regular_file.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+
+namespace core {
+
+int OpenRegularFile(const char* path, struct stat& info) {
+    // Windows opens no pipe by a plain name, but a directory or a device
+    // (CON, NUL) is refused before it is opened.
+    struct stat before;
+    if (stat(path, &before) == 0 && !S_ISREG(before.st_mode)) {
+        info = before;
+        errno = 0;
+        return -1;
+    }
+    const int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) return -1;
+    if (fstat(fd, &info) != 0) {
+        const int error = errno;
+        _close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        _close(fd);
+        errno = 0;
+        return -1;
+    }
+    return fd;
+}
+
+long long ReadFileAt(int fd, void* dest, size_t count, uint64_t offset) {
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return -1;
+    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const DWORD asked = count > 0x40000000u ? 0x40000000u : static_cast<DWORD>(count);
+    if (!ReadFile(file, dest, asked, &got, &at)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+        errno = EIO;
+        return -1;
+    }
+    return got;
+}
+
+}  // namespace core

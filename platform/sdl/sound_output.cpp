@@ -1,0 +1,122 @@
+// Sound output over SDL2 audio. The device callback pulls the source as the
+// device asks for it and keeps count of the bytes handed over; the play
+// position interpolates inside the chunk being played so it advances
+// smoothly at the output's byte rate. The silent device is SDL's dummy
+// driver, whose callback also runs in real time, so the position behaves
+// the same with or without a sound card.
+#include "platform/sound_output.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr int kChannels = 2;
+constexpr int kBufferFrames = 1024;
+
+SDL_AudioDeviceID OutputDevice = 0;
+bool AudioSubsystemUp = false;
+int OutputRate = 44100;
+int MixVolume = SDL_MIX_MAXVOLUME;
+SoundSource Source = nullptr;
+
+// Written by the callback, read under the device lock.
+uint64_t BytesBeforeChunk = 0;  // handed over before the chunk now playing
+uint32_t ChunkBytes = 0;        // source bytes in the chunk now playing
+uint64_t ChunkStartMs = 0;      // when the device took it
+bool Playing = false;
+bool SourceEnded = false;       // the source gave less than was asked for
+std::vector<uint8_t> SourceBuffer;
+
+void FeedDevice(void*, Uint8* out, int length) {
+    std::memset(out, 0, static_cast<size_t>(length));
+    if (!Playing || !Source) return;
+    SourceBuffer.resize(static_cast<size_t>(length));
+    const size_t given = Source(SourceBuffer.data(), SourceBuffer.size());
+    if (given < SourceBuffer.size()) SourceEnded = true;
+    SDL_MixAudioFormat(out, SourceBuffer.data(), AUDIO_S16SYS, static_cast<Uint32>(given), MixVolume);
+    BytesBeforeChunk += ChunkBytes;
+    ChunkBytes = static_cast<uint32_t>(given);
+    ChunkStartMs = SDL_GetTicks64();
+}
+
+}  // namespace
+
+bool OpenSoundOutput(int device, int frequency, bool silent, double volume, SoundSource source) {
+    if (silent) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    AudioSubsystemUp = true;
+    Source = source;
+    MixVolume = static_cast<int>(SDL_MIX_MAXVOLUME * std::clamp(volume, 0.0, 1.0));
+    SDL_AudioSpec wanted{};
+    wanted.freq = frequency;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = kChannels;
+    wanted.samples = kBufferFrames;
+    wanted.callback = FeedDevice;
+    // Device -1 (or 0) is the default output; others count from 1 in SDL's list.
+    const char* name = device > 0 ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
+    SDL_AudioSpec obtained{};
+    OutputDevice = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+    OutputRate = frequency;
+    return OutputDevice != 0;
+}
+
+void StartSoundOutput() {
+    if (!OutputDevice) return;
+    SDL_LockAudioDevice(OutputDevice);
+    BytesBeforeChunk = 0;
+    ChunkBytes = 0;
+    ChunkStartMs = SDL_GetTicks64();
+    SourceEnded = false;
+    Playing = true;
+    SDL_UnlockAudioDevice(OutputDevice);
+    SDL_PauseAudioDevice(OutputDevice, 0);
+}
+
+uint64_t SoundBytesPlayed() {
+    if (!OutputDevice) return 0;
+    SDL_LockAudioDevice(OutputDevice);
+    const uint64_t now = SDL_GetTicks64();
+    const uint64_t bytesPerSecond = static_cast<uint64_t>(OutputRate) * kChannels * 2;
+    uint64_t intoChunk = (now - std::min(now, ChunkStartMs)) * bytesPerSecond / 1000;
+    intoChunk = std::min<uint64_t>(intoChunk, ChunkBytes) & ~uint64_t{3};  // whole sample frames
+    const uint64_t position = BytesBeforeChunk + intoChunk;
+    SDL_UnlockAudioDevice(OutputDevice);
+    return position;
+}
+
+bool SoundSourceDrained() {
+    if (!OutputDevice) return false;
+    SDL_LockAudioDevice(OutputDevice);
+    // The chunk after the last partial one is empty: everything was played.
+    const bool drained = Playing && SourceEnded && ChunkBytes == 0;
+    SDL_UnlockAudioDevice(OutputDevice);
+    return drained;
+}
+
+void CloseSoundOutput() {
+    if (OutputDevice) {
+        SDL_CloseAudioDevice(OutputDevice);
+        OutputDevice = 0;
+    }
+    Playing = false;
+    Source = nullptr;
+    if (AudioSubsystemUp) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        AudioSubsystemUp = false;
+    }
+}
+
+const char* SoundDriverName() {
+    const char* name = SDL_GetCurrentAudioDriver();
+    return name ? name : "";
+}
+
+}  // namespace platform

@@ -1,0 +1,239 @@
+// The window and its OpenGL context with the Windows API: a window class
+// whose procedure turns messages into window events, CreateWindowEx,
+// ChangeDisplaySettings for full screen, and a WGL context on the window's
+// own device context.
+#include "platform/window.h"
+
+#include <windows.h>
+
+#include <GL/gl.h>
+
+#include <cstddef>
+#include <deque>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kClassName = "Mbr!wndwsstm";
+constexpr const char* kWindowTitle = "ombra!gearloft";
+// The display-mode record as the demo has always passed it: the DEVMODE
+// layout before the panning fields were added.
+constexpr WORD kDisplayModeRecordSize = 148;
+static_assert(offsetof(DEVMODEA, dmPanningWidth) == kDisplayModeRecordSize);
+
+HWND MainWindow = nullptr;
+HDC DeviceContext = nullptr;
+HGLRC RenderContext = nullptr;
+bool DrawOffscreen = false;
+bool CursorHidden = false;
+char ErrorText[256] = "";
+// Filled by the window procedure while messages are dispatched.
+std::deque<WindowEvent> PendingEvents;
+
+void NoteLastError() {
+    const DWORD code = GetLastError();
+    ErrorText[0] = '\0';
+    if (code == 0) return;
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, ErrorText,
+                   sizeof ErrorText, nullptr);
+    for (char* end = ErrorText + lstrlenA(ErrorText); end > ErrorText && (end[-1] == '\n' || end[-1] == '\r');)
+        *--end = '\0';
+}
+
+void Post(WindowEvent::Kind kind, int x = 0, int y = 0) { PendingEvents.push_back({kind, x, y}); }
+
+LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY:
+    case WM_CLOSE:  // the window is not destroyed
+        Post(WindowEvent::Kind::Quit);
+        PostQuitMessage(0);
+        return 0;
+    case WM_CHAR:
+        if (wParam == 27) {
+            Post(WindowEvent::Kind::Escape);
+            PostQuitMessage(0);
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        // Client pixels, the low and high 16 bits taken as unsigned.
+        Post(WindowEvent::Kind::PointerMoved, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_SIZE:
+        Post(WindowEvent::Kind::Resized);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+bool RegisterWindowClass(bool offscreen) {
+    DrawOffscreen = offscreen;
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+    windowClass.lpfnWndProc = DisplayWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = kClassName;
+    // The class stays registered for the process: a second window reuses it.
+    if (RegisterClassA(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS) return true;
+    NoteLastError();
+    return false;
+}
+
+bool CreateMainWindow(const WindowSpec& spec) {
+    // A popup; in a window with caption and sizing frame, whose outer size
+    // is the mode's (the client area is smaller by the frame).
+    DWORD style = WS_POPUP;
+    if (!DrawOffscreen) style |= WS_VISIBLE;
+    if (!spec.fullScreen) style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    int width = spec.width, height = spec.height;
+    if (spec.desktopFullScreen) GetDesktopSize(width, height);
+    MainWindow = CreateWindowExA(0, kClassName, kWindowTitle, style, 0, 0, width, height, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    if (!MainWindow) NoteLastError();
+    return MainWindow != nullptr;
+}
+
+void ShowMainWindow() {
+    if (!DrawOffscreen) {
+        ShowWindow(MainWindow, SW_SHOW);
+        UpdateWindow(MainWindow);
+        SetFocus(MainWindow);
+    }
+    ShowCursor(FALSE);
+    CursorHidden = true;
+}
+
+void SwitchDisplayMode(int width, int height, int colourBits) {
+    DEVMODEA mode{};
+    mode.dmSize = kDisplayModeRecordSize;
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+    mode.dmBitsPerPel = static_cast<DWORD>(colourBits);
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);  // the result is not examined
+}
+
+void RestoreDisplayMode() { ChangeDisplaySettingsA(nullptr, 0); }
+
+ContextResult CreateRenderContext(int colourBits) {
+    DeviceContext = GetDC(MainWindow);
+    PIXELFORMATDESCRIPTOR format{};
+    format.nSize = sizeof format;
+    format.nVersion = 1;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.cColorBits = static_cast<BYTE>(colourBits);
+    format.cDepthBits = static_cast<BYTE>(colourBits);
+    const int chosen = ChoosePixelFormat(DeviceContext, &format);
+    if (chosen == 0) {
+        NoteLastError();
+        return ContextResult::ChoosePixelFormat;
+    }
+    if (!SetPixelFormat(DeviceContext, chosen, &format)) {
+        NoteLastError();
+        return ContextResult::SetPixelFormat;
+    }
+    RenderContext = wglCreateContext(DeviceContext);
+    if (!RenderContext) {
+        NoteLastError();
+        return ContextResult::CreateContext;
+    }
+    if (!wglMakeCurrent(DeviceContext, RenderContext)) {
+        NoteLastError();
+        return ContextResult::MakeCurrent;
+    }
+    return ContextResult::Ok;
+}
+
+void ReleaseRenderContext() {
+    if (!DeviceContext) return;
+    if (RenderContext) {
+        wglMakeCurrent(nullptr, nullptr);
+        wglDeleteContext(RenderContext);
+        RenderContext = nullptr;
+    }
+    ReleaseDC(MainWindow, DeviceContext);
+    DeviceContext = nullptr;
+}
+
+void HideMainWindow() {
+    if (MainWindow) ShowWindow(MainWindow, SW_HIDE);
+    if (CursorHidden) {
+        ShowCursor(TRUE);
+        CursorHidden = false;
+    }
+}
+
+void SwapWindowBuffers() { SwapBuffers(DeviceContext); }
+
+bool SetSwapInterval(int interval) {
+    using SwapIntervalProc = BOOL(WINAPI*)(int);
+    using GetSwapIntervalProc = int(WINAPI*)();
+    auto setInterval = reinterpret_cast<SwapIntervalProc>(GetGLProcAddress("wglSwapIntervalEXT"));
+    auto getInterval = reinterpret_cast<GetSwapIntervalProc>(GetGLProcAddress("wglGetSwapIntervalEXT"));
+    if (!setInterval || !setInterval(interval)) {
+        lstrcpynA(ErrorText, "WGL_EXT_swap_control is not available", sizeof ErrorText);
+        return false;
+    }
+    return !getInterval || getInterval() == interval;
+}
+
+void* GetGLProcAddress(const char* name) {
+    // Extensions come from the driver; OpenGL 1.1 itself from opengl32.dll.
+    if (PROC proc = wglGetProcAddress(name)) return reinterpret_cast<void*>(proc);
+    return reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("opengl32.dll"), name));
+}
+
+bool RenderContextCurrent() { return wglGetCurrentContext() != nullptr; }
+
+void GetDrawableSize(int& width, int& height) {
+    RECT client{};
+    GetClientRect(MainWindow, &client);
+    width = client.right - client.left;
+    height = client.bottom - client.top;
+}
+
+// The pointer's positions are client pixels too.
+void GetWindowSize(int& width, int& height) { GetDrawableSize(width, height); }
+
+bool GetDesktopSize(int& width, int& height) {
+    const int w = GetSystemMetrics(SM_CXSCREEN);
+    const int h = GetSystemMetrics(SM_CYSCREEN);
+    if (w <= 0 || h <= 0) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool PollWindowEvent(WindowEvent& event) {
+    if (PendingEvents.empty()) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                Post(WindowEvent::Kind::Quit);
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    if (PendingEvents.empty()) return false;
+    event = PendingEvents.front();
+    PendingEvents.pop_front();
+    return true;
+}
+
+bool Offscreen() { return DrawOffscreen; }
+
+const char* LastWindowError() { return ErrorText; }
+
+const char* VideoDriverName() { return "windows"; }
+
+}  // namespace platform

@@ -1,0 +1,202 @@
+// The Windows side of the platform seam, under Wine on an X server: the
+// window class and styles, the messages the demo reacts to, a WGL context
+// that draws, the multimedia timer, the MP3 codec and the sound output.
+#include "audio/music.h"
+#include "display/window.h"
+#include "platform/mp3_decoder.h"
+#include "platform/sound_output.h"
+#include "platform/timer.h"
+#include "tests/support/scratch_dir.h"
+
+#include <windows.h>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The generated pack's directory, given by the script that runs the tests.
+std::string PackFile(const char* name) {
+    const char* dir = std::getenv("QV_PACK_DIR");
+    return dir ? std::string(dir) + "\\" + name : std::string(name);
+}
+
+HWND DemoWindow() { return FindWindowA("Mbr!wndwsstm", "ombra!gearloft"); }
+
+class WindowTest : public testing::Test {
+protected:
+    void TearDown() override {
+        display::DestroyDisplayWindow();
+        display::QuitRequested = false;
+    }
+};
+
+TEST_F(WindowTest, WindowedAndFullScreenStylesAndTheViewport) {
+    display::CreateDisplayWindow(320, 240, 32, false);
+    HWND window = DemoWindow();
+    ASSERT_NE(window, nullptr);
+    const LONG style = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+              WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right - outer.left, 320);  // the outer size is the mode's
+    EXPECT_EQ(outer.bottom - outer.top, 240);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 320);  // and so is the viewport, though the client area is smaller
+    EXPECT_EQ(viewport[3], 240);
+    display::DestroyDisplayWindow();
+    EXPECT_FALSE(display::HasContext());
+    EXPECT_FALSE(IsWindowVisible(window));
+    display::DestroyDisplayWindow();  // safe twice
+
+    display::CreateDisplayWindow(400, 300, 16, true);
+    window = DemoWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0);
+    EXPECT_TRUE(display::HasContext());
+}
+
+TEST_F(WindowTest, EscapeAndClosingQuitOtherKeysDoNotAndThePointerIsTracked) {
+    display::CreateDisplayWindow(320, 240, 32, false);
+    HWND window = DemoWindow();
+    ASSERT_NE(window, nullptr);
+    PostMessageA(window, WM_CHAR, 'a', 0);
+    PostMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(200, 17));
+    EXPECT_TRUE(display::PumpMessages());
+    EXPECT_FALSE(display::QuitRequested);
+    EXPECT_EQ(display::MouseX, 200u);
+    EXPECT_EQ(display::MouseY, 17u);
+    PostMessageA(window, WM_CHAR, 27, 0);
+    EXPECT_FALSE(display::PumpMessages());  // taken in the same pump
+    EXPECT_TRUE(display::QuitRequested);
+
+    display::QuitRequested = false;
+    display::DestroyDisplayWindow();
+    display::CreateDisplayWindow(320, 240, 32, false);
+    PostMessageA(DemoWindow(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(display::PumpMessages());
+    EXPECT_TRUE(display::QuitRequested);
+}
+
+// An asymmetric picture read back: the context draws, rows the right way up.
+// A popup without a frame, so that its client area is the whole viewport.
+TEST_F(WindowTest, TheContextDrawsWhatIsAskedWhereItIsAsked) {
+    display::WindowChoices offscreen;
+    offscreen.offscreen = true;
+    display::CreateDisplayWindow(320, 240, 32, true, offscreen);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3f(1.0f, 0.5f, 0.0f);
+    glBegin(GL_TRIANGLES);  // the top-left quarter only
+    glVertex2f(-1.0f, 1.0f);
+    glVertex2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glVertex2f(-1.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glEnd();
+    glFinish();
+    unsigned char topLeft[4] = {}, bottomRight[4] = {};
+    glReadBuffer(GL_BACK);
+    glReadPixels(10, 240 - 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, topLeft);
+    glReadPixels(310, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bottomRight);
+    EXPECT_EQ(topLeft[0], 255);
+    EXPECT_NEAR(topLeft[1], 128, 1);
+    EXPECT_EQ(topLeft[2], 0);
+    EXPECT_EQ(bottomRight[0], 0);
+    EXPECT_EQ(bottomRight[2], 255);
+    EXPECT_EQ(DemoWindow() != nullptr && IsWindowVisible(DemoWindow()), false);  // never shown
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    ASSERT_NE(renderer, nullptr);
+    RecordProperty("renderer", renderer);
+}
+
+TEST(Timer, CountsMillisecondsAsTheSystemSleeps) {
+    const uint32_t before = platform::Milliseconds();
+    Sleep(200);
+    const uint32_t elapsed = platform::Milliseconds() - before;
+    EXPECT_GE(elapsed, 195u);
+    EXPECT_LT(elapsed, 5000u);
+}
+
+TEST(Mp3Decoder, TheSoundtrackDecodesToTheOutputFormat) {
+    std::string problem;
+    platform::Mp3Stream* stream = platform::OpenMp3Stream(PackFile("Quorvel.mp3").c_str(), 44100, &problem);
+    ASSERT_NE(stream, nullptr) << problem;
+    std::vector<uint8_t> block(65536);
+    uint64_t total = 0;
+    bool loud = false;
+    while (size_t got = platform::DecodeMp3(stream, block.data(), block.size())) {
+        total += got;
+        for (size_t i = 0; i + 1 < got && !loud; i += 2) loud = std::abs(int16_t(block[i] | block[i + 1] << 8)) > 1000;
+    }
+    platform::CloseMp3Stream(stream);
+    EXPECT_EQ(total % 4, 0u);
+    EXPECT_GT(total, 190ull * 176400);  // the whole track, 44.1 kHz 16-bit stereo
+    EXPECT_LT(total, 220ull * 176400);
+    EXPECT_TRUE(loud);
+}
+
+TEST(Mp3Decoder, UnusableFilesDoNotOpenAndSayWhy) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteFile("empty.mp3", "");
+    testsupport::WriteFile("text.mp3", std::string(5000, 'x'));
+    CreateDirectoryA("dir.mp3", nullptr);
+    const struct {
+        const char* path;
+        const char* problem;
+    } cases[] = {
+        {"missing.mp3", "missing"},
+        {"empty.mp3", "empty"},
+        {"text.mp3", "not an MP3 stream"},
+        {"dir.mp3", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        std::string problem;
+        EXPECT_EQ(platform::OpenMp3Stream(c.path, 44100, &problem), nullptr) << c.path;
+        EXPECT_EQ(problem, c.problem) << c.path;
+    }
+}
+
+// The music's position in bytes of decoded sound: from 0 at the start, in
+// real time on the silent device. The system's device (waveOut) is checked
+// for the same start and whole frames only: the test machine's sound device
+// is ALSA's null plugin, which takes sound as fast as it comes.
+TEST(Music, PositionAdvancesInRealTimeOnBothDevices) {
+    for (bool silent : {true, false}) {
+        testsupport::ScratchDir dir;
+        CopyFileA(PackFile("Quorvel.mp3").c_str(), "Quorvel.mp3", FALSE);
+        audio::UseSilentDevice = silent;
+        audio::StartMusic(-1, 44100);
+        EXPECT_EQ(audio::MusicPosition(), 0u);
+        audio::PlayMusic();
+        const uint32_t start = platform::Milliseconds();
+        Sleep(700);
+        const uint32_t position = audio::MusicPosition();
+        const double elapsed = (platform::Milliseconds() - start) / 1000.0;
+        EXPECT_EQ(position % 4, 0u) << silent;
+        EXPECT_GT(position, 0u) << silent;
+        if (silent) {
+            // Ahead of the clock by less than a chunk; a busy machine may
+            // hold the device's thread back.
+            EXPECT_LE(position, (elapsed + 0.05) * 176400);
+            EXPECT_GE(position, (elapsed - 0.4) * 176400);
+        }
+        EXPECT_FALSE(audio::MusicEnded());
+        audio::StopMusic();
+        audio::StopMusic();
+        EXPECT_EQ(audio::MusicPosition(), 0u);
+    }
+}
+
+}  // namespace
