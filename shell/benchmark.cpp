@@ -7,6 +7,10 @@
 
 namespace shell {
 
+std::array<int32_t, 7> CounterValues(const core::FrameCounters& c) {
+    return {c.star, c.lens, c.rotatingText, c.tunnel, c.platform, c.android, c.city};
+}
+
 std::array<double, 7> WeightedCounters(const core::FrameCounters& c) {
     return {
         static_cast<double>(c.star) / 1.438,
@@ -53,6 +57,18 @@ void PrintBenchmarkReport() {
     const std::string report = FormatBenchmarkReport(BenchmarkScore(core::SceneFrameCounters));
     std::fwrite(report.data(), 1, report.size(), Console());
     std::fflush(Console());
+}
+
+void RecordFrame(FrameLog& log, float t, const core::FrameCounters& before, const core::FrameCounters& after,
+                 double seconds) {
+    const auto b = CounterValues(before);
+    const auto a = CounterValues(after);
+    uint8_t scenes = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) scenes = static_cast<uint8_t>(scenes | (1u << i));
+    log.demoTimes.push_back(t);
+    log.frameMs.push_back(static_cast<float>(seconds * 1000));
+    log.scenes.push_back(scenes);
 }
 
 }  // namespace shell

@@ -1,4 +1,4 @@
-#include "shell/chart.h"
+#include "instruments/chart.h"
 
 #include "shell/timeline.h"
 
@@ -11,7 +11,9 @@
 #include <functional>
 #include <string>
 
-namespace shell {
+namespace instruments {
+
+using shell::kSceneWindows;
 
 namespace {
 
@@ -343,4 +345,4 @@ bool DrawComparisonChart(const std::vector<ComparedFile>& files, const std::stri
     return RenderToFile(path, [&](cairo_t* cr) { DrawComparison(cr, files); });
 }
 
-}  // namespace shell
+}  // namespace instruments
