@@ -56,7 +56,7 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
     table += "\n";
     const std::vector<SceneResult>& base = Median(files.front()).scenes;
     for (size_t s = 0; s < kSceneWindows.size(); ++s) {
-        const std::string name(kSceneWindows[s].name);
+        const std::string name(effects::kScenes[s].name);
         table += name + std::string(static_cast<size_t>(kName) - std::min<size_t>(name.size(), kName - 1), ' ');
         for (size_t f = 0; f < files.size(); ++f) {
             const std::vector<SceneResult>& scenes = Median(files[f]).scenes;

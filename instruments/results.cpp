@@ -1,5 +1,6 @@
 #include "instruments/results.h"
 
+#include "effects/scene_table.h"
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
 
@@ -76,16 +77,16 @@ std::string MedianText(double median) {
 
 }  // namespace
 
-std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const core::FrameCounters& counters) {
-    const auto frames = shell::CounterValues(counters);
+std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const effects::FrameCounters& counters) {
+    const auto frames = effects::CounterValues(counters);
     const auto points = shell::WeightedCounters(counters);
     std::vector<SceneResult> results;
     std::vector<double> sorted;
-    for (size_t i = 0; i < shell::kSceneWindows.size(); ++i) {
+    for (size_t i = 0; i < effects::kSceneCount; ++i) {
         SceneResult r;
-        r.name = std::string(shell::kSceneWindows[i].name);
+        r.name = std::string(effects::kScenes[i].name);
         r.frames = frames[i];
-        r.points = points[i] / 7;  // the points sum to the unrounded score
+        r.points = points[i] / effects::kSceneCount;  // the points sum to the unrounded score
         sorted.clear();
         for (size_t f = 0; f < log.frameMs.size(); ++f)
             if (log.scenes[f] & (1u << i)) sorted.push_back(log.frameMs[f]);

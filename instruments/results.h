@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/shared.h"
+#include "effects/scene_table.h"
 #include "shell/benchmark.h"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ struct SceneResult {
     double minMs = 0, meanMs = 0, maxMs = 0, p99Ms = 0;
     double points = 0;
 };
-std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const core::FrameCounters& counters);
+std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const effects::FrameCounters& counters);
 
 // The scores of several runs: the median (the mean of the two middle ones
 // for an even count), the extremes and the spread, (max - min) / median.

@@ -3,7 +3,7 @@
 // frames that the instruments summarise.
 #pragma once
 
-#include "core/shared.h"
+#include "effects/scene_table.h"
 
 #include <array>
 #include <cstdint>
@@ -12,14 +12,13 @@
 
 namespace shell {
 
-// The counters in the benchmark's order.
-std::array<int32_t, 7> CounterValues(const core::FrameCounters& counters);
-// Each counter's contribution before the average: counter x weight (or / divisor).
-std::array<double, 7> WeightedCounters(const core::FrameCounters& counters);
+// Each counter's contribution before the average, in the scene table's
+// order: its frames weighted as its row says.
+std::array<double, effects::kSceneCount> WeightedCounters(const effects::FrameCounters& counters);
 // The average of the weighted counters, unrounded.
-double UnroundedScore(const core::FrameCounters& counters);
+double UnroundedScore(const effects::FrameCounters& counters);
 // Rounded to the nearest integer, ties to even.
-int32_t BenchmarkScore(const core::FrameCounters& counters);
+int32_t BenchmarkScore(const effects::FrameCounters& counters);
 // The report's exact text, CR LF line ends.
 std::string FormatBenchmarkReport(int32_t score);
 // Writes the report for SceneFrameCounters to the console.
@@ -37,12 +36,12 @@ struct FrameLog {
 
 // Adds one frame at demo time t: every scene whose counter moved between
 // before and after drew in it.
-void RecordFrame(FrameLog& log, float t, const core::FrameCounters& before, const core::FrameCounters& after,
+void RecordFrame(FrameLog& log, float t, const effects::FrameCounters& before, const effects::FrameCounters& after,
                  double seconds);
 
 // A run as the frame loop left it: its counters and its frames.
 struct RunRecord {
-    core::FrameCounters counters;
+    effects::FrameCounters counters;
     FrameLog frames;
 };
 

@@ -6,15 +6,10 @@
 #include "core/shared.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
-#include "effects/android_scene.h"
-#include "effects/city_data.h"
 #include "effects/fly_mode.h"
-#include "effects/lens_scene.h"
+#include "effects/frame_strips.h"
 #include "effects/overlays.h"
-#include "effects/platform_scene.h"
-#include "effects/rotating_text_scene.h"
-#include "effects/star_scene.h"
-#include "effects/tunnel_scene.h"
+#include "effects/scene_table.h"
 #include "shell/benchmark.h"
 #include "shell/clock.h"
 #include "shell/console.h"
@@ -98,22 +93,20 @@ long ResidentKilobytes() {
     return kb;
 }
 
+// The frame overlay, then in demo mode the frame pictures, the closing
+// picture and every scene's assets in the scene table's order; fly mode
+// loads only the landscape.
 void LoadAssets() {
     assets::LoadRawTexture512x384("keret.raw", effects::FrameOverlayTexture);
     if (!FlyMode) {
-        for (int i = 0; i < core::kAnimFrameCount; ++i) {
+        for (int i = 0; i < effects::kAnimFrameCount; ++i) {
             const std::string name = std::to_string(i) + ".raw";
-            assets::LoadRawTextureRgb(name.c_str(), core::AnimFrameTextures[static_cast<size_t>(i)], 32, 32);
+            assets::LoadRawTextureRgb(name.c_str(), effects::AnimFrameTextures[static_cast<size_t>(i)], 32, 32);
         }
-        effects::LoadStarScene();
         effects::LoadClosingPicture();
-        effects::LoadLensScene();
-        effects::LoadRotatingTextScene();
-        effects::LoadTunnelScene();
-        effects::LoadPlatformScene();
-        effects::LoadAndroidScene();
     }
-    effects::LoadCityData();
+    for (const effects::SceneRow& scene : effects::kScenes)
+        if (!FlyMode || scene.flyMode) scene.load();
 }
 
 // Bytes in heap blocks now in use. Under AddressSanitizer malloc is the
@@ -149,7 +142,7 @@ int EndOfTimeline(const Options& options, int cycle, RunSink& sink) {
     PrintBenchmarkReport();
     if (options.loopCycles != 1)
         PrintResidentMemory(cycle);
-    Runs.back().counters = core::SceneFrameCounters;
+    Runs.back().counters = effects::SceneFrameCounters;
     const bool written = sink.EndOfTimeline(Runs);
     Shutdown();
     return sink.Finish(written ? 0 : 1);
@@ -162,7 +155,7 @@ int EndOfTimeline(const Options& options, int cycle, RunSink& sink) {
 void StartNextCycle(const Options& options, int cycle, RunState& runStart, RunSink& sink) {
     PrintBenchmarkReport();
     if (options.runs > 1) {
-        Runs.back().counters = core::SceneFrameCounters;
+        Runs.back().counters = effects::SceneFrameCounters;
         Runs.emplace_back();
     } else {
         PrintResidentMemory(cycle);
@@ -222,8 +215,8 @@ int FrameLoop(const Options& options, RunSink& sink) {
         std::optional<RunState> beforeAside;
         if (sink.FrameAside()) beforeAside = SaveRunState();
         const float t = DemoTime();
-        core::AnimFrameIndex = AnimFrameIndexFor(DemoTime());
-        const core::FrameCounters before = core::SceneFrameCounters;
+        effects::AnimFrameIndex = AnimFrameIndexFor(DemoTime());
+        const effects::FrameCounters before = effects::SceneFrameCounters;
         MoveScriptedMouse(options, step);
         DrawFrameContent(t);
         if (t > kTimelineEnd && beforeAside) {
@@ -247,7 +240,7 @@ int FrameLoop(const Options& options, RunSink& sink) {
         if (beforeAside) {
             RestoreRunState(*beforeAside);
         } else {
-            RecordFrame(Runs.back().frames, t, before, core::SceneFrameCounters,
+            RecordFrame(Runs.back().frames, t, before, effects::SceneFrameCounters,
                         std::chrono::duration<double>(Clock::now() - frameStart).count());
             ++step;
         }
@@ -297,7 +290,7 @@ int32_t AnimFrameIndexFor(float t) {
 }
 
 int RunDemo(const Options& options, RunSink& sink) {
-    core::SceneFrameCounters = core::FrameCounters{};
+    effects::SceneFrameCounters = effects::FrameCounters{};
     UseStreamClock = false;
     ConsoleLine("Quorvel - ombra!gearloft");
     ConsoleLine("");

@@ -13,9 +13,9 @@ namespace {
 
 instruments::Results OneRun() {
     std::vector<shell::RunRecord> runs(1);
-    core::FrameCounters counters;
+    effects::FrameCounters counters;
     for (int i = 0; i < 2900; i += 5) {
-        const core::FrameCounters before = counters;
+        const effects::FrameCounters before = counters;
         ++counters.star;
         shell::RecordFrame(runs[0].frames, static_cast<float>(i), before, counters, 0.01 + (i % 50) / 5000.0);
     }

@@ -20,15 +20,15 @@ using shell::RunRecord;
 // rotatingText, so per-scene membership, p99 and the median run show.
 std::vector<RunRecord> TwoRuns() {
     std::vector<RunRecord> runs(2);
-    core::FrameCounters counters;
+    effects::FrameCounters counters;
     for (int i = 1; i <= 100; ++i) {
-        const core::FrameCounters before = counters;
+        const effects::FrameCounters before = counters;
         ++counters.star;
         shell::RecordFrame(runs[0].frames, static_cast<float>(i), before, counters, i / 1000.0);
     }
     runs[0].counters = counters;
     counters = {};
-    core::FrameCounters before = counters;
+    effects::FrameCounters before = counters;
     ++counters.lens;
     shell::RecordFrame(runs[1].frames, 500, before, counters, 0.004);
     before = counters;
