@@ -5,9 +5,6 @@
 
 namespace core {
 
-FrameCounters SceneFrameCounters;
-std::array<TextureId, kAnimFrameCount> AnimFrameTextures{};
-int32_t AnimFrameIndex = 0;
 bool FixedRandomSeed = false;
 
 namespace {

@@ -11,6 +11,7 @@
 #include "display/rect.h"
 #include "effects/frame_strips.h"
 #include "effects/scene_renderer.h"
+#include "effects/scene_table.h"
 
 #include <GL/gl.h>
 
@@ -212,7 +213,7 @@ void DrawAndroidScene(float t) {
     // Normals follow the morph one frame late: this frame drew with last frame's.
     assets::ComputeMeshNormals(AndroidMesh);
     DrawFrameStrip(1.23f, 0.38f);
-    ++core::SceneFrameCounters.android;
+    ++SceneFrameCounters.android;
 }
 
 }  // namespace effects

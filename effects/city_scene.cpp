@@ -7,6 +7,7 @@
 #include "effects/city_data.h"
 #include "effects/motion_curves.h"
 #include "effects/scene_state.h"
+#include "effects/scene_table.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -241,7 +242,7 @@ void DrawCityScene(float t) {
     DrawCredits(t);
     if (t > 4.0f) DrawNamesBand(t);
     glEnable(GL_DEPTH_TEST);
-    ++core::SceneFrameCounters.city;
+    ++SceneFrameCounters.city;
 }
 
 }  // namespace effects

@@ -12,6 +12,9 @@
 
 namespace effects {
 
+std::array<TextureId, kAnimFrameCount> AnimFrameTextures{};
+int32_t AnimFrameIndex = 0;
+
 namespace {
 
 constexpr int32_t kFrameStep = 59;
@@ -20,8 +23,8 @@ constexpr display::TexRect kCellTexture{0.0f, 0.0f, 0.98f, 0.98f};
 
 // A frame number outside the loaded pictures shows the nearest one.
 TextureId FrameTexture(int32_t frame) {
-    const int32_t clamped = std::clamp<int32_t>(frame, 0, core::kAnimFrameCount - 1);
-    return core::AnimFrameTextures[clamped];
+    const int32_t clamped = std::clamp<int32_t>(frame, 0, kAnimFrameCount - 1);
+    return AnimFrameTextures[clamped];
 }
 
 }  // namespace
@@ -73,17 +76,17 @@ void DrawFrameStrip(float x, float y) {
 
     const float middleX = static_cast<float>(x + 0.25);
     const float lastX = static_cast<float>(middleX + 0.25);
-    DrawFrameCell(core::AnimFrameIndex - kFrameStep, x, y);
-    DrawFrameCell(core::AnimFrameIndex, middleX, y);
-    DrawFrameCell(core::AnimFrameIndex + kFrameStep, lastX, y);
+    DrawFrameCell(AnimFrameIndex - kFrameStep, x, y);
+    DrawFrameCell(AnimFrameIndex, middleX, y);
+    DrawFrameCell(AnimFrameIndex + kFrameStep, lastX, y);
 }
 
 void DrawFrameColumn(float x, float y) {
     const float middleY = static_cast<float>(y + 0.167);
     const float lastY = static_cast<float>(middleY + 0.167);
-    DrawFrameCell(core::AnimFrameIndex - kFrameStep, x, y);
-    DrawFrameCell(core::AnimFrameIndex, x, middleY);
-    DrawFrameCell(core::AnimFrameIndex + kFrameStep, x, lastY);
+    DrawFrameCell(AnimFrameIndex - kFrameStep, x, y);
+    DrawFrameCell(AnimFrameIndex, x, middleY);
+    DrawFrameCell(AnimFrameIndex + kFrameStep, x, lastY);
 }
 
 }  // namespace effects

@@ -8,6 +8,7 @@
 #include "effects/motion_curves.h"
 #include "effects/overlays.h"
 #include "effects/scene_state.h"
+#include "effects/scene_table.h"
 
 #include <GL/gl.h>
 
@@ -149,7 +150,7 @@ void DrawLensScene(float t) {
     DrawFrameStrip(0.041f, 0.246f);
     if (t < kFadeInLength) DrawFade(static_cast<float>(1 - t / kFadeInLength));
 
-    ++core::SceneFrameCounters.lens;
+    ++SceneFrameCounters.lens;
 }
 
 namespace detail {

@@ -7,6 +7,7 @@
 #include "core/shared.h"
 #include "display/rect.h"
 #include "effects/frame_strips.h"
+#include "effects/scene_table.h"
 
 #include <GL/gl.h>
 
@@ -235,7 +236,7 @@ void DrawPlatformScene(float t) {
     glEnable(GL_DEPTH_TEST);
 
     DrawFrameStrip(0.06f, 0.26f);
-    ++core::SceneFrameCounters.platform;
+    ++SceneFrameCounters.platform;
 }
 
 }  // namespace effects

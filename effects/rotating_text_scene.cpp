@@ -5,6 +5,7 @@
 #include "display/rect.h"
 #include "effects/frame_strips.h"
 #include "effects/motion_curves.h"
+#include "effects/scene_table.h"
 
 #include <GL/gl.h>
 
@@ -62,7 +63,7 @@ void DrawRotatingTextScene(float t, float level) {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 
-    ++core::SceneFrameCounters.rotatingText;
+    ++SceneFrameCounters.rotatingText;
 }
 
 namespace detail {

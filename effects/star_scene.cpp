@@ -6,6 +6,7 @@
 #include "display/rect.h"
 #include "effects/overlays.h"
 #include "effects/scene_renderer.h"
+#include "effects/scene_table.h"
 
 #include <GL/gl.h>
 
@@ -185,7 +186,7 @@ void DrawStarScene(float t) {
 
     if (tl > 26.3) DrawFade(static_cast<float>((tl - 26.3) * 2));
 
-    ++core::SceneFrameCounters.star;
+    ++SceneFrameCounters.star;
 }
 
 namespace detail {

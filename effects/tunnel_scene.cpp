@@ -6,6 +6,7 @@
 #include "effects/frame_strips.h"
 #include "effects/motion_curves.h"
 #include "effects/scene_state.h"
+#include "effects/scene_table.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -188,7 +189,7 @@ void DrawTunnelScene(float t) {
     SetRingAngle(3.0 * t);  // the ring turns 3 degrees per unit of t
     DrawFrameStrip(1.22f, 0.25f);
 
-    ++core::SceneFrameCounters.tunnel;
+    ++SceneFrameCounters.tunnel;
 }
 
 namespace detail {

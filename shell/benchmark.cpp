@@ -1,5 +1,6 @@
 #include "shell/benchmark.h"
 
+#include "effects/scene_table.h"
 #include "shell/console.h"
 
 #include <cmath>
@@ -7,25 +8,23 @@
 
 namespace shell {
 
-std::array<double, 7> WeightedCounters(const core::FrameCounters& c) {
-    return {
-        static_cast<double>(c.star) / 1.438,
-        static_cast<double>(c.lens) * 1.5361,
-        static_cast<double>(c.rotatingText) * 2.7933,
-        static_cast<double>(c.tunnel) * 1.5197,
-        static_cast<double>(c.platform) * 1.5974,
-        static_cast<double>(c.android) / 1.416,
-        static_cast<double>(c.city) / 1.107,
-    };
+std::array<double, effects::kSceneCount> WeightedCounters(const effects::FrameCounters& counters) {
+    std::array<double, effects::kSceneCount> terms{};
+    for (size_t i = 0; i < effects::kSceneCount; ++i) {
+        const effects::SceneRow& scene = effects::kScenes[i];
+        const double frames = counters.*scene.counter;
+        terms[i] = scene.weight.divides ? frames / scene.weight.factor : frames * scene.weight.factor;
+    }
+    return terms;
 }
 
-double UnroundedScore(const core::FrameCounters& counters) {
+double UnroundedScore(const effects::FrameCounters& counters) {
     double sum = 0;
-    for (double term : WeightedCounters(counters)) sum += term;  // in counter order
-    return sum / 7;
+    for (double term : WeightedCounters(counters)) sum += term;  // in the table's order
+    return sum / effects::kSceneCount;
 }
 
-int32_t BenchmarkScore(const core::FrameCounters& counters) {
+int32_t BenchmarkScore(const effects::FrameCounters& counters) {
     // nearbyint rounds to nearest with ties to even in the default rounding mode.
     return static_cast<int32_t>(std::nearbyint(UnroundedScore(counters)));
 }
@@ -50,9 +49,21 @@ std::string FormatBenchmarkReport(int32_t score) {
 }
 
 void PrintBenchmarkReport() {
-    const std::string report = FormatBenchmarkReport(BenchmarkScore(core::SceneFrameCounters));
+    const std::string report = FormatBenchmarkReport(BenchmarkScore(effects::SceneFrameCounters));
     std::fwrite(report.data(), 1, report.size(), Console());
     std::fflush(Console());
+}
+
+void RecordFrame(FrameLog& log, float t, const effects::FrameCounters& before, const effects::FrameCounters& after,
+                 double seconds) {
+    const auto b = effects::CounterValues(before);
+    const auto a = effects::CounterValues(after);
+    uint8_t scenes = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) scenes = static_cast<uint8_t>(scenes | (1u << i));
+    log.demoTimes.push_back(t);
+    log.frameMs.push_back(static_cast<float>(seconds * 1000));
+    log.scenes.push_back(scenes);
 }
 
 }  // namespace shell

@@ -1,24 +1,48 @@
-// The benchmark: the scenes' frame counters weighted into one score, and
-// the report printed at the end of the timeline.
+// The benchmark: the scenes' frame counters weighted into one score, the
+// report printed at the end of the timeline, and the record of each run's
+// frames that the instruments summarise.
 #pragma once
 
-#include "core/shared.h"
+#include "effects/scene_table.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace shell {
 
-// Each counter's contribution before the average: counter x weight (or / divisor).
-std::array<double, 7> WeightedCounters(const core::FrameCounters& counters);
+// Each counter's contribution before the average, in the scene table's
+// order: its frames weighted as its row says.
+std::array<double, effects::kSceneCount> WeightedCounters(const effects::FrameCounters& counters);
 // The average of the weighted counters, unrounded.
-double UnroundedScore(const core::FrameCounters& counters);
+double UnroundedScore(const effects::FrameCounters& counters);
 // Rounded to the nearest integer, ties to even.
-int32_t BenchmarkScore(const core::FrameCounters& counters);
+int32_t BenchmarkScore(const effects::FrameCounters& counters);
 // The report's exact text, CR LF line ends.
 std::string FormatBenchmarkReport(int32_t score);
 // Writes the report for SceneFrameCounters to the console.
 void PrintBenchmarkReport();
+
+// The presented frames of one run: demo time and frame time of each, and
+// which scenes drew in it. Two floats and a byte a frame: a run at 640x480
+// of about 15000 frames keeps some 135 KB, and a whole timeline at any rate
+// a driver manages stays within a few megabytes.
+struct FrameLog {
+    std::vector<float> demoTimes;
+    std::vector<float> frameMs;
+    std::vector<uint8_t> scenes;  // bit i: scene i in the counters' order drew in the frame
+};
+
+// Adds one frame at demo time t: every scene whose counter moved between
+// before and after drew in it.
+void RecordFrame(FrameLog& log, float t, const effects::FrameCounters& before, const effects::FrameCounters& after,
+                 double seconds);
+
+// A run as the frame loop left it: its counters and its frames.
+struct RunRecord {
+    effects::FrameCounters counters;
+    FrameLog frames;
+};
 
 }  // namespace shell

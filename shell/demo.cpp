@@ -6,27 +6,17 @@
 #include "core/shared.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
-#include "effects/android_scene.h"
-#include "effects/city_data.h"
 #include "effects/fly_mode.h"
-#include "effects/lens_scene.h"
+#include "effects/frame_strips.h"
 #include "effects/overlays.h"
-#include "effects/platform_scene.h"
-#include "effects/rotating_text_scene.h"
-#include "effects/star_scene.h"
-#include "effects/tunnel_scene.h"
+#include "effects/scene_table.h"
 #include "shell/benchmark.h"
-#include "shell/capture.h"
-#include "shell/chart.h"
 #include "shell/clock.h"
 #include "shell/console.h"
-#include "shell/contact_sheet.h"
-#include "shell/machine.h"
-#include "shell/results.h"
+#include "shell/run_sink.h"
 #include "shell/run_state.h"
 #include "shell/setup_dialog.h"
 #include "shell/timeline.h"
-#include "shell/validate.h"
 
 #include <GL/gl.h>
 #include <malloc.h>
@@ -61,10 +51,7 @@ constexpr double kFramesPerUnit = 7.405612244897959;  // 2903 / 392
 constexpr const char* kArchiveName = "Quorvel.yip";
 
 bool FlyMode = false;
-CaptureSettings LastCapture;  // to start a capture over for --loop
-RunDescription Description;   // what the results file, a chart and validation say of the run
 std::vector<RunRecord> Runs;  // the runs of --runs so far, the current one last
-RgbImage ValidationLoading;   // the loading screen drawn for --validate
 
 // One line when the pack cannot be used as a whole: the loaders then report
 // each missing asset, and the run goes on without them.
@@ -106,78 +93,20 @@ long ResidentKilobytes() {
     return kb;
 }
 
+// The frame overlay, then in demo mode the frame pictures, the closing
+// picture and every scene's assets in the scene table's order; fly mode
+// loads only the landscape.
 void LoadAssets() {
     assets::LoadRawTexture512x384("keret.raw", effects::FrameOverlayTexture);
     if (!FlyMode) {
-        for (int i = 0; i < core::kAnimFrameCount; ++i) {
+        for (int i = 0; i < effects::kAnimFrameCount; ++i) {
             const std::string name = std::to_string(i) + ".raw";
-            assets::LoadRawTextureRgb(name.c_str(), core::AnimFrameTextures[static_cast<size_t>(i)], 32, 32);
+            assets::LoadRawTextureRgb(name.c_str(), effects::AnimFrameTextures[static_cast<size_t>(i)], 32, 32);
         }
-        effects::LoadStarScene();
         effects::LoadClosingPicture();
-        effects::LoadLensScene();
-        effects::LoadRotatingTextScene();
-        effects::LoadTunnelScene();
-        effects::LoadPlatformScene();
-        effects::LoadAndroidScene();
     }
-    effects::LoadCityData();
-}
-
-std::string GlString(GLenum name) {
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
-    return text ? text : "";
-}
-
-RunDescription DescribeRun(const Options& options) {
-    RunDescription run;
-    run.commandLine = options.commandLine;
-    run.glVendor = GlString(GL_VENDOR);
-    run.glRenderer = GlString(GL_RENDERER);
-    run.glVersion = GlString(GL_VERSION);
-    // The size the picture is drawn at: the mode's, or its area of a desktop.
-    run.width = display::PictureArea().width;
-    run.height = display::PictureArea().height;
-    run.colourBits = DisplaySettings.colourBits;
-    run.fullScreen = DisplaySettings.fullScreen;
-    run.pacedSwaps = display::SwapsPaced();
-    if (IsFixedStepRun(options)) run.clockSource = "fixed step, " + std::to_string(options.fps) + " frames per second";
-    else run.clockSource = UseStreamClock ? "music stream position" : "system millisecond timer";
-    DescribeMachine(run);
-    return run;
-}
-
-// Starts a capture or contact-sheet run; false when its output cannot be made.
-bool SetUpCapture(const Options& options) {
-    if (!IsFixedStepRun(options)) return true;
-    CaptureSettings capture;
-    capture.directory = options.capturePath.value_or("");
-    capture.fps = options.fps;
-    capture.atTimes = options.atTimes;
-    capture.keepThumbnails = !options.contactSheetPath.empty();
-    if (capture.keepThumbnails && capture.atTimes.empty()) capture.atTimes = DefaultContactSheetTimes(FlyMode);
-    if (IsValidationRun(options)) {
-        capture.fps = kValidationFps;
-        capture.atTimes = ValidationTimes();
-        capture.keepThumbnails = true;
-        // Drawn aside: the timeline starts from the state loading left.
-        const RunState loaded = SaveRunState();
-        ValidationLoading = DrawValidationLoadingStep();
-        RestoreRunState(loaded);
-    }
-    LastCapture = capture;
-    return BeginCapture(capture);
-}
-
-// Writes what a capture leaves besides its frames; the exit code.
-int FinishCapture(const Options& options, int exitCode) {
-    if (!CaptureActive()) return exitCode;
-    if (!EndCapture()) exitCode = 1;
-    if (IsValidationRun(options))
-        return exitCode != 0 ? exitCode : FinishValidation(options, Description, ValidationLoading, CapturedMoments());
-    if (options.contactSheetPath.empty()) return exitCode;
-    if (!WritePng(options.contactSheetPath, BuildContactSheet(CapturedMoments(), FlyMode))) return 1;
-    return exitCode;
+    for (const effects::SceneRow& scene : effects::kScenes)
+        if (!FlyMode || scene.flyMode) scene.load();
 }
 
 // Bytes in heap blocks now in use. Under AddressSanitizer malloc is the
@@ -207,30 +136,26 @@ void Shutdown() {
     display::DestroyDisplayWindow();
 }
 
-// The end of the timeline: the report, the summary of --runs, the results
-// file and the chart, teardown.
-int EndOfTimeline(const Options& options, int cycle) {
+// The end of the timeline: the report, what the instruments make of the
+// runs (the summary of --runs, the results file, the chart), teardown.
+int EndOfTimeline(const Options& options, int cycle, RunSink& sink) {
     PrintBenchmarkReport();
     if (options.loopCycles != 1)
         PrintResidentMemory(cycle);
-    Runs.back().counters = core::SceneFrameCounters;
-    const Results results = CollectResults(Description, Runs);
-    if (options.runs > 1) std::fprintf(stderr, "%s\n", FormatRunsLine(results.summary).c_str());
-    bool written = true;
-    if (!options.resultsPath.empty()) written = WriteResultsFile(options.resultsPath, results);
-    if (!options.chartPath.empty()) written = DrawFrameTimeChart(results, options.chartPath) && written;
+    Runs.back().counters = effects::SceneFrameCounters;
+    const bool written = sink.EndOfTimeline(Runs);
     Shutdown();
-    return FinishCapture(options, written ? 0 : 1);
+    return sink.Finish(written ? 0 : 1);
 }
 
 // --loop and --runs: the end of one cycle. Prints the report (and for
 // --loop the resident memory), then starts the timeline over from the state
 // start-up left (scenes, counters, random source, GL state): a capture from
 // its first frame, otherwise the music and the clock from the start.
-void StartNextCycle(const Options& options, int cycle, RunState& runStart) {
+void StartNextCycle(const Options& options, int cycle, RunState& runStart, RunSink& sink) {
     PrintBenchmarkReport();
     if (options.runs > 1) {
-        Runs.back().counters = core::SceneFrameCounters;
+        Runs.back().counters = effects::SceneFrameCounters;
         Runs.emplace_back();
     } else {
         PrintResidentMemory(cycle);
@@ -238,9 +163,8 @@ void StartNextCycle(const Options& options, int cycle, RunState& runStart) {
     }
     RestoreRunState(runStart);
     runStart = SaveRunState();
-    if (CaptureActive()) {
-        EndCapture();
-        BeginCapture(LastCapture);
+    if (sink.Capturing()) {
+        sink.Restart();
         return;
     }
     audio::StopMusic();
@@ -271,8 +195,8 @@ void DrawFrameContent(float t) {
 
 void ClearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
 
-int FrameLoop(const Options& options) {
-    Description = DescribeRun(options);
+int FrameLoop(const Options& options, RunSink& sink) {
+    sink.Start();
     Runs.assign(1, RunRecord{});
     const int cycles = options.runs > 1 ? options.runs : options.loopCycles;
     using Clock = std::chrono::steady_clock;
@@ -283,16 +207,16 @@ int FrameLoop(const Options& options) {
         // A quit ends the run here, before the clock is read.
         if (!display::PumpMessages()) {
             Shutdown();
-            return FinishCapture(options, display::QuitExitCode());
+            return sink.Finish(display::QuitExitCode());
         }
         const Clock::time_point frameStart = Clock::now();
         // An --at moment between two grid frames is drawn aside: whatever it
         // changes is put back afterwards, so the run goes on as without it.
         std::optional<RunState> beforeAside;
-        if (CaptureActive() && PrepareCaptureFrame()) beforeAside = SaveRunState();
+        if (sink.FrameAside()) beforeAside = SaveRunState();
         const float t = DemoTime();
-        core::AnimFrameIndex = AnimFrameIndexFor(DemoTime());
-        const core::FrameCounters before = core::SceneFrameCounters;
+        effects::AnimFrameIndex = AnimFrameIndexFor(DemoTime());
+        const effects::FrameCounters before = effects::SceneFrameCounters;
         MoveScriptedMouse(options, step);
         DrawFrameContent(t);
         if (t > kTimelineEnd && beforeAside) {
@@ -300,35 +224,35 @@ int FrameLoop(const Options& options) {
             beforeAside.reset();
         }
         if (t > kTimelineEnd && (cycles == 0 || cycle < cycles)) {
-            StartNextCycle(options, cycle++, runStart);
+            StartNextCycle(options, cycle++, runStart, sink);
             step = 0;
             ClearBuffers();
             continue;
         }
-        if (t > kTimelineEnd) return EndOfTimeline(options, cycle);
+        if (t > kTimelineEnd) return EndOfTimeline(options, cycle, sink);
         effects::DrawFrameOverlay();
-        if (CaptureActive() && !CaptureFrame(t)) {
+        if (!sink.TakeFrame(t)) {
             Shutdown();
-            FinishCapture(options, 1);
+            sink.Finish(1);
             return 1;
         }
         display::PresentFrame();
         if (beforeAside) {
             RestoreRunState(*beforeAside);
         } else {
-            RecordFrame(Runs.back().frames, t, before, core::SceneFrameCounters,
+            RecordFrame(Runs.back().frames, t, before, effects::SceneFrameCounters,
                         std::chrono::duration<double>(Clock::now() - frameStart).count());
             ++step;
         }
         // Cleared under the state the last frame along the timeline left.
         ClearBuffers();
-        if (CaptureActive() && FinishCaptureFrame()) {
+        if (sink.FrameDone()) {
             // Every requested moment is written: no need to play on.
             Shutdown();
-            return FinishCapture(options, 0);
+            return sink.Finish(0);
         }
     }
-    return FinishCapture(options, display::QuitExitCode());
+    return sink.Finish(display::QuitExitCode());
 }
 
 void ChooseDisplaySettings(const Options& options) {
@@ -366,8 +290,8 @@ int32_t AnimFrameIndexFor(float t) {
     return static_cast<int32_t>(std::nearbyint(static_cast<double>(t) / kFramesPerUnit));
 }
 
-int RunDemo(const Options& options) {
-    core::SceneFrameCounters = core::FrameCounters{};
+int RunDemo(const Options& options, RunSink& sink) {
+    effects::SceneFrameCounters = effects::FrameCounters{};
     UseStreamClock = false;
     ConsoleLine("Quorvel - ombra!gearloft");
     ConsoleLine("");
@@ -391,14 +315,14 @@ int RunDemo(const Options& options) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
-    if (!SetUpCapture(options)) {
+    if (!sink.Prepare()) {
         Shutdown();
         return 1;
     }
     audio::PlayMusic();
     ResetDemoClock();
     ConsoleLine("launching demo");
-    return FrameLoop(options);
+    return FrameLoop(options, sink);
 }
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/options.h"
+#include "shell/run_sink.h"
 
 #include <cstdint>
 
@@ -10,8 +11,9 @@ namespace shell {
 // AnimFrameIndex for a demo time: round(t / (2903 / 392)), ties to even.
 int32_t AnimFrameIndexFor(float t);
 
-// Runs the demo as the options say and returns the exit code (some paths
-// end the process directly: the dialog's failure, fatal errors).
-int RunDemo(const Options& options);
+// Runs the demo as the options say, handing its frames and runs to the
+// sink, and returns the exit code (some paths end the process directly: the
+// dialog's failure, fatal errors).
+int RunDemo(const Options& options, RunSink& sink);
 
 }  // namespace shell

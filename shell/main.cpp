@@ -1,17 +1,43 @@
-// quorvel: the demo and benchmark. Reads the switches and long options and
-// runs the demo.
+// quorvel: the demo and benchmark. Reads the switches and long options, and
+// runs the demo with the benchmark's instruments attached, or one of the
+// instruments on its own (comparisons, charts of results files).
 #include "display/window.h"
+#include "instruments/compare.h"
+#include "instruments/instruments.h"
+#include "instruments/validate.h"
 #include "platform/console.h"
-#include "shell/compare.h"
 #include "shell/console.h"
 #include "shell/demo.h"
 #include "shell/options.h"
 #include "shell/timeline.h"
-#include "shell/validate.h"
 
 #include <cstdio>
 #include <string>
 
+namespace {
+
+// What the command line asks of the instruments, in their own terms.
+instruments::InstrumentSettings InstrumentsFor(const shell::Options& options) {
+    instruments::InstrumentSettings settings;
+    settings.commandLine = options.commandLine;
+    if (shell::IsFixedStepRun(options))
+        settings.clockSource = "fixed step, " + std::to_string(options.fps) + " frames per second";
+    else settings.clockSource = options.streamClock ? "music stream position" : "system millisecond timer";
+    settings.flyMode = options.flyMode;
+    settings.capture = shell::IsFixedStepRun(options);
+    settings.captureOutput.directory = options.capturePath.value_or("");
+    settings.captureOutput.fps = options.fps;
+    settings.captureOutput.atTimes = options.atTimes;
+    settings.contactSheetPath = options.contactSheetPath;
+    settings.validation = shell::IsValidationRun(options);
+    settings.referencesDir = options.referencesDir;
+    settings.differencesDir = options.validateDir.value_or("");
+    settings.resultsPath = options.resultsPath;
+    settings.chartPath = options.chartPath;
+    return settings;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::UseBinaryStandardOutput();
@@ -33,9 +59,9 @@ int main(int argc, char** argv) {
         std::fputs(shell::DescribeTimeline().c_str(), stdout);
         return 0;
     }
-    if (options.compare) return shell::RunComparison(options);
-    if (shell::ChartsResultsFile(options)) return shell::ChartResultsFile(options);
-    if (options.validateDir && !shell::ReferencesFitPack()) return 1;
+    if (options.compare) return instruments::RunComparison(options.files, options.chartPath);
+    if (shell::ChartsResultsFile(options)) return instruments::ChartResultsFile(options.files.front(), options.chartPath);
+    if (options.validateDir && !instruments::ReferencesFitPack()) return 1;
     // Raw frames own standard output; the console lines move to standard error.
     // A reader that goes away (ffmpeg ending early) shows up as a write error,
     // reported in one line, instead of killing the program.
@@ -44,5 +70,6 @@ int main(int argc, char** argv) {
         platform::IgnoreBrokenPipe();
     }
     display::InstallSignalHandlers();
-    return shell::RunDemo(options);
+    instruments::Instruments attached(InstrumentsFor(options));
+    return shell::RunDemo(options, attached);
 }

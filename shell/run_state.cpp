@@ -2,17 +2,18 @@
 
 #include "assets/tri_mesh.h"
 #include "display/saved_render_state.h"
+#include "effects/scene_table.h"
 
 namespace shell {
 
 RunState SaveRunState() {
     display::SaveRenderState();
-    return RunState{effects::Scenes, core::SceneFrameCounters, core::SaveRandom(), assets::KeepCallerMatrices};
+    return RunState{effects::Scenes, effects::SceneFrameCounters, core::SaveRandom(), assets::KeepCallerMatrices};
 }
 
 void RestoreRunState(const RunState& state) {
     effects::Scenes = state.scenes;
-    core::SceneFrameCounters = state.counters;
+    effects::SceneFrameCounters = state.counters;
     core::RestoreRandom(state.random);
     assets::KeepCallerMatrices = state.keepCallerMatrices;
     display::RestoreRenderState();

@@ -8,12 +8,13 @@
 
 #include "core/shared.h"
 #include "effects/scene_state.h"
+#include "effects/scene_table.h"
 
 namespace shell {
 
 struct RunState {
     effects::SceneState scenes;
-    core::FrameCounters counters;
+    effects::FrameCounters counters;
     core::RandomState random;
     bool keepCallerMatrices = false;
 };

@@ -1,13 +1,6 @@
 #include "shell/timeline.h"
 
-#include "effects/android_scene.h"
-#include "effects/city_scene.h"
-#include "effects/lens_scene.h"
 #include "effects/overlays.h"
-#include "effects/platform_scene.h"
-#include "effects/rotating_text_scene.h"
-#include "effects/star_scene.h"
-#include "effects/tunnel_scene.h"
 
 #include <cstdio>
 #include <limits>
@@ -33,7 +26,7 @@ struct TimelineRow {
 
 constexpr float kNoLowerBound = -std::numeric_limits<float>::infinity();
 
-const std::array<TimelineRow, 20> kTimeline{{
+constexpr std::array<TimelineRow, 20> kTimeline{{
     {kNoLowerBound, 436, true, TimelineCall::Star, [](double t) { return t / 16; }, nullptr, "T / 16"},
     {436, 640, false, TimelineCall::Lens, [](double t) { return 4 * (t - 436); }, nullptr, "4 * (T - 436)"},
     {625, 640, false, TimelineCall::Fade, [](double t) { return (t - 625) / 15; }, nullptr, "(T - 625) / 15"},
@@ -65,41 +58,54 @@ bool WindowContains(const TimelineRow& row, float t) {
     return row.lo < t && t <= row.hi;
 }
 
+bool IsScene(TimelineCall call) { return call < TimelineCall::ClosingPicture; }
+
+size_t SceneOf(TimelineCall call) { return static_cast<size_t>(call); }
+
 void Dispatch(const TimelineStep& step) {
-    const float a = step.args[0];
-    switch (step.call) {
-    case TimelineCall::Star: effects::DrawStarScene(a); break;
-    case TimelineCall::Lens: effects::DrawLensScene(a); break;
-    case TimelineCall::RotatingText: effects::DrawRotatingTextScene(a, step.args[1]); break;
-    case TimelineCall::Tunnel: effects::DrawTunnelScene(a); break;
-    case TimelineCall::Android: effects::DrawAndroidScene(a); break;
-    case TimelineCall::Platform: effects::DrawPlatformScene(a); break;
-    case TimelineCall::City: effects::DrawCityScene(a); break;
-    case TimelineCall::ClosingPicture: effects::DrawClosingPicture(); break;
-    case TimelineCall::Fade: effects::DrawFade(a); break;
-    }
+    if (IsScene(step.call)) effects::kScenes[SceneOf(step.call)].draw(step.args[0], step.args[1]);
+    else if (step.call == TimelineCall::ClosingPicture) effects::DrawClosingPicture();
+    else effects::DrawFade(step.args[0]);
+}
+
+TimelineStep StepOf(const TimelineRow& row, int number, float t) {
+    const double time = t;
+    TimelineStep step;
+    step.row = number;
+    step.call = row.call;
+    if (row.first) step.args[static_cast<size_t>(step.argCount++)] = static_cast<float>(row.first(time));
+    if (row.second) step.args[static_cast<size_t>(step.argCount++)] = static_cast<float>(row.second(time));
+    return step;
+}
+
+// Each scene's row of the timeline, in the scene table's order.
+constexpr std::array<SceneWindow, effects::kSceneCount> WindowsOf(const std::array<TimelineRow, 20>& timeline) {
+    std::array<SceneWindow, effects::kSceneCount> windows{};
+    for (const TimelineRow& row : timeline)
+        if (row.call < TimelineCall::ClosingPicture) windows[static_cast<size_t>(row.call)] = {row.call, row.lo, row.hi};
+    return windows;
 }
 
 }  // namespace
 
+const std::array<SceneWindow, effects::kSceneCount> kSceneWindows = WindowsOf(kTimeline);
+
 TimelineFrame TimelineAt(float t) {
     TimelineFrame frame;
-    const double time = t;
-    for (size_t i = 0; i < kTimeline.size(); ++i) {
-        const TimelineRow& row = kTimeline[i];
-        if (!WindowContains(row, t)) continue;
-        TimelineStep& step = frame.steps[static_cast<size_t>(frame.count++)];
-        step.row = static_cast<int>(i) + 1;
-        step.call = row.call;
-        if (row.first) step.args[static_cast<size_t>(step.argCount++)] = static_cast<float>(row.first(time));
-        if (row.second) step.args[static_cast<size_t>(step.argCount++)] = static_cast<float>(row.second(time));
-    }
+    for (size_t i = 0; i < kTimeline.size(); ++i)
+        if (WindowContains(kTimeline[i], t))
+            frame.steps[static_cast<size_t>(frame.count++)] = StepOf(kTimeline[i], static_cast<int>(i) + 1, t);
     return frame;
 }
 
 void RunTimeline(float t) {
     const TimelineFrame frame = TimelineAt(t);
     for (int i = 0; i < frame.count; ++i) Dispatch(frame.steps[static_cast<size_t>(i)]);
+}
+
+void DrawSceneAt(size_t scene, float t) {
+    for (size_t i = 0; i < kTimeline.size(); ++i)
+        if (kTimeline[i].call == kSceneWindows[scene].call) Dispatch(StepOf(kTimeline[i], static_cast<int>(i) + 1, t));
 }
 
 std::string DescribeTimeline() {
@@ -119,18 +125,8 @@ std::string DescribeTimeline() {
 }
 
 std::string_view TimelineCallName(TimelineCall call) {
-    switch (call) {
-    case TimelineCall::Star: return "star";
-    case TimelineCall::Lens: return "lens";
-    case TimelineCall::RotatingText: return "rotatingText";
-    case TimelineCall::Tunnel: return "tunnel";
-    case TimelineCall::Android: return "android";
-    case TimelineCall::Platform: return "platform";
-    case TimelineCall::City: return "city";
-    case TimelineCall::ClosingPicture: return "closingPicture";
-    case TimelineCall::Fade: return "fade";
-    }
-    return "?";
+    if (IsScene(call)) return effects::kScenes[SceneOf(call)].name;
+    return call == TimelineCall::ClosingPicture ? "closingPicture" : "fade";
 }
 
 }  // namespace shell

@@ -2,6 +2,8 @@
 // and its argument expressions, walked top to bottom every frame.
 #pragma once
 
+#include "effects/scene_table.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,7 +13,10 @@ namespace shell {
 
 inline constexpr float kTimelineEnd = 2900.0f;
 
-enum class TimelineCall { Star, Lens, RotatingText, Tunnel, Android, Platform, City, ClosingPicture, Fade };
+// What a row calls: a scene of effects::kScenes (the scene calls come first,
+// in the table's order, so that a call's number is its scene's row), the
+// closing picture or a fade.
+enum class TimelineCall { Star, Lens, RotatingText, Tunnel, Platform, Android, City, ClosingPicture, Fade };
 
 // One call a frame makes: the table row (1..20), what is called and the
 // arguments exactly as passed (rounded to float).
@@ -32,22 +37,18 @@ TimelineFrame TimelineAt(float t);
 // Makes the calls due at t.
 void RunTimeline(float t);
 
-// The scene rows' windows in the benchmark counters' order, for results and tests.
+// Each scene's window of demo time, in the scene table's order, for the
+// instruments and tests.
 struct SceneWindow {
     TimelineCall call;
-    std::string_view name;   // the benchmark counter's name
-    float lo;                // window lo < T <= hi; the first row is T < hi
+    float lo;  // window lo < T <= hi; the first row is T < hi (lo is minus infinity)
     float hi;
 };
-inline constexpr std::array<SceneWindow, 7> kSceneWindows{{
-    {TimelineCall::Star, "star", -1.0f, 436.0f},
-    {TimelineCall::Lens, "lens", 436.0f, 640.0f},
-    {TimelineCall::RotatingText, "rotatingText", 625.0f, 840.0f},
-    {TimelineCall::Tunnel, "tunnel", 840.0f, 1035.0f},
-    {TimelineCall::Platform, "platform", 1675.0f, 2050.0f},
-    {TimelineCall::Android, "android", 1035.0f, 1675.0f},
-    {TimelineCall::City, "city", 2050.0f, 2700.0f},
-}};
+extern const std::array<SceneWindow, effects::kSceneCount> kSceneWindows;
+
+// Draws scene i of the table as the timeline does at demo time t, whether
+// or not its window is open there (the scene bench).
+void DrawSceneAt(size_t scene, float t);
 
 std::string_view TimelineCallName(TimelineCall call);
 // The table as text, one row a line (--list-scenes).

@@ -7,20 +7,23 @@
 //   quorvel-scene-bench [--scenes star,lens,...] [--frames N] [--warmup N]
 //                       [--max-seconds S] [--no-empty]
 #include "bench/scenes/scene_table.h"
+#include "effects/frame_strips.h"
 
 #include "archive/archive.h"
 #include "assets/raw_texture.h"
 #include "assets/tri_mesh.h"
 #include "core/shared.h"
 #include "display/loading_screen.h"
-#include "effects/city_data.h"
 #include "effects/overlays.h"
 #include "effects/scene_renderer.h"
+#include "shell/demo.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +36,6 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr double kUnitsPerAnimFrame = 7.405612244897959;
-// The loaders' order at start-up; it fixes the random draws each one makes.
-const char* const kLoadOrder[] = {"star", "lens", "rotatingText", "tunnel", "platform", "android"};
 
 struct Options {
     std::vector<std::string> scenes;
@@ -126,14 +126,16 @@ void LoadAssets(const Options& options) {
         std::fprintf(stderr, "quorvel-scene-bench: no Quorvel.yip here; placeholders are drawn\n");
     display::InitRenderState();
     assets::LoadRawTexture512x384("keret.raw", effects::FrameOverlayTexture);
-    for (int i = 0; i < core::kAnimFrameCount; ++i)
-        assets::LoadRawTextureRgb((std::to_string(i) + ".raw").c_str(), core::AnimFrameTextures[i], 32, 32);
-    bool needsCity = false;
-    for (const std::string& name : options.scenes)
-        if (const bench::BenchScene* scene = FindScene(name)) needsCity |= scene->needsCityData;
-    for (const char* name : kLoadOrder)
-        if (Selected(options, name)) FindScene(name)->load();
-    if (needsCity) effects::LoadCityData();
+    for (int i = 0; i < effects::kAnimFrameCount; ++i)
+        assets::LoadRawTextureRgb((std::to_string(i) + ".raw").c_str(), effects::AnimFrameTextures[i], 32, 32);
+    // In start-up order, which fixes the random draws each loader makes;
+    // the landscape once, for the city scene and fly mode alike.
+    std::vector<void (*)()> loaded;
+    for (const bench::BenchScene& scene : bench::BenchScenes()) {
+        if (!Selected(options, scene.name) || std::find(loaded.begin(), loaded.end(), scene.load) != loaded.end()) continue;
+        scene.load();
+        loaded.push_back(scene.load);
+    }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -148,8 +150,8 @@ void FinishFrame() {
 }
 
 // One frame of the demo's loop at demo time T.
-void DrawBenchFrame(void (*draw)(float), float T) {
-    core::AnimFrameIndex = static_cast<int32_t>(std::nearbyint(T / kUnitsPerAnimFrame));
+void DrawBenchFrame(const std::function<void(float)>& draw, float T) {
+    effects::AnimFrameIndex = shell::AnimFrameIndexFor(T);
     if (draw) draw(T);
     FinishFrame();
 }
@@ -157,7 +159,7 @@ void DrawBenchFrame(void (*draw)(float), float T) {
 // `frames` frames with demo times spread evenly inside (low, high); stops
 // early once maxSeconds have passed. (Profile runs collect this function only.)
 [[gnu::noinline]] Result TimeFrames(const std::string& name, double low, double high,
-                                    void (*draw)(float), const Options& options) {
+                                    const std::function<void(float)>& draw, const Options& options) {
     using Clock = std::chrono::steady_clock;
     Result result{name};
     const Clock::time_point start = Clock::now();
@@ -176,7 +178,7 @@ void DrawBenchFrame(void (*draw)(float), float T) {
 
 // A few untimed frames at the start of the window first: the driver builds
 // its shaders for the scene's states.
-Result RunFrames(const std::string& name, double low, double high, void (*draw)(float),
+Result RunFrames(const std::string& name, double low, double high, const std::function<void(float)>& draw,
                  const Options& options) {
     // The state a run enters its first scene with.
     effects::ClearOnDraw = true;

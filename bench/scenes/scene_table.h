@@ -1,7 +1,9 @@
-// The timeline entries the scene benchmark can run: each scene's loader, its
-// window of demo time and the call the frame loop makes inside it.
+// The scenes the benchmark can run: every row of the demo's scene table,
+// with its window of demo time and the call the timeline makes inside it,
+// and fly mode.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,12 +13,11 @@ struct BenchScene {
     std::string name;
     double windowLow;   // demo time window (low, high)
     double windowHigh;
-    bool needsCityData;
-    void (*load)();                 // nullptr: nothing of its own to load
-    void (*draw)(float demoTime);   // with the arguments the timeline passes
+    void (*load)();                          // what it needs loaded
+    std::function<void(float demoTime)> draw;  // with the arguments the timeline passes
 };
 
-// In timeline order: star, lens, rotatingText, tunnel, android, platform, city, fly.
+// In the scene table's order (the demo's start-up order), then fly mode.
 const std::vector<BenchScene>& BenchScenes();
 
 }  // namespace bench

@@ -32,14 +32,14 @@ protected:
         static bool made = false;
         if (!made) {
             const TextureId other = testsupport::MakeSolidTexture({255, 0, 255, 255});
-            core::AnimFrameTextures.fill(other);
-            core::AnimFrameTextures[0] = testsupport::MakeTexture(256, 256, [](int x, int y) {
+            effects::AnimFrameTextures.fill(other);
+            effects::AnimFrameTextures[0] = testsupport::MakeTexture(256, 256, [](int x, int y) {
                 const bool edge = x == 255 || y == 255;
                 return Rgba{uint8_t(x), uint8_t(y), uint8_t(edge ? 255 : 0), 255};
             });
-            core::AnimFrameTextures[59] = testsupport::MakeSolidTexture(kGreen);
-            core::AnimFrameTextures[118] = testsupport::MakeSolidTexture(kBlue);
-            core::AnimFrameTextures[391] = testsupport::MakeSolidTexture(kYellow);
+            effects::AnimFrameTextures[59] = testsupport::MakeSolidTexture(kGreen);
+            effects::AnimFrameTextures[118] = testsupport::MakeSolidTexture(kBlue);
+            effects::AnimFrameTextures[391] = testsupport::MakeSolidTexture(kYellow);
             made = true;
         }
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
@@ -74,7 +74,7 @@ TEST_F(FrameStrips, CellCornersOutlineAndTextureExtent) {
 }
 
 TEST_F(FrameStrips, StripShowsThreeFramesJoinedByALine) {
-    core::AnimFrameIndex = 59;
+    effects::AnimFrameIndex = 59;
     effects::DrawFrameStrip(kAnchorX, kAnchorY);
     // Cells 0.25 apart (80 pixels): frames 0, 59 and 118.
     EXPECT_NE(ReadPixel(132, 60), kGrey);
@@ -96,7 +96,7 @@ TEST_F(FrameStrips, StripShowsThreeFramesJoinedByALine) {
 }
 
 TEST_F(FrameStrips, ColumnStacksCellsWithoutALine) {
-    core::AnimFrameIndex = 59;
+    effects::AnimFrameIndex = 59;
     effects::DrawFrameColumn(kAnchorX, kAnchorY);
     // Cells 0.167 apart (about 40 pixels), gaps of about 4 pixels.
     EXPECT_NE(ReadPixel(132, 68), kGrey);
@@ -120,7 +120,7 @@ TEST_F(FrameStrips, FrameNumbersOutsideThePicturesAreClamped) {
 }
 
 TEST_F(FrameStrips, AnchorAtOriginStartsAtTheTopLeftCorner) {
-    core::AnimFrameIndex = 118;
+    effects::AnimFrameIndex = 118;
     effects::DrawFrameCell(118, 0.0f, 0.0f);
     EXPECT_EQ(ReadPixel(0, 0), kBlack);
     EXPECT_EQ(ReadPixel(2, 2), kBlue);

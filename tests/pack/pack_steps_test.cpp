@@ -12,6 +12,7 @@
 #include "display/loading_screen.h"
 #include "effects/android_scene.h"
 #include "effects/city_data.h"
+#include "effects/frame_strips.h"
 #include "effects/lens_scene.h"
 #include "effects/overlays.h"
 #include "effects/platform_scene.h"
@@ -34,7 +35,7 @@ TEST(PackLoading, TheProgramsLoadersTakeExactly559StepsWithoutComplaint) {
         {"frame overlay", [] { TextureId id = 0; assets::LoadRawTexture512x384("keret.raw", id); }, 1},
         {"frame pictures", [] {
              for (int i = 0; i < 392; ++i)
-                 assets::LoadRawTextureRgb((std::to_string(i) + ".raw").c_str(), core::AnimFrameTextures[size_t(i)], 32, 32);
+                 assets::LoadRawTextureRgb((std::to_string(i) + ".raw").c_str(), effects::AnimFrameTextures[size_t(i)], 32, 32);
          }, 392},
         {"star scene", effects::LoadStarScene, 11},
         {"closing picture", effects::LoadClosingPicture, 1},

@@ -1,7 +1,7 @@
 // Frame-time and comparison charts as files, and the measure that validation
 // compares pictures by.
-#include "shell/chart.h"
-#include "shell/validate.h"
+#include "instruments/chart.h"
+#include "instruments/validate.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,21 +11,21 @@
 
 namespace {
 
-shell::Results OneRun() {
+instruments::Results OneRun() {
     std::vector<shell::RunRecord> runs(1);
-    core::FrameCounters counters;
+    effects::FrameCounters counters;
     for (int i = 0; i < 2900; i += 5) {
-        const core::FrameCounters before = counters;
+        const effects::FrameCounters before = counters;
         ++counters.star;
         shell::RecordFrame(runs[0].frames, static_cast<float>(i), before, counters, 0.01 + (i % 50) / 5000.0);
     }
     runs[0].counters = counters;
-    shell::RunDescription run;
+    instruments::RunDescription run;
     run.glRenderer = "llvmpipe";
     run.width = 640;
     run.height = 480;
     run.colourBits = 32;
-    return shell::CollectResults(run, runs);
+    return instruments::CollectResults(run, runs);
 }
 
 bool PngSize(const std::string& path, unsigned& width, unsigned& height) {
@@ -40,42 +40,42 @@ bool PngSize(const std::string& path, unsigned& width, unsigned& height) {
 
 TEST(Chart, PngOrSvgByTheNamesEnding) {
     testsupport::ScratchDir dir;
-    const shell::Results results = OneRun();
-    ASSERT_TRUE(shell::DrawFrameTimeChart(results, "times.png"));
+    const instruments::Results results = OneRun();
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(results, "times.png"));
     unsigned width = 0, height = 0;
     ASSERT_TRUE(PngSize("times.png", width, height));
     EXPECT_EQ(width, 1400u);
     EXPECT_EQ(height, 720u);
-    ASSERT_TRUE(shell::DrawFrameTimeChart(results, "times.svg"));
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(results, "times.svg"));
     const auto svg = testsupport::ReadFile("times.svg");
     EXPECT_NE(std::string(svg.begin(), svg.end()).find("<svg"), std::string::npos);
-    ASSERT_TRUE(shell::DrawComparisonChart({{"a.json", results}, {"b.json", results}}, "compare.png"));
+    ASSERT_TRUE(instruments::DrawComparisonChart({{"a.json", results}, {"b.json", results}}, "compare.png"));
     EXPECT_TRUE(PngSize("compare.png", width, height));
 }
 
 TEST(Chart, NothingToDrawOrNowhereToWriteIsRefused) {
     testsupport::ScratchDir dir;
-    shell::Results noFrames = OneRun();
+    instruments::Results noFrames = OneRun();
     noFrames.runs[0].frameMs.clear();
     noFrames.runs[0].demoTimes.clear();
-    EXPECT_FALSE(shell::DrawFrameTimeChart(noFrames, "none.png"));
-    EXPECT_FALSE(shell::DrawFrameTimeChart(OneRun(), "no/such/dir/times.png"));
-    EXPECT_FALSE(shell::DrawFrameTimeChart(OneRun(), "no/such/dir/times.svg"));
+    EXPECT_FALSE(instruments::DrawFrameTimeChart(noFrames, "none.png"));
+    EXPECT_FALSE(instruments::DrawFrameTimeChart(OneRun(), "no/such/dir/times.png"));
+    EXPECT_FALSE(instruments::DrawFrameTimeChart(OneRun(), "no/such/dir/times.svg"));
 }
 
 TEST(Validate, PsnrOfWorkedCases) {
-    shell::RgbImage a{2, 2, std::vector<uint8_t>(12, 100)};
-    shell::RgbImage b = a;
-    EXPECT_TRUE(std::isinf(shell::PicturePsnrDb(a, b)));
+    instruments::RgbImage a{2, 2, std::vector<uint8_t>(12, 100)};
+    instruments::RgbImage b = a;
+    EXPECT_TRUE(std::isinf(instruments::PicturePsnrDb(a, b)));
     b.pixels.assign(12, 101);  // every byte off by one: 20 log10(255)
-    EXPECT_NEAR(shell::PicturePsnrDb(a, b), 48.1308, 1e-4);
+    EXPECT_NEAR(instruments::PicturePsnrDb(a, b), 48.1308, 1e-4);
     b = a;
     b.pixels[7] = 0;  // one byte off by 100 of 12: MSE 10000 / 12
-    EXPECT_NEAR(shell::PicturePsnrDb(a, b), 10 * std::log10(255.0 * 255 * 12 / 10000), 1e-9);
+    EXPECT_NEAR(instruments::PicturePsnrDb(a, b), 10 * std::log10(255.0 * 255 * 12 / 10000), 1e-9);
 }
 
 TEST(Validate, MomentsCoverTheContactSheetAFadeAndTheEdges) {
-    const std::vector<float> times = shell::ValidationTimes();
+    const std::vector<float> times = instruments::ValidationTimes();
     EXPECT_EQ(times.size(), 15u);  // with the loading screen, 16 moments
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
     for (float t : {218.0f, 436.0f, 538.0f, 632.0f, 847.0f, 2375.0f, 2800.0f})

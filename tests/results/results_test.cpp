@@ -1,9 +1,9 @@
 // Results of runs: per-frame times into per-scene figures, the summary of
 // several runs, results files written and read back (also those of the
 // version before this one), and the comparison of files.
-#include "shell/compare.h"
-#include "shell/machine.h"
-#include "shell/results.h"
+#include "instruments/compare.h"
+#include "instruments/machine.h"
+#include "instruments/results.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-using shell::Results;
+using instruments::Results;
 using shell::RunRecord;
 
 // Two runs: frames of 1, 2, ... 100 ms; the first run draws only star
@@ -20,15 +20,15 @@ using shell::RunRecord;
 // rotatingText, so per-scene membership, p99 and the median run show.
 std::vector<RunRecord> TwoRuns() {
     std::vector<RunRecord> runs(2);
-    core::FrameCounters counters;
+    effects::FrameCounters counters;
     for (int i = 1; i <= 100; ++i) {
-        const core::FrameCounters before = counters;
+        const effects::FrameCounters before = counters;
         ++counters.star;
         shell::RecordFrame(runs[0].frames, static_cast<float>(i), before, counters, i / 1000.0);
     }
     runs[0].counters = counters;
     counters = {};
-    core::FrameCounters before = counters;
+    effects::FrameCounters before = counters;
     ++counters.lens;
     shell::RecordFrame(runs[1].frames, 500, before, counters, 0.004);
     before = counters;
@@ -39,8 +39,8 @@ std::vector<RunRecord> TwoRuns() {
     return runs;
 }
 
-shell::RunDescription Description() {
-    shell::RunDescription run;
+instruments::RunDescription Description() {
+    instruments::RunDescription run;
     run.commandLine = "quorvel --headless \"quoted\", with comma";
     run.glRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
     run.glVersion = "4.5 Mesa";
@@ -63,9 +63,9 @@ shell::RunDescription Description() {
 }
 
 TEST(Results, FramesMakeEachScenesFiguresAndTheMedianRun) {
-    const Results r = shell::CollectResults(Description(), TwoRuns());
+    const Results r = instruments::CollectResults(Description(), TwoRuns());
     ASSERT_EQ(r.runs.size(), 2u);
-    const shell::SceneResult& star = r.runs[0].scenes[0];
+    const instruments::SceneResult& star = r.runs[0].scenes[0];
     EXPECT_EQ(star.frames, 100);
     EXPECT_NEAR(star.seconds, 5.05, 1e-4);  // 1 + 2 + ... + 100 ms
     EXPECT_NEAR(star.fps, 100 / 5.05, 1e-3);
@@ -101,22 +101,22 @@ TEST(Results, RunsLineGivesMedianExtremesAndSpread) {
         {{0, 0}, 0, "quorvel: 2 runs: median 0 quorvelPoints (min 0, max 0, spread 0.0 %)"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(shell::FormatRunsLine(shell::SummariseRuns(c.scores)), c.line);
-        EXPECT_EQ(shell::MedianRun(c.scores), c.medianRun) << c.line;
+        EXPECT_EQ(instruments::FormatRunsLine(instruments::SummariseRuns(c.scores)), c.line);
+        EXPECT_EQ(instruments::MedianRun(c.scores), c.medianRun) << c.line;
     }
 }
 
 TEST(Results, FilesReadBackWhatWasWritten) {
     testsupport::ScratchDir dir;
-    const Results written = shell::CollectResults(Description(), TwoRuns());
+    const Results written = instruments::CollectResults(Description(), TwoRuns());
     for (const char* name : {"r.json", "r.csv"}) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(shell::WriteResultsFile(name, written));
+        ASSERT_TRUE(instruments::WriteResultsFile(name, written));
         Results read;
         std::string error;
-        ASSERT_TRUE(shell::ReadResultsFile(name, read, error)) << error;
-        const shell::RunDescription& a = written.run;
-        const shell::RunDescription& b = read.run;
+        ASSERT_TRUE(instruments::ReadResultsFile(name, read, error)) << error;
+        const instruments::RunDescription& a = written.run;
+        const instruments::RunDescription& b = read.run;
         EXPECT_EQ(b.commandLine, a.commandLine);
         EXPECT_EQ(b.glRenderer, a.glRenderer);
         EXPECT_EQ(b.width, 640);
@@ -141,7 +141,7 @@ TEST(Results, FilesReadBackWhatWasWritten) {
     // Only JSON keeps the frames.
     Results json;
     std::string error;
-    ASSERT_TRUE(shell::ReadResultsFile("r.json", json, error));
+    ASSERT_TRUE(instruments::ReadResultsFile("r.json", json, error));
     EXPECT_EQ(json.runs[1].demoTimes, (std::vector<float>{500, 630}));
     EXPECT_EQ(json.runs[1].frameMs, (std::vector<float>{4, 8}));
 }
@@ -173,7 +173,7 @@ TEST(Results, FilesOfTheEarlierVersionStillRead) {
         SCOPED_TRACE(name);
         Results r;
         std::string error;
-        ASSERT_TRUE(shell::ReadResultsFile(name, r, error)) << error;
+        ASSERT_TRUE(instruments::ReadResultsFile(name, r, error)) << error;
         ASSERT_EQ(r.runs.size(), 1u);
         EXPECT_EQ(r.runs[0].score, 1876);
         ASSERT_EQ(r.runs[0].scenes.size(), 2u);
@@ -185,7 +185,7 @@ TEST(Results, FilesOfTheEarlierVersionStillRead) {
     }
     Results csv;
     std::string error;
-    ASSERT_TRUE(shell::ReadResultsFile("old.csv", csv, error));
+    ASSERT_TRUE(instruments::ReadResultsFile("old.csv", csv, error));
     EXPECT_EQ(csv.run.width, 1024);
     EXPECT_EQ(csv.run.colourBits, 16);
     EXPECT_TRUE(csv.run.fullScreen);
@@ -203,19 +203,19 @@ TEST(Results, MissingOrMalformedFilesAreNamedInOneLine) {
     for (const char* name : {"absent.json", "cut.json", "noscore.json", "text.csv", "badnumber.csv", "uneven.json"}) {
         Results r;
         std::string error;
-        EXPECT_FALSE(shell::ReadResultsFile(name, r, error)) << name;
+        EXPECT_FALSE(instruments::ReadResultsFile(name, r, error)) << name;
         EXPECT_EQ(error.rfind(std::string(name) + ": ", 0), 0u) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
 }
 
-shell::ComparedFile File(const std::string& name, int32_t score, double starFps) {
-    shell::ComparedFile f{name, {}};
+instruments::ComparedFile File(const std::string& name, int32_t score, double starFps) {
+    instruments::ComparedFile f{name, {}};
     f.results.run = Description();
-    shell::RunResults run;
+    instruments::RunResults run;
     run.score = score;
     for (const char* scene : {"star", "lens", "rotatingText", "tunnel", "platform", "android", "city"}) {
-        shell::SceneResult s;
+        instruments::SceneResult s;
         s.name = scene;
         s.fps = 50;
         s.p99Ms = 30;
@@ -224,13 +224,13 @@ shell::ComparedFile File(const std::string& name, int32_t score, double starFps)
     run.scenes[0].fps = starFps;
     run.scenes[0].p99Ms = 1000 / starFps * 1.5;
     f.results.runs.push_back(run);
-    f.results.summary = shell::SummariseRuns({score});
+    f.results.summary = instruments::SummariseRuns({score});
     return f;
 }
 
 TEST(Compare, TableHasEachFilesFiguresAndRatiosToTheFirst) {
-    const std::vector<shell::ComparedFile> files = {File("a.json", 2000, 100), File("b.json", 1500, 40)};
-    const std::string table = shell::FormatComparison(files);
+    const std::vector<instruments::ComparedFile> files = {File("a.json", 2000, 100), File("b.json", 1500, 40)};
+    const std::string table = instruments::FormatComparison(files);
     EXPECT_NE(table.find("[1] a.json: llvmpipe (LLVM 15.0.6, 256 bits), 640x480x32 windowed, system millisecond timer"),
               std::string::npos)
         << table;
@@ -241,25 +241,25 @@ TEST(Compare, TableHasEachFilesFiguresAndRatiosToTheFirst) {
 }
 
 TEST(Compare, EveryUnfairDifferenceGetsAWarning) {
-    const shell::ComparedFile base = File("a.json", 2000, 100);
-    EXPECT_TRUE(shell::ComparisonWarnings({base, File("b.json", 1500, 40)}).empty());
+    const instruments::ComparedFile base = File("a.json", 2000, 100);
+    EXPECT_TRUE(instruments::ComparisonWarnings({base, File("b.json", 1500, 40)}).empty());
     struct Case {
         const char* what;
-        void (*change)(shell::RunDescription&);
+        void (*change)(instruments::RunDescription&);
         const char* warning;
     };
     const Case cases[] = {
-        {"pack", [](shell::RunDescription& r) { r.packSha256 = std::string(64, 'c'); }, "another asset pack (Quorvel.yip cccccccccccc against aaaaaaaaaaaa"},
-        {"old file", [](shell::RunDescription& r) { r.packSha256.clear(); }, "the asset pack is not recorded"},
-        {"mode", [](shell::RunDescription& r) { r.width = 1024, r.height = 768; }, "another mode (1024x768x32 windowed against 640x480x32 windowed)"},
-        {"renderer", [](shell::RunDescription& r) { r.glRenderer = "softpipe"; }, "another renderer (softpipe, 4.5 Mesa against llvmpipe"},
-        {"paced swaps", [](shell::RunDescription& r) { r.pacedSwaps = false; }, "paced swaps off against on"},
-        {"clock", [](shell::RunDescription& r) { r.clockSource = "fixed step, 30 frames per second"; }, "another clock (fixed step"},
+        {"pack", [](instruments::RunDescription& r) { r.packSha256 = std::string(64, 'c'); }, "another asset pack (Quorvel.yip cccccccccccc against aaaaaaaaaaaa"},
+        {"old file", [](instruments::RunDescription& r) { r.packSha256.clear(); }, "the asset pack is not recorded"},
+        {"mode", [](instruments::RunDescription& r) { r.width = 1024, r.height = 768; }, "another mode (1024x768x32 windowed against 640x480x32 windowed)"},
+        {"renderer", [](instruments::RunDescription& r) { r.glRenderer = "softpipe"; }, "another renderer (softpipe, 4.5 Mesa against llvmpipe"},
+        {"paced swaps", [](instruments::RunDescription& r) { r.pacedSwaps = false; }, "paced swaps off against on"},
+        {"clock", [](instruments::RunDescription& r) { r.clockSource = "fixed step, 30 frames per second"; }, "another clock (fixed step"},
     };
     for (const Case& c : cases) {
-        shell::ComparedFile other = File("b.json", 1500, 40);
+        instruments::ComparedFile other = File("b.json", 1500, 40);
         c.change(other.results.run);
-        const auto warnings = shell::ComparisonWarnings({base, other});
+        const auto warnings = instruments::ComparisonWarnings({base, other});
         ASSERT_EQ(warnings.size(), 1u) << c.what;
         EXPECT_EQ(warnings[0].rfind("warning: [2] b.json against [1] a.json: ", 0), 0u) << warnings[0];
         EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
@@ -270,14 +270,14 @@ TEST(Machine, DigestsAndTheDescription) {
     testsupport::ScratchDir dir;
     testsupport::WriteFile("abc", std::string("abc"));
     testsupport::WriteFile("empty", std::string());
-    EXPECT_EQ(shell::FileSha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(shell::FileSha256("empty"), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(shell::FileSha256("absent"), "");
+    EXPECT_EQ(instruments::FileSha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(instruments::FileSha256("empty"), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(instruments::FileSha256("absent"), "");
 
     testsupport::WriteFile("Quorvel.yip", std::string("abc"));
-    shell::RunDescription run;
-    shell::DescribeMachine(run);
-    EXPECT_EQ(run.packSha256, shell::FileSha256("abc"));
+    instruments::RunDescription run;
+    instruments::DescribeMachine(run);
+    EXPECT_EQ(run.packSha256, instruments::FileSha256("abc"));
     EXPECT_EQ(run.musicSha256, "");  // no sound track here
     EXPECT_FALSE(run.cpuModel.empty());
     EXPECT_GE(run.logicalCores, 1);

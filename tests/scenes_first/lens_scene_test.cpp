@@ -1,6 +1,7 @@
 #include "effects/lens_scene.h"
 
 #include "core/shared.h"
+#include "effects/frame_strips.h"
 #include "tests/scenes_first/scene_assets.h"
 #include "tests/support/feedback.h"
 #include "tests/support/gl_context.h"
@@ -21,7 +22,7 @@ class LensScene : public scenetest::SceneSuite {
 protected:
     void SetUp() override {
         core::SeedRandom(5);
-        core::AnimFrameIndex = 59;
+        effects::AnimFrameIndex = 59;
         effects::LoadLensScene();
         scenetest::BeginFrame();
     }

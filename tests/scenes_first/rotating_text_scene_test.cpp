@@ -1,6 +1,7 @@
 #include "effects/rotating_text_scene.h"
 
 #include "core/shared.h"
+#include "effects/frame_strips.h"
 #include "tests/scenes_first/scene_assets.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/test_picture.h"
@@ -20,7 +21,7 @@ using testsupport::PictureColour;
 class RotatingTextScene : public scenetest::SceneSuite {
 protected:
     void SetUp() override {
-        core::AnimFrameIndex = 100;
+        effects::AnimFrameIndex = 100;
         effects::LoadRotatingTextScene();
         scenetest::BeginFrame();
     }

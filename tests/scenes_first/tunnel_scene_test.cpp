@@ -1,6 +1,7 @@
 #include "effects/tunnel_scene.h"
 
 #include "core/shared.h"
+#include "effects/frame_strips.h"
 #include "tests/scenes_first/scene_assets.h"
 #include "tests/support/feedback.h"
 #include "tests/support/gl_context.h"
@@ -23,7 +24,7 @@ class TunnelScene : public scenetest::SceneSuite {
 protected:
     void SetUp() override {
         core::SeedRandom(9);
-        core::AnimFrameIndex = 122;
+        effects::AnimFrameIndex = 122;
         effects::LoadTunnelScene();
         scenetest::BeginFrame();
     }

@@ -1,6 +1,8 @@
 #include "effects/android_scene.h"
 
 #include "core/shared.h"
+#include "effects/frame_strips.h"
+#include "effects/scene_table.h"
 #include "tests/scenes_second/test_assets.h"
 #include "tests/support/feedback.h"
 #include "tests/support/gl_context.h"
@@ -37,7 +39,7 @@ protected:
         }
         testsupport::WritePicture("osztext.raw", 256, 256, 3, kEnvironmentKey);
         testsupport::WritePicture("android.raw", 512, 384, 4, kOverlayKey);
-        core::AnimFrameIndex = 100;
+        effects::AnimFrameIndex = 100;
     }
     void WriteSceneWithEye(Vec3 eye) { scenetest::WriteEmptyScene("d1.p3d", eye); }
 
@@ -110,9 +112,9 @@ TEST_F(AndroidSceneTest, WashOutGrowsWithTheEyesDistance) {
     for (const WashCase& c : {WashCase{0, 230}, WashCase{75.7f, 230}, WashCase{101, 255}, WashCase{300, 255}}) {
         WriteSceneWithEye({c.distance, 0, 50});
         effects::LoadAndroidScene();
-        const int before = core::SceneFrameCounters.android;
+        const int before = effects::SceneFrameCounters.android;
         effects::DrawAndroidScene(1.0f);
-        EXPECT_EQ(core::SceneFrameCounters.android, before + 1);
+        EXPECT_EQ(effects::SceneFrameCounters.android, before + 1);
         EXPECT_TRUE(RgbNear(testsupport::PixelAt(-0.9f, -0.9f), {c.red / 255.0, c.red / 255.0, 1})) << c.distance;
     }
 }

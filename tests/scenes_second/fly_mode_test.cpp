@@ -3,6 +3,7 @@
 #include "core/shared.h"
 #include "effects/city_data.h"
 #include "effects/city_scene.h"
+#include "effects/scene_table.h"
 #include "tests/scenes_second/test_assets.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
@@ -69,10 +70,10 @@ TEST_F(FlyModeTest, MouseHeightSetsAFloorUnderTheCamera) {
 TEST_F(FlyModeTest, DrawsTheLabelAndCountsNothing) {
     for (auto& row : effects::AutoMap) row.fill(-5000.0f);
     for (effects::CityStar& star : effects::CityStars) star = {0, -100000, 0, 1};
-    const core::FrameCounters before = core::SceneFrameCounters;
+    const effects::FrameCounters before = effects::SceneFrameCounters;
     scenetest::BeginFrame();
     effects::DrawFlyMode(123.0f, 45.0f, 6.0f);
-    EXPECT_EQ(std::memcmp(&before, &core::SceneFrameCounters, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &effects::SceneFrameCounters, sizeof before), 0);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     auto sky = [](double y) { return 0.12 * (1 - y) / 2; };
     for (auto [x, y] : {std::pair{-0.6f, 0.6f}, {-0.9f, 0.77f}, {-0.3f, 0.45f}}) {

@@ -1,6 +1,8 @@
 #include "effects/platform_scene.h"
 
 #include "core/shared.h"
+#include "effects/frame_strips.h"
+#include "effects/scene_table.h"
 #include "tests/scenes_second/test_assets.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
@@ -88,7 +90,7 @@ protected:
         testsupport::WriteSolidPicture("platext.raw", 256, 256, 3, {255, 0, 0, 255});
         testsupport::WritePicture("screen4.raw", 512, 384, 3);
         testsupport::WritePicture("try4.raw", 512, 384, 4);
-        core::AnimFrameIndex = 100;
+        effects::AnimFrameIndex = 100;
     }
     testsupport::ScratchDir dir;
 };
@@ -99,13 +101,13 @@ TEST_F(PlatformSceneTest, WavesMoveOnlyTheInnerVerticesAlongTheirAxis) {
     ASSERT_TRUE(effects::detail::PlatformCubeFits());
     ASSERT_EQ(effects::detail::PlatformMesh().vertices.size(), 4056u);
     const std::vector<Vec3> loaded = effects::detail::PlatformMesh().vertices;
-    const int before = core::SceneFrameCounters.platform;
+    const int before = effects::SceneFrameCounters.platform;
     // The loading screen drew and presented; start from a cleared frame with
     // blending off, as the scene before leaves it.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
     effects::DrawPlatformScene(2.5f);
-    EXPECT_EQ(core::SceneFrameCounters.platform, before + 1);
+    EXPECT_EQ(effects::SceneFrameCounters.platform, before + 1);
 
     // Inner vertex (i, j) of face f is 676 (f - 1) + 26 (j + 1) + (i + 1),
     // moved along the face's axis by the worked bulge / 3.

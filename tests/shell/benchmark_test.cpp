@@ -4,7 +4,7 @@
 
 namespace {
 
-core::FrameCounters All(int32_t n) { return {n, n, n, n, n, n, n}; }
+effects::FrameCounters All(int32_t n) { return {n, n, n, n, n, n, n}; }
 
 TEST(Benchmark, ScoresOfTheReferenceCases) {
     EXPECT_NEAR(shell::UnroundedScore(All(100)), 139.3067, 1e-4);

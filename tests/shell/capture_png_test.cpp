@@ -2,7 +2,7 @@
 // written by the writer threads complete and in place, a failed write
 // reported once with every frame before it on disk, and a slow disk that
 // holds up the caller instead of filling the memory.
-#include "shell/capture_png.h"
+#include "instruments/png_writers.h"
 
 #include "tests/support/scratch_dir.h"
 
@@ -20,8 +20,8 @@
 namespace {
 
 // Distinct corners and a gradient, so a flipped, shifted or lossy picture shows.
-shell::RgbImage TestImage(int width, int height, int seed) {
-    shell::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+instruments::RgbImage TestImage(int width, int height, int seed) {
+    instruments::RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             uint8_t* p = &image.pixels[(static_cast<size_t>(y) * width + x) * 3];
@@ -35,10 +35,10 @@ shell::RgbImage TestImage(int width, int height, int seed) {
 }
 
 // The pixels of a PNG file, or an empty image when it does not decode.
-shell::RgbImage Decode(const std::string& path) {
+instruments::RgbImage Decode(const std::string& path) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    shell::RgbImage image;
+    instruments::RgbImage image;
     if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
     png.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
@@ -50,13 +50,13 @@ std::string FramePath(int k) { return "frames/frame-" + std::to_string(k) + ".pn
 
 TEST(CapturePng, EncodingIsLosslessAndTheSameEveryTime) {
     testsupport::ScratchDir dir;
-    const shell::RgbImage image = TestImage(97, 61, 3);  // odd sizes: no row padding hides a slip
-    const std::vector<uint8_t> first = shell::EncodePng(image);
+    const instruments::RgbImage image = TestImage(97, 61, 3);  // odd sizes: no row padding hides a slip
+    const std::vector<uint8_t> first = instruments::EncodePng(image);
     ASSERT_FALSE(first.empty());
-    EXPECT_EQ(shell::EncodePng(image), first);
-    ASSERT_TRUE(shell::WritePng("one.png", image));
+    EXPECT_EQ(instruments::EncodePng(image), first);
+    ASSERT_TRUE(instruments::WritePng("one.png", image));
     EXPECT_EQ(testsupport::ReadFile("one.png"), first);
-    const shell::RgbImage back = Decode("one.png");
+    const instruments::RgbImage back = Decode("one.png");
     EXPECT_EQ(back.width, 97);
     EXPECT_EQ(back.height, 61);
     EXPECT_TRUE(back.pixels == image.pixels);
@@ -66,12 +66,12 @@ TEST(CapturePng, WriterThreadsWriteEveryFrameAsTheEncoderDoes) {
     testsupport::ScratchDir dir;
     std::filesystem::create_directory("frames");
     constexpr int kFrames = 20;
-    shell::StartPngWriters();
-    for (int k = 0; k < kFrames; ++k) ASSERT_TRUE(shell::QueuePng(FramePath(k), TestImage(64, 48, k)));
-    ASSERT_TRUE(shell::FinishPngWriters());
-    EXPECT_EQ(shell::PngFramesHeld(), 0);
+    instruments::StartPngWriters();
+    for (int k = 0; k < kFrames; ++k) ASSERT_TRUE(instruments::QueuePng(FramePath(k), TestImage(64, 48, k)));
+    ASSERT_TRUE(instruments::FinishPngWriters());
+    EXPECT_EQ(instruments::PngFramesHeld(), 0);
     for (int k = 0; k < kFrames; ++k)
-        EXPECT_EQ(testsupport::ReadFile(FramePath(k)), shell::EncodePng(TestImage(64, 48, k))) << "frame " << k;
+        EXPECT_EQ(testsupport::ReadFile(FramePath(k)), instruments::EncodePng(TestImage(64, 48, k))) << "frame " << k;
 }
 
 // Frame 7 cannot be written: its path is taken by a directory, or it leads
@@ -96,19 +96,19 @@ TEST(CapturePng, AFailedWriteIsReportedOnceWithEveryFrameBeforeItOnDisk) {
         testsupport::ScratchDir dir;
         std::filesystem::create_directory("frames");
         c.block(FramePath(kFailing));
-        shell::StartPngWriters();
+        instruments::StartPngWriters();
         testing::internal::CaptureStderr();
         int handed = 0;
-        while (handed < 40 && shell::QueuePng(FramePath(handed), TestImage(64, 48, handed))) ++handed;
-        const bool finished = shell::FinishPngWriters();
-        const bool finishedAgain = shell::FinishPngWriters();
+        while (handed < 40 && instruments::QueuePng(FramePath(handed), TestImage(64, 48, handed))) ++handed;
+        const bool finished = instruments::FinishPngWriters();
+        const bool finishedAgain = instruments::FinishPngWriters();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(finished);
         EXPECT_FALSE(finishedAgain);
         EXPECT_LT(handed, 40) << "the writers took frames after the failure";
         EXPECT_EQ(err, "quorvel: capture: " + FramePath(kFailing) + ": " + c.reason + "\n");
         for (int k = 0; k < kFailing; ++k) {
-            const shell::RgbImage back = Decode(FramePath(k));
+            const instruments::RgbImage back = Decode(FramePath(k));
             EXPECT_TRUE(back.pixels == TestImage(64, 48, k).pixels) << "frame " << k;
         }
         EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(FramePath(kFailing))), c.pathStays);
@@ -120,34 +120,34 @@ TEST(CapturePng, AFailedWriteIsReportedOnceWithEveryFrameBeforeItOnDisk) {
 TEST(CapturePng, AStalledDiskHoldsUpTheCallerNotTheMemory) {
     testsupport::ScratchDir dir;
     std::filesystem::create_directory("frames");
-    for (int k = 0; k < shell::kPngWriterThreads; ++k) ASSERT_EQ(mkfifo(FramePath(k).c_str(), 0600), 0);
-    shell::StartPngWriters();
-    constexpr int kFrames = shell::kPngFramesHeld + 4;
+    for (int k = 0; k < instruments::kPngWriterThreads; ++k) ASSERT_EQ(mkfifo(FramePath(k).c_str(), 0600), 0);
+    instruments::StartPngWriters();
+    constexpr int kFrames = instruments::kPngFramesHeld + 4;
     std::atomic<int> handed{0};
     std::thread caller([&] {
         for (int k = 0; k < kFrames; ++k) {
-            if (!shell::QueuePng(FramePath(k), TestImage(32, 24, k))) return;
+            if (!instruments::QueuePng(FramePath(k), TestImage(32, 24, k))) return;
             ++handed;
         }
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (handed < shell::kPngFramesHeld && std::chrono::steady_clock::now() < deadline)
+    while (handed < instruments::kPngFramesHeld && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(handed.load(), shell::kPngFramesHeld);
-    EXPECT_EQ(shell::PngFramesHeld(), shell::kPngFramesHeld);
+    EXPECT_EQ(handed.load(), instruments::kPngFramesHeld);
+    EXPECT_EQ(instruments::PngFramesHeld(), instruments::kPngFramesHeld);
 
     // The disk moves again: read the pipes, and everything gets written.
     std::vector<std::vector<uint8_t>> piped;
-    for (int k = 0; k < shell::kPngWriterThreads; ++k) {
+    for (int k = 0; k < instruments::kPngWriterThreads; ++k) {
         std::ifstream pipe(FramePath(k), std::ios::binary);
         piped.emplace_back(std::istreambuf_iterator<char>(pipe), std::istreambuf_iterator<char>());
     }
     caller.join();
-    EXPECT_TRUE(shell::FinishPngWriters());
+    EXPECT_TRUE(instruments::FinishPngWriters());
     EXPECT_EQ(handed.load(), kFrames);
-    for (int k = 0; k < shell::kPngWriterThreads; ++k) EXPECT_EQ(piped[k], shell::EncodePng(TestImage(32, 24, k)));
-    EXPECT_EQ(testsupport::ReadFile(FramePath(kFrames - 1)), shell::EncodePng(TestImage(32, 24, kFrames - 1)));
+    for (int k = 0; k < instruments::kPngWriterThreads; ++k) EXPECT_EQ(piped[k], instruments::EncodePng(TestImage(32, 24, k)));
+    EXPECT_EQ(testsupport::ReadFile(FramePath(kFrames - 1)), instruments::EncodePng(TestImage(32, 24, kFrames - 1)));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ using testsupport::Picture;
 using testsupport::RunQuorvel;
 
 // Frames each scene's window holds when T steps by 14.7 / fps from 0 to the end.
-core::FrameCounters ExpectedCounters(int fps) {
+effects::FrameCounters ExpectedCounters(int fps) {
     std::array<int32_t, 7> counts{};
     for (int64_t k = 0;; ++k) {
         const float t = static_cast<float>(14.7 * static_cast<double>(k) / fps);
@@ -49,7 +49,7 @@ TEST(Capture, WholeTimelineCountsEveryFrameOfEveryWindow) {
     const auto run = RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=10 --results=r.json", "/dev/null");
     ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
 
-    const core::FrameCounters expected = ExpectedCounters(10);
+    const effects::FrameCounters expected = ExpectedCounters(10);
     const int32_t score = shell::BenchmarkScore(expected);
     EXPECT_NE(run.err.find(shell::FormatBenchmarkReport(score)), std::string::npos) << "score " << score;
 

@@ -1,7 +1,7 @@
 // Reading results files back: JSON with nlohmann::json, CSV line by line.
 // Files of earlier versions hold one run, no machine and no frame times;
 // what they lack stays empty.
-#include "shell/results.h"
+#include "instruments/results.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <sstream>
 
-namespace shell {
+namespace instruments {
 
 namespace {
 
@@ -225,4 +225,4 @@ bool ReadResultsFile(const std::string& path, Results& results, std::string& err
     return true;
 }
 
-}  // namespace shell
+}  // namespace instruments

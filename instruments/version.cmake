@@ -6,7 +6,7 @@ execute_process(COMMAND git -C "${SOURCE_DIR}" describe --always --dirty --abbre
 if(failed)
   set(commit "")
 endif()
-set(content "// Written at build time by shell/version.cmake.\n#pragma once\n\ninline constexpr const char* kProjectVersion = \"${VERSION}\";\ninline constexpr const char* kBuildCommit = \"${commit}\";\n")
+set(content "// Written at build time by instruments/version.cmake.\n#pragma once\n\ninline constexpr const char* kProjectVersion = \"${VERSION}\";\ninline constexpr const char* kBuildCommit = \"${commit}\";\n")
 set(old "")
 if(EXISTS "${OUT}")
   file(READ "${OUT}" old)

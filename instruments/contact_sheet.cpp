@@ -1,14 +1,20 @@
-#include "shell/contact_sheet.h"
+#include "instruments/contact_sheet.h"
 
+#include "instruments/label_font.h"
 #include "shell/timeline.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cstdio>
 
-namespace shell {
+namespace instruments {
+
+using shell::kSceneWindows;
+using shell::kTimelineEnd;
+using shell::SceneWindow;
+using shell::TimelineAt;
+using shell::TimelineCall;
+using shell::TimelineCallName;
+using shell::TimelineFrame;
 
 namespace {
 
@@ -16,7 +22,6 @@ constexpr int kThumbWidth = 160;
 constexpr int kColumns = 4;
 constexpr int kLabelHeight = 18;
 constexpr int kGap = 4;
-constexpr const char* kLabelFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Box-filtered thumbnail of the frame, kThumbWidth wide.
 RgbImage Shrink(const RgbImage& image) {
@@ -44,39 +49,6 @@ void Blit(RgbImage& sheet, const RgbImage& image, int left, int top) {
     for (int y = 0; y < image.height; ++y)
         std::copy_n(&image.pixels[static_cast<size_t>(y) * image.width * 3], image.width * 3,
                     &sheet.pixels[(static_cast<size_t>(top + y) * sheet.width + left) * 3]);
-}
-
-// White text on the sheet's dark background; without the font the label is left out.
-void DrawLabel(RgbImage& sheet, const std::string& text, int left, int baseline) {
-    static FT_Library library = nullptr;
-    static FT_Face face = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, kLabelFont, 0, &face) != 0) {
-            std::fprintf(stderr, "quorvel: contact sheet: %s: cannot load the label font\n", kLabelFont);
-            face = nullptr;
-        } else {
-            FT_Set_Pixel_Sizes(face, 0, 12);
-        }
-    }
-    if (!face) return;
-    int penX = left;
-    for (unsigned char ch : text) {
-        if (FT_Load_Char(face, ch, FT_LOAD_RENDER) != 0) continue;
-        const FT_Bitmap& bitmap = face->glyph->bitmap;
-        for (unsigned row = 0; row < bitmap.rows; ++row) {
-            const int y = baseline - face->glyph->bitmap_top + static_cast<int>(row);
-            for (unsigned col = 0; col < bitmap.width; ++col) {
-                const int x = penX + face->glyph->bitmap_left + static_cast<int>(col);
-                if (x < 0 || y < 0 || x >= sheet.width || y >= sheet.height) continue;
-                const uint8_t value = bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + col];
-                uint8_t* p = &sheet.pixels[(static_cast<size_t>(y) * sheet.width + x) * 3];
-                for (int c = 0; c < 3; ++c) p[c] = std::max(p[c], value);
-            }
-        }
-        penX += static_cast<int>(face->glyph->advance.x >> 6);
-    }
 }
 
 std::string Caption(float t, bool flyMode) {
@@ -124,4 +96,4 @@ RgbImage BuildContactSheet(const std::vector<CapturedMoment>& moments, bool flyM
     return sheet;
 }
 
-}  // namespace shell
+}  // namespace instruments

@@ -1,10 +1,12 @@
-#include "shell/compare.h"
+#include "instruments/compare.h"
 
 #include "shell/timeline.h"
 
 #include <cstdio>
 
-namespace shell {
+namespace instruments {
+
+using shell::kSceneWindows;
 
 namespace {
 
@@ -54,7 +56,7 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
     table += "\n";
     const std::vector<SceneResult>& base = Median(files.front()).scenes;
     for (size_t s = 0; s < kSceneWindows.size(); ++s) {
-        const std::string name(kSceneWindows[s].name);
+        const std::string name(effects::kScenes[s].name);
         table += name + std::string(static_cast<size_t>(kName) - std::min<size_t>(name.size(), kName - 1), ' ');
         for (size_t f = 0; f < files.size(); ++f) {
             const std::vector<SceneResult>& scenes = Median(files[f]).scenes;
@@ -127,22 +129,22 @@ bool ReadFiles(const std::vector<std::string>& paths, const char* subsystem, std
 
 }  // namespace
 
-int RunComparison(const Options& options) {
+int RunComparison(const std::vector<std::string>& paths, const std::string& chartPath) {
     std::vector<ComparedFile> files;
-    if (!ReadFiles(options.files, "compare", files)) return 1;
+    if (!ReadFiles(paths, "compare", files)) return 1;
     std::string text = FormatComparison(files);
     const std::vector<std::string> warnings = ComparisonWarnings(files);
     if (!warnings.empty()) text += "\n";
     for (const std::string& w : warnings) text += w + "\n";
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
-    if (!options.chartPath.empty() && !DrawComparisonChart(files, options.chartPath)) return 1;
+    if (!chartPath.empty() && !DrawComparisonChart(files, chartPath)) return 1;
     return 0;
 }
 
-int ChartResultsFile(const Options& options) {
+int ChartResultsFile(const std::string& resultsPath, const std::string& chartPath) {
     std::vector<ComparedFile> files;
-    if (!ReadFiles(options.files, "chart", files)) return 1;
+    if (!ReadFiles({resultsPath}, "chart", files)) return 1;
     const Results& results = files.front().results;
     bool anyFrames = false;
     for (const RunResults& run : results.runs) anyFrames = anyFrames || !run.frameMs.empty();
@@ -151,7 +153,7 @@ int ChartResultsFile(const Options& options) {
                      files.front().name.c_str());
         return 1;
     }
-    return DrawFrameTimeChart(results, options.chartPath) ? 0 : 1;
+    return DrawFrameTimeChart(results, chartPath) ? 0 : 1;
 }
 
-}  // namespace shell
+}  // namespace instruments

@@ -1,4 +1,4 @@
-#include "shell/capture.h"
+#include "instruments/capture.h"
 
 #include "display/window.h"
 #include "shell/clock.h"
@@ -13,7 +13,13 @@
 #include <cstring>
 #include <filesystem>
 
-namespace shell {
+namespace instruments {
+
+using shell::kTimelineEnd;
+using shell::FixedStepTimeOfFrame;
+using shell::UseFixedStep;
+using shell::AdvanceFixedStep;
+using shell::PinFixedStepTime;
 
 namespace {
 
@@ -192,4 +198,4 @@ bool EndCapture() {
     return written;
 }
 
-}  // namespace shell
+}  // namespace instruments

@@ -1,4 +1,4 @@
-#include "shell/chart.h"
+#include "instruments/chart.h"
 
 #include "shell/timeline.h"
 
@@ -11,7 +11,9 @@
 #include <functional>
 #include <string>
 
-namespace shell {
+namespace instruments {
+
+using shell::kSceneWindows;
 
 namespace {
 
@@ -172,7 +174,7 @@ void DrawSceneWindows(cairo_t* cr, const TimeAxis& axis, const std::vector<Scene
             Label(cr, centre, headerTop + 28, "not counted", 10, kGrey, Align::Centre);
             continue;
         }
-        Label(cr, centre, headerTop + 14, std::string(kSceneWindows[i].name), 11, kInk, Align::Centre, true);
+        Label(cr, centre, headerTop + 14, std::string(effects::kScenes[i].name), 11, kInk, Align::Centre, true);
         if (i < scenes.size() && scenes[i].frames > 0) {
             Label(cr, centre, headerTop + 28, Format("%.1f fps", scenes[i].fps), 10, kInk, Align::Centre);
             Label(cr, centre, headerTop + 41, Format("p99 %.1f ms", scenes[i].p99Ms), 10, kGrey, Align::Centre);
@@ -284,7 +286,7 @@ void DrawBarPanel(cairo_t* cr, const Area& a, const std::vector<ComparedFile>& f
     const double bar = group * 0.8 / static_cast<double>(files.size());
     for (size_t s = 0; s < scenes; ++s) {
         const double groupLeft = a.left + group * static_cast<double>(s) + group * 0.1;
-        Label(cr, groupLeft + group * 0.4, a.bottom + 17, std::string(kSceneWindows[s].name), 11, kInk, Align::Centre);
+        Label(cr, groupLeft + group * 0.4, a.bottom + 17, std::string(effects::kScenes[s].name), 11, kInk, Align::Centre);
         for (size_t f = 0; f < files.size(); ++f) {
             const auto& sceneList = files[f].results.runs[files[f].results.medianRun].scenes;
             if (s >= sceneList.size()) continue;
@@ -343,4 +345,4 @@ bool DrawComparisonChart(const std::vector<ComparedFile>& files, const std::stri
     return RenderToFile(path, [&](cairo_t* cr) { DrawComparison(cr, files); });
 }
 
-}  // namespace shell
+}  // namespace instruments

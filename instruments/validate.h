@@ -5,14 +5,13 @@
 // same moments as new references.
 #pragma once
 
-#include "shell/capture.h"
-#include "shell/options.h"
-#include "shell/results.h"
+#include "instruments/capture.h"
+#include "instruments/results.h"
 
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace instruments {
 
 // The moments are drawn on the grid of a 1 frame-per-second capture (the
 // sparks and drifts advance per frame, so the grid is part of the picture).
@@ -43,9 +42,11 @@ bool ReferencesFitPack();
 RgbImage DrawValidationLoadingStep();
 
 // After the capture: compares every moment with its reference and prints
-// one line per moment (--validate), or writes the pictures and their
-// description as references (--make-references). Returns the exit status.
-int FinishValidation(const Options& options, const RunDescription& run, const RgbImage& loading,
-                     const std::vector<CapturedMoment>& moments);
+// one line per moment, with a difference picture into differencesDir (if
+// not empty) for each one below the threshold; or, when referencesDir is
+// given, writes the pictures and their description there as new
+// references. Returns the exit status.
+int FinishValidation(const std::string& referencesDir, const std::string& differencesDir, const RunDescription& run,
+                     const RgbImage& loading, const std::vector<CapturedMoment>& moments);
 
-}  // namespace shell
+}  // namespace instruments

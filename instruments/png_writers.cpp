@@ -1,7 +1,6 @@
-#include "shell/capture_png.h"
+#include "instruments/png_writers.h"
 
-#include <png.h>
-#include <zlib.h>
+#include "instruments/png_codec.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -12,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-namespace shell {
+namespace instruments {
 
 namespace {
 
@@ -38,49 +37,6 @@ struct WriterState {
 };
 WriterState Writers;
 
-void PngError(png_structp png, png_const_charp message) {
-    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-    png_longjmp(png, 1);
-}
-
-void AppendToBuffer(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void NoFlush(png_structp) {}
-
-// Encodes into `out`; false with libpng's reason in `error`. No C++ object
-// with a destructor lives between setjmp and a longjmp out of libpng.
-bool EncodeInto(const RgbImage& image, std::vector<uint8_t>& out, std::string& error) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png)) == 0) {
-        png_set_write_fn(png, &out, AppendToBuffer, NoFlush);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        // Captures write thousands of frames, so speed comes first: one fixed
-        // row filter instead of trying all five on every row, and zlib's
-        // run-length matching at its fastest level. On the demo's frames this
-        // encodes in about half the time of level 1 with adaptive filters,
-        // for files about 2 % larger on average (lossless all the same).
-        png_set_compression_level(png, 1);
-        png_set_compression_strategy(png, Z_RLE);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-        png_set_compression_buffer_size(png, 1 << 16);
-        png_write_info(png, info);
-        const size_t row = static_cast<size_t>(image.width) * 3;
-        for (int y = 0; y < image.height; ++y)
-            png_write_row(png, const_cast<png_bytep>(&image.pixels[static_cast<size_t>(y) * row]));
-        png_write_end(png, nullptr);
-    } else {
-        ok = false;
-    }
-    png_destroy_write_struct(&png, &info);
-    return ok;
-}
-
 // Writes the bytes to path; false with the line to print in `error`. A file
 // that was opened but not finished is removed.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
@@ -105,7 +61,7 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, 
 bool WritePngQuietly(const std::string& path, const RgbImage& image, std::string& error) {
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (!EncodeInto(image, bytes, reason)) {
+    if (!EncodePngBytes(image, bytes, reason)) {
         error = "quorvel: capture: " + path + ": png: " + reason;
         return false;
     }
@@ -148,7 +104,7 @@ void FinishAtExit() { FinishPngWriters(); }
 std::vector<uint8_t> EncodePng(const RgbImage& image) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!EncodeInto(image, bytes, error)) bytes.clear();
+    if (!EncodePngBytes(image, bytes, error)) bytes.clear();
     return bytes;
 }
 
@@ -202,4 +158,4 @@ bool FinishPngWriters() {
     return !Writers.failed;
 }
 
-}  // namespace shell
+}  // namespace instruments

@@ -1,18 +1,15 @@
-// PNG output of captures: the encoder, and the writer threads that encode
-// and write captured frames while the render thread draws the next ones.
+// PNG files of captures: one written at once, and the writer threads that
+// encode and write captured frames while the render thread draws the next
+// ones.
 #pragma once
+
+#include "instruments/image.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace shell {
-
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;  // RGB, top row first
-};
+namespace instruments {
 
 // An 8-bit RGB PNG of the image in memory. The same image always gives the
 // same bytes.
@@ -40,4 +37,4 @@ int PngFramesHeld();
 // earliest frame is reported in one line. False when a write failed.
 bool FinishPngWriters();
 
-}  // namespace shell
+}  // namespace instruments

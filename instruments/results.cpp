@@ -1,5 +1,6 @@
-#include "shell/results.h"
+#include "instruments/results.h"
 
+#include "effects/scene_table.h"
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
 
@@ -11,13 +12,9 @@
 #include <numeric>
 #include <utility>
 
-namespace shell {
+namespace instruments {
 
 namespace {
-
-std::array<int32_t, 7> CounterValues(const core::FrameCounters& c) {
-    return {c.star, c.lens, c.rotatingText, c.tunnel, c.platform, c.android, c.city};
-}
 
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
@@ -80,28 +77,16 @@ std::string MedianText(double median) {
 
 }  // namespace
 
-void RecordFrame(FrameLog& log, float t, const core::FrameCounters& before, const core::FrameCounters& after,
-                 double seconds) {
-    const auto b = CounterValues(before);
-    const auto a = CounterValues(after);
-    uint8_t scenes = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) scenes = static_cast<uint8_t>(scenes | (1u << i));
-    log.demoTimes.push_back(t);
-    log.frameMs.push_back(static_cast<float>(seconds * 1000));
-    log.scenes.push_back(scenes);
-}
-
-std::vector<SceneResult> SummariseScenes(const FrameLog& log, const core::FrameCounters& counters) {
-    const auto frames = CounterValues(counters);
-    const auto points = WeightedCounters(counters);
+std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const effects::FrameCounters& counters) {
+    const auto frames = effects::CounterValues(counters);
+    const auto points = shell::WeightedCounters(counters);
     std::vector<SceneResult> results;
     std::vector<double> sorted;
-    for (size_t i = 0; i < kSceneWindows.size(); ++i) {
+    for (size_t i = 0; i < effects::kSceneCount; ++i) {
         SceneResult r;
-        r.name = std::string(kSceneWindows[i].name);
+        r.name = std::string(effects::kScenes[i].name);
         r.frames = frames[i];
-        r.points = points[i] / 7;  // the points sum to the unrounded score
+        r.points = points[i] / effects::kSceneCount;  // the points sum to the unrounded score
         sorted.clear();
         for (size_t f = 0; f < log.frameMs.size(); ++f)
             if (log.scenes[f] & (1u << i)) sorted.push_back(log.frameMs[f]);
@@ -151,12 +136,12 @@ std::string FormatRunsLine(const RunSummary& s) {
            " %)";
 }
 
-Results CollectResults(const RunDescription& run, const std::vector<RunRecord>& records) {
+Results CollectResults(const RunDescription& run, const std::vector<shell::RunRecord>& records) {
     Results results;
     results.run = run;
-    for (const RunRecord& record : records) {
+    for (const shell::RunRecord& record : records) {
         RunResults r;
-        r.score = BenchmarkScore(record.counters);
+        r.score = shell::BenchmarkScore(record.counters);
         r.scenes = SummariseScenes(record.frames, record.counters);
         r.demoTimes = record.frames.demoTimes;
         r.frameMs = record.frames.frameMs;
@@ -278,4 +263,4 @@ bool WriteResultsFile(const std::string& path, const Results& results) {
     return true;
 }
 
-}  // namespace shell
+}  // namespace instruments

@@ -2,14 +2,14 @@
 // the window, PNG and raw-RGB output, and the progress bar.
 #pragma once
 
-#include "shell/capture_png.h"
+#include "instruments/png_writers.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace instruments {
 
 // A rectangle of the back buffer of the current GL context (x and y of its
 // lower left corner, as OpenGL counts), top row first.
@@ -50,4 +50,4 @@ bool EndCapture();
 // Grid frames of a whole timeline run at fps (up to the first T > 2900).
 int64_t TimelineFrameCount(int fps);
 
-}  // namespace shell
+}  // namespace instruments

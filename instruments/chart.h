@@ -3,12 +3,12 @@
 // results files side by side.
 #pragma once
 
-#include "shell/results.h"
+#include "instruments/results.h"
 
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace instruments {
 
 // Frame time (ms) over demo time, one line per run, every scene's window
 // shaded and named with its frames per second and 99th percentile (of the
@@ -25,4 +25,4 @@ struct ComparedFile {
 };
 bool DrawComparisonChart(const std::vector<ComparedFile>& files, const std::string& path);
 
-}  // namespace shell
+}  // namespace instruments

@@ -1,13 +1,13 @@
-#include "shell/validate.h"
+#include "instruments/validate.h"
 
 #include "display/loading_screen.h"
 #include "display/window.h"
-#include "shell/contact_sheet.h"
-#include "shell/machine.h"
+#include "instruments/contact_sheet.h"
+#include "instruments/file_digest.h"
+#include "instruments/png_codec.h"
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,11 @@
 #include <map>
 #include <sstream>
 
-namespace shell {
+namespace instruments {
+
+using shell::TimelineAt;
+using shell::TimelineCallName;
+using shell::TimelineFrame;
 
 namespace {
 
@@ -60,21 +64,6 @@ std::map<std::string, std::string> ReadManifest(const std::string& path) {
         if (space != std::string::npos) values[line.substr(0, space)] = line.substr(space + 1);
     }
     return values;
-}
-
-bool ReadPng(const std::string& path, RgbImage& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
 }
 
 // The reference, the picture drawn and their difference, side by side.
@@ -144,7 +133,7 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
         const std::string path = ReferencePath(kReferenceDir, m.file);
         std::string verdict;
         double psnr = -1;
-        if (!ReadPng(path, reference)) verdict = "FAIL: no reference picture " + path;
+        if (!ReadPngFile(path, reference)) verdict = "FAIL: no reference picture " + path;
         else if (reference.width != m.image->width || reference.height != m.image->height)
             verdict = "FAIL: the reference is " + std::to_string(reference.width) + "x" +
                       std::to_string(reference.height);
@@ -226,16 +215,16 @@ RgbImage DrawValidationLoadingStep() {
     return picture;
 }
 
-int FinishValidation(const Options& options, const RunDescription& run, const RgbImage& loading,
-                     const std::vector<CapturedMoment>& moments) {
+int FinishValidation(const std::string& referencesDir, const std::string& differencesDir, const RunDescription& run,
+                     const RgbImage& loading, const std::vector<CapturedMoment>& moments) {
     const std::vector<Moment> all = AllMoments(loading, moments);
     if (moments.size() != ValidationTimes().size()) {
         std::fprintf(stderr, "quorvel: validate: the run ended after %zu of %zu moments\n", moments.size(),
                      ValidationTimes().size());
         return 1;
     }
-    if (!options.referencesDir.empty()) return WriteReferences(options.referencesDir, run, all);
-    return CompareWithReferences(options.validateDir.value_or(""), all);
+    if (!referencesDir.empty()) return WriteReferences(referencesDir, run, all);
+    return CompareWithReferences(differencesDir, all);
 }
 
-}  // namespace shell
+}  // namespace instruments

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "core/shared.h"
+#include "effects/scene_table.h"
+#include "shell/benchmark.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace instruments {
 
 // What the run was and where it ran: everything that decides whether two
 // scores can be compared.
@@ -37,21 +39,6 @@ struct RunDescription {
     std::string musicSha256;  // of "Quorvel.mp3"
 };
 
-// The presented frames of one run: demo time and frame time of each, and
-// which scenes drew in it. Two floats and a byte a frame: a run at 640x480
-// of about 15000 frames keeps some 135 KB, and a whole timeline at any rate
-// a driver manages stays within a few megabytes.
-struct FrameLog {
-    std::vector<float> demoTimes;
-    std::vector<float> frameMs;
-    std::vector<uint8_t> scenes;  // bit i: scene i of kSceneWindows drew in the frame
-};
-
-// Adds one frame at demo time t: every scene whose counter moved between
-// before and after drew in it.
-void RecordFrame(FrameLog& log, float t, const core::FrameCounters& before, const core::FrameCounters& after,
-                 double seconds);
-
 struct SceneResult {
     std::string name;
     int32_t frames = 0;
@@ -60,7 +47,7 @@ struct SceneResult {
     double minMs = 0, meanMs = 0, maxMs = 0, p99Ms = 0;
     double points = 0;
 };
-std::vector<SceneResult> SummariseScenes(const FrameLog& log, const core::FrameCounters& counters);
+std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const effects::FrameCounters& counters);
 
 // The scores of several runs: the median (the mean of the two middle ones
 // for an even count), the extremes and the spread, (max - min) / median.
@@ -96,12 +83,8 @@ struct Results {
     size_t medianRun = 0;
 };
 
-// A run as the frame loop left it: its counters and its frames.
-struct RunRecord {
-    core::FrameCounters counters;
-    FrameLog frames;
-};
-Results CollectResults(const RunDescription& run, const std::vector<RunRecord>& records);
+// The runs as the frame loop left them, summarised.
+Results CollectResults(const RunDescription& run, const std::vector<shell::RunRecord>& records);
 // Sets the summary and the median run from the runs' scores.
 void SummariseResults(Results& results);
 
@@ -115,4 +98,4 @@ bool WriteResultsFile(const std::string& path, const Results& results);
 // without frame times); false with a one-line reason naming the problem.
 bool ReadResultsFile(const std::string& path, Results& results, std::string& error);
 
-}  // namespace shell
+}  // namespace instruments

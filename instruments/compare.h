@@ -2,13 +2,12 @@
 // results files side by side, and what makes them unfair to compare.
 #pragma once
 
-#include "shell/chart.h"
-#include "shell/options.h"
+#include "instruments/chart.h"
 
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace instruments {
 
 // The table: per scene the frames per second of each file, its ratio to the
 // first file's and the 99th-percentile frame time; the scores and their ratio.
@@ -17,12 +16,12 @@ std::string FormatComparison(const std::vector<ComparedFile>& files);
 // first: the pack, the mode, the renderer, paced swaps, the clock.
 std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& files);
 
-// Reads the files, prints the table and the warnings on standard output and
-// draws the chart of --chart. A missing or malformed file: one line naming
-// it on standard error and exit status 1.
-int RunComparison(const Options& options);
+// Reads the files, prints the table and the warnings on standard output and,
+// unless chartPath is empty, draws the per-scene chart there. A missing or
+// malformed file: one line naming it on standard error and exit status 1.
+int RunComparison(const std::vector<std::string>& paths, const std::string& chartPath);
 
 // quorvel --chart=FILE RESULTS.json: the frame-time chart of a results file.
-int ChartResultsFile(const Options& options);
+int ChartResultsFile(const std::string& resultsPath, const std::string& chartPath);
 
-}  // namespace shell
+}  // namespace instruments

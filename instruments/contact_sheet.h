@@ -1,12 +1,12 @@
 // One picture with a labelled thumbnail per captured moment.
 #pragma once
 
-#include "shell/capture.h"
+#include "instruments/capture.h"
 
 #include <string>
 #include <vector>
 
-namespace shell {
+namespace instruments {
 
 // The default moments: the middle of every scene's window (and of the
 // closing picture), or spread over the flight in fly mode.
@@ -16,4 +16,4 @@ std::vector<float> DefaultContactSheetTimes(bool flyMode);
 // demo time and what the timeline draws then.
 RgbImage BuildContactSheet(const std::vector<CapturedMoment>& moments, bool flyMode);
 
-}  // namespace shell
+}  // namespace instruments

@@ -3,21 +3,19 @@
 // read with the machine beside them.
 #pragma once
 
-#include "shell/results.h"
+#include "instruments/file_digest.h"
+#include "instruments/results.h"
 
 #include <string>
 
-namespace shell {
+namespace instruments {
 
 // Fills the program version, CPU model, logical cores, memory, kernel,
-// distribution, SDL's drivers, whether swaps are paced and the pack's
-// digests (of the files in the current directory, where the run reads them).
+// distribution, SDL's drivers and the pack's digests (of the files in the
+// current directory, where the run reads them).
 void DescribeMachine(RunDescription& run);
-
-// SHA-256 of a file in lower-case hex; empty when it cannot be read.
-std::string FileSha256(const std::string& path);
 
 // The project's version and the commit it was built from, e.g. "1.0 (26100e6)".
 std::string ProgramVersion();
 
-}  // namespace shell
+}  // namespace instruments

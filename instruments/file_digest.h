@@ -1,0 +1,13 @@
+// The SHA-256 of a file: the one place that knows the crypto library. A port
+// puts its own version of file_digest_*.cpp beside this one.
+#pragma once
+
+#include <string>
+
+namespace instruments {
+
+// SHA-256 of a regular file in lower-case hex; empty when it cannot be read
+// (or is not a regular file: a pipe of that name must not hold the run up).
+std::string FileSha256(const std::string& path);
+
+}  // namespace instruments

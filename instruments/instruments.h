@@ -1,0 +1,53 @@
+// The benchmark's instruments as the frame loop meets them: a capture of
+// its frames (PNG files, raw frames, a contact sheet or validation), the
+// results file and the chart of its runs. The program's main fills the
+// settings from the command line and hands the demo this sink.
+#pragma once
+
+#include "instruments/capture.h"
+#include "instruments/results.h"
+#include "shell/run_sink.h"
+
+#include <string>
+#include <vector>
+
+namespace instruments {
+
+struct InstrumentSettings {
+    std::string commandLine;  // as given, for the results file
+    std::string clockSource;  // what drives the demo time, in words
+    bool flyMode = false;
+
+    bool capture = false;           // the frames run on a capture's fixed step
+    CaptureSettings captureOutput;  // where they go (no directory: nowhere)
+    std::string contactSheetPath;   // with its times in captureOutput.atTimes, or the default ones
+    bool validation = false;        // draw the validation moments and compare them
+    std::string referencesDir;      // ... or keep them as new references here
+    std::string differencesDir;     // difference pictures of failed moments; empty: none
+
+    std::string resultsPath;  // .json or .csv; empty: none
+    std::string chartPath;    // .png or .svg; empty: none
+};
+
+class Instruments final : public shell::RunSink {
+public:
+    explicit Instruments(InstrumentSettings settings) : settings_(std::move(settings)) {}
+
+    bool Prepare() override;
+    void Start() override;
+    bool Capturing() const override;
+    bool FrameAside() override;
+    bool TakeFrame(float t) override;
+    bool FrameDone() override;
+    void Restart() override;
+    bool EndOfTimeline(const std::vector<shell::RunRecord>& runs) override;
+    int Finish(int exitCode) override;
+
+private:
+    InstrumentSettings settings_;
+    CaptureSettings capture_;   // as begun, to begin again for the next cycle
+    RunDescription run_;        // what the results file, a chart and validation say of the run
+    RgbImage loadingScreen_;    // the loading-screen step drawn for validation
+};
+
+}  // namespace instruments

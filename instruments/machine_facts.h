@@ -1,0 +1,23 @@
+// What the operating system says of the machine a run is on: the one place
+// that reads uname, /proc and the like. A port puts its own version of
+// machine_facts_*.cpp beside this one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace instruments {
+
+struct MachineFacts {
+    std::string cpuModel;
+    int logicalCores = 0;
+    int64_t memoryMiB = 0;
+    std::string kernel;
+    std::string distribution;
+    std::string videoDriver;  // SDL's, once its video and audio are open
+    std::string audioDriver;
+};
+
+MachineFacts ReadMachineFacts();
+
+}  // namespace instruments

@@ -1,0 +1,43 @@
+// What the frame loop hands on besides the screen: its frames to a capture
+// and its finished runs to the results file and the chart. The demo knows
+// only this face; the program's main fills it with the benchmark's
+// instruments, and a demo without them runs with the defaults, which take
+// nothing.
+#pragma once
+
+#include "shell/benchmark.h"
+
+#include <vector>
+
+namespace shell {
+
+class RunSink {
+public:
+    virtual ~RunSink() = default;
+
+    // Once the assets are loaded, before the music starts; false ends the
+    // run with exit code 1 (its output cannot be made).
+    virtual bool Prepare() { return true; }
+    // Before the first frame.
+    virtual void Start() {}
+    // True while a capture takes the frames.
+    virtual bool Capturing() const { return false; }
+    // Before the frame's time is read: true when this frame is drawn aside
+    // (an extra moment between two steps along the timeline).
+    virtual bool FrameAside() { return false; }
+    // After the overlay, before the swap, with the frame's demo time; false
+    // when the frame could not be taken (reported in one line).
+    virtual bool TakeFrame(float) { return true; }
+    // After the swap; true when the capture needs no more frames.
+    virtual bool FrameDone() { return false; }
+    // The timeline starts over (--loop, --runs): a capture from its first frame.
+    virtual void Restart() {}
+    // The end of the timeline, with every run played; false when an output
+    // could not be written.
+    virtual bool EndOfTimeline(const std::vector<RunRecord>&) { return true; }
+    // The last call, after the teardown: what a capture leaves besides its
+    // frames; returns the exit code, given the one the run ends with.
+    virtual int Finish(int exitCode) { return exitCode; }
+};
+
+}  // namespace shell
