@@ -48,12 +48,12 @@ bool CountFits(MemberReader& reader, int32_t count, int64_t itemSize, const char
     if (!reader.problem.empty()) return false;
     reader.lastCount = std::to_string(count) + " " + what;
     if (count < 0) return Refuse(reader, reader.lastCount);
-    // The product is formed in 128 bits: itemSize can itself come from another
-    // count in the file, and count * itemSize may not fit in 64 bits.
-    const __int128 need = static_cast<__int128>(count) * itemSize;
-    if (need > reader.remaining || (count > 0 && itemSize < 0)) {
-        const std::string needText = need <= INT64_MAX ? std::to_string(static_cast<int64_t>(need))
-                                                       : "more than " + std::to_string(INT64_MAX);
+    // itemSize can itself come from another count in the file, and
+    // count * itemSize may not fit in 64 bits.
+    int64_t need = 0;
+    const bool beyond = __builtin_mul_overflow(static_cast<int64_t>(count), itemSize, &need);
+    if (beyond || need > reader.remaining || (count > 0 && itemSize < 0)) {
+        const std::string needText = beyond ? "more than " + std::to_string(INT64_MAX) : std::to_string(need);
         return Refuse(reader, std::to_string(count) + " " + what + " need " + needText + " bytes, " +
                                   std::to_string(reader.remaining) + " left");
     }

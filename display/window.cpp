@@ -184,6 +184,7 @@ void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen,
     spec.fullScreen = fullScreen;
     spec.desktopFullScreen = Choices.desktopFullScreen;
     spec.resizable = Choices.resizable;
+    spec.wholePicture = Choices.wholePicture;
     if (!platform::CreateMainWindow(spec)) ShowFatalError("Fail: CreateWindowEx().");
     WindowCreated = true;
     platform::ShowMainWindow();

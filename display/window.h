@@ -28,6 +28,9 @@ struct WindowChoices {
     bool pacedSwaps = false;
     // Drawn off screen: no window is shown and no mode is switched.
     bool offscreen = false;
+    // Every pixel of the picture is read back (captures): a window's
+    // inside is made the mode's size even where a frame would take from it.
+    bool wholePicture = false;
 };
 
 // Opens the window and makes its GL context current; does not return on

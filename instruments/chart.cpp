@@ -345,4 +345,6 @@ bool DrawComparisonChart(const std::vector<ComparedFile>& files, const std::stri
     return RenderToFile(path, [&](cairo_t* cr) { DrawComparison(cr, files); });
 }
 
+bool ChartsAvailable() { return true; }
+
 }  // namespace instruments

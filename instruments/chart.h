@@ -10,6 +10,9 @@
 
 namespace instruments {
 
+// False where the build has no charts (the Windows build has no cairo).
+bool ChartsAvailable();
+
 // Frame time (ms) over demo time, one line per run, every scene's window
 // shaded and named with its frames per second and 99th percentile (of the
 // median run); the score and the renderer in the title. False, with a

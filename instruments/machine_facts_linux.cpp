@@ -1,6 +1,8 @@
 #include "instruments/machine_facts.h"
 
-#include <SDL2/SDL.h>
+#include "platform/sound_output.h"
+#include "platform/window.h"
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -47,8 +49,6 @@ std::string Kernel() {
     return std::string(name.sysname) + " " + name.release + " " + name.machine;
 }
 
-std::string Text(const char* text) { return text ? text : ""; }
-
 }  // namespace
 
 MachineFacts ReadMachineFacts() {
@@ -58,8 +58,8 @@ MachineFacts ReadMachineFacts() {
     facts.memoryMiB = MemoryMiB();
     facts.kernel = Kernel();
     facts.distribution = FirstValue("/etc/os-release", "PRETTY_NAME", '=');
-    facts.videoDriver = Text(SDL_GetCurrentVideoDriver());
-    facts.audioDriver = Text(SDL_GetCurrentAudioDriver());
+    facts.videoDriver = platform::VideoDriverName();
+    facts.audioDriver = platform::SoundDriverName();
     return facts;
 }
 

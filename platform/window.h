@@ -19,6 +19,9 @@ struct WindowSpec {
     bool fullScreen = false;         // a popup without a frame at (0, 0)
     bool desktopFullScreen = false;  // full screen at the desktop's own size
     bool resizable = false;          // a window the user can resize
+    // The window's inside is the mode's size, its frame around it (where a
+    // window's outer size is otherwise the mode's): captures need every pixel.
+    bool wholePicture = false;
 };
 
 // Makes the platform's windowing ready; `offscreen` draws without a screen

@@ -10,6 +10,7 @@
 #include "effects/frame_strips.h"
 #include "effects/overlays.h"
 #include "effects/scene_table.h"
+#include "platform/process.h"
 #include "shell/benchmark.h"
 #include "shell/clock.h"
 #include "shell/console.h"
@@ -19,19 +20,6 @@
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
-#include <malloc.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if QV_ADDRESS_SANITIZER
-// The sanitizer runtime's allocator statistics (GCC ships no header for it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 #include <cerrno>
 #include <chrono>
@@ -81,17 +69,7 @@ void ReportArchive(const archive::ZipArchive* opened) {
     std::fprintf(stderr, "quorvel: archive: %s: %s\n", kArchiveName, problem.c_str());
 }
 
-// VmRSS of /proc/self/status in kB, 0 when it cannot be read.
-long ResidentKilobytes() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) break;
-    std::fclose(status);
-    return kb;
-}
+long ResidentKilobytes() { return static_cast<long>(platform::ResidentKiB()); }
 
 // The frame overlay, then in demo mode the frame pictures, the closing
 // picture and every scene's assets in the scene table's order; fly mode
@@ -109,24 +87,14 @@ void LoadAssets() {
         if (!FlyMode || scene.flyMode) scene.load();
 }
 
-// Bytes in heap blocks now in use. Under AddressSanitizer malloc is the
-// sanitizer's, and glibc's figures stay at zero.
-size_t HeapBytesInUse() {
-#if QV_ADDRESS_SANITIZER
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
-
 // The end of a loop cycle: the resident memory, and the heap blocks in use
 // (the part a leak would grow; the rest is the GL driver's own pools).
 void PrintResidentMemory(int cycle) {
     glFinish();  // llvmpipe's threads drop the frame's bins first
     // What the cycle freed goes back to the system, so a long loop keeps the
     // resident size of one cycle, not the allocator's growing high-water mark.
-    malloc_trim(0);
-    const long heapKb = static_cast<long>(HeapBytesInUse() / 1024);
+    platform::ReturnFreedMemory();
+    const long heapKb = static_cast<long>(platform::HeapBytesInUse() / 1024);
     ConsoleLine("cycle " + std::to_string(cycle) + ": resident memory " + std::to_string(ResidentKilobytes()) +
                 " kB, heap in use " + std::to_string(heapKb) + " kB");
 }
@@ -277,6 +245,7 @@ void OpenWindow(const Options& options) {
     choices.resizable = options.fullScreen == false && !IsFixedStepRun(options);
     choices.pacedSwaps = options.vsync;
     choices.offscreen = options.headless;
+    choices.wholePicture = IsFixedStepRun(options);
     display::CreateDisplayWindow(DisplaySettings.width, DisplaySettings.height, DisplaySettings.colourBits,
                                  DisplaySettings.fullScreen, choices);
     if (display::SwapsPaced())

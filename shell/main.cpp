@@ -2,6 +2,7 @@
 // runs the demo with the benchmark's instruments attached, or one of the
 // instruments on its own (comparisons, charts of results files).
 #include "display/window.h"
+#include "instruments/chart.h"
 #include "instruments/compare.h"
 #include "instruments/instruments.h"
 #include "instruments/validate.h"
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
     if (options.listScenes) {
         std::fputs(shell::DescribeTimeline().c_str(), stdout);
         return 0;
+    }
+    if (!options.chartPath.empty() && !instruments::ChartsAvailable()) {
+        std::fprintf(stderr, "quorvel: --chart: charts are not in this build\n");
+        return 1;
     }
     if (options.compare) return instruments::RunComparison(options.files, options.chartPath);
     if (shell::ChartsResultsFile(options)) return instruments::ChartResultsFile(options.files.front(), options.chartPath);

@@ -4,8 +4,10 @@
 #include "audio/music.h"
 #include "display/window.h"
 #include "platform/mp3_decoder.h"
+#include "platform/setup_dialog.h"
 #include "platform/sound_output.h"
 #include "platform/timer.h"
+#include "shell/setup_dialog.h"
 #include "tests/support/scratch_dir.h"
 
 #include <windows.h>
@@ -15,6 +17,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -119,6 +122,57 @@ TEST_F(WindowTest, TheContextDrawsWhatIsAskedWhereItIsAsked) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     ASSERT_NE(renderer, nullptr);
     RecordProperty("renderer", renderer);
+}
+
+// What a user of the setup dialog sees, read from another thread while the
+// dialog's own loop runs, and the button that user then presses.
+struct DialogSeen {
+    std::vector<std::string> entries;
+    int selected = -2;
+    bool checked = false;
+};
+
+std::thread UseDialog(DialogSeen& seen, int choose, bool check, int button) {
+    return std::thread([&seen, choose, check, button] {
+        HWND dialog = nullptr;
+        for (int i = 0; i < 600 && !dialog; ++i, Sleep(50)) dialog = FindWindowA("#32770", "  Quorvel setup.    ");
+        if (!dialog) return;
+        const LRESULT count = SendDlgItemMessageA(dialog, 1000, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[64] = "";
+            SendDlgItemMessageA(dialog, 1000, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            seen.entries.push_back(text);
+        }
+        seen.selected = static_cast<int>(SendDlgItemMessageA(dialog, 1000, CB_GETCURSEL, 0, 0));
+        seen.checked = SendDlgItemMessageA(dialog, 1001, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        SendDlgItemMessageA(dialog, 1000, CB_SETCURSEL, static_cast<WPARAM>(choose), 0);
+        SendDlgItemMessageA(dialog, 1001, BM_SETCHECK, check ? BST_CHECKED : BST_UNCHECKED, 0);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    });
+}
+
+TEST(SetupDialog, ShowsTheTwelveModesAndStartOrExitEndsIt) {
+    std::vector<std::string_view> modes;
+    for (const shell::ScreenMode& mode : shell::kScreenModes) modes.push_back(mode.text);
+    DialogSeen seen;
+    platform::DialogChoice choice{shell::kDefaultModeIndex, true};
+    std::thread user = UseDialog(seen, 0, false, 1);
+    EXPECT_EQ(platform::RunSetupDialogWindow(modes, choice, nullptr), platform::DialogResult::Start);
+    user.join();
+    ASSERT_EQ(seen.entries.size(), 12u);
+    EXPECT_EQ(seen.entries.front(), "320x240 16bit");
+    EXPECT_EQ(seen.entries[9], "640x480 32bit");
+    EXPECT_EQ(seen.entries.back(), "1024x768 32bit");
+    EXPECT_EQ(seen.selected, 9);
+    EXPECT_TRUE(seen.checked);
+    EXPECT_EQ(choice.selectedMode, 0);  // what the user chose
+    EXPECT_FALSE(choice.fullScreen);
+
+    DialogSeen again;
+    std::thread leaving = UseDialog(again, 3, true, 2);
+    EXPECT_EQ(platform::RunSetupDialogWindow(modes, choice, nullptr), platform::DialogResult::Exit);
+    leaving.join();
+    EXPECT_EQ(again.entries.size(), 12u);
 }
 
 TEST(Timer, CountsMillisecondsAsTheSystemSleeps) {
