@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The Windows program under Wine, as a user meets it, against the Linux
+# build of the same sources on the same pack:
+#
+#   tests/windows/program_test.sh LINUX_BUILD WINDOWS_BUILD
+#
+# LINUX_BUILD holds the Linux quorvel and the generated pack; Wine, its
+# prefix, an X server and a sound device are set up by the caller
+# (scripts/windows.sh --test). Prints one line per case and a summary.
+set -uo pipefail
+linux_build="$(cd "$1" && pwd)"
+windows_build="$(cd "$2" && pwd)"
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+linux="$linux_build/quorvel"
+windows="$windows_build/quorvel.exe"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+pass() { echo "ok   $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
+fresh() { rm -rf "$work/run" && mkdir -p "$work/run" && cp "$linux_build/Quorvel.yip" "$linux_build/Quorvel.mp3" "$work/run/" && cd "$work/run"; }
+# The console without the capture's timing line, with its line ends as written.
+console() { grep -av '^capture: ' "$1"; }
+
+# A deterministic capture gives the same frames, console lines and score.
+fresh
+"$linux" --headless --capture=- --fps=10 2>l.txt | sha256sum >l.sum
+wine "$windows" --headless --capture=- --fps=10 2>w.txt | sha256sum >w.sum
+if ! grep -aq $'^Benchmarking result : \\[[0-9]*\\] quorvelPoints\r$' w.txt; then fail capture_report "no report in CR LF lines"
+elif ! cmp -s <(console l.txt) <(console w.txt); then fail capture_report "$(diff <(console l.txt) <(console w.txt) | head -5)"
+else pass "capture_report $(grep -ao '\[[0-9]*\]' w.txt)"; fi
+if cmp -s l.sum w.sum; then pass capture_frames_identical; else fail capture_frames_identical "$(cat l.sum w.sum)"; fi
+
+# PNG frames: written by WIC on Windows, the same pixels as libpng's.
+fresh
+"$linux" --headless --capture=l --fps=1 --at=218,1355,2375 >/dev/null 2>&1
+wine "$windows" --headless --capture=w --fps=1 --at=218,1355,2375 >/dev/null 2>&1
+if python3 "$here/tests/windows/same_pixels.py" l w at-0218.000.png at-1355.000.png at-2375.000.png; then
+  pass png_captures_same_pixels
+else fail png_captures_same_pixels "the pictures differ"; fi
+
+# The pictures against the references.
+fresh
+if wine "$windows" --headless --validate=differences >out.txt 2>&1 && grep -q "16 of 16 moments pass" out.txt; then
+  pass validate
+else fail validate "$(tail -3 out.txt)"; fi
+
+# Results written on Windows read and compare on Linux.
+fresh
+wine "$windows" --headless --capture=- --fps=1 --results=w.json >/dev/null 2>&1
+wine "$windows" --headless --capture=- --fps=1 --results=w.csv >/dev/null 2>&1
+"$linux" --headless --capture=- --fps=1 --results=l.json >/dev/null 2>&1
+if "$linux" --compare l.json w.json w.csv >out.txt 2>&1 && grep -q "^score" out.txt; then pass results_compare_on_linux
+else fail results_compare_on_linux "$(tail -3 out.txt)"; fi
+
+# What the build has not: one line, status 1.
+fresh
+wine "$windows" --chart=c.png l.json >out.txt 2>&1
+status=$?
+if [ "$status" -eq 1 ] && [ "$(wc -l <out.txt)" -eq 1 ] && grep -q "not in this build" out.txt; then pass chart_not_in_build
+else fail chart_not_in_build "status $status: $(head -2 out.txt)"; fi
+if wine "$windows" --help | grep -q -- "--chart"; then fail help_lists_the_build "--help offers --chart"
+else pass help_lists_the_build; fi
+
+# A damaged pack: the same one-line messages and status as on Linux.
+for case in archive_missing archive_truncated_100 member_crc_mismatch mesh_bogus_count scene_name_slash \
+            keret_3_bytes music_garbage music_missing music_directory; do
+  fresh
+  mkdir l w
+  python3 "$here/tests/damaged/make_case.py" Quorvel.yip Quorvel.mp3 "$case" l >/dev/null
+  python3 "$here/tests/damaged/make_case.py" Quorvel.yip Quorvel.mp3 "$case" w >/dev/null
+  (cd l && "$linux" --headless --capture=frames --fps=1 --at=1 >/dev/null 2>../l.txt; echo "status $?" >>../l.txt)
+  (cd w && wine "$windows" --headless --capture=frames --fps=1 --at=1 >/dev/null 2>../w.txt; echo "status $?" >>../w.txt)
+  if cmp -s <(console l.txt | tr -d '\r') <(console w.txt | tr -d '\r'); then pass "damaged_$case"
+  else fail "damaged_$case" "$(diff <(console l.txt | tr -d '\r') <(console w.txt | tr -d '\r') | head -4)"; fi
+done
+
+# Real time with sound (waveOut) on both clocks, in a window on the X server.
+fresh
+wine "$windows" --windowed --mode=320x240x32 >timer.txt 2>&1 &
+timer_run=$!
+wine "$windows" /basstime --windowed --mode=320x240x32 >stream.txt 2>&1
+stream_status=$?
+wait "$timer_run"
+timer_status=$?
+for run in timer:$timer_status stream:$stream_status; do
+  name=${run%%:*}
+  if [ "${run#*:}" -eq 0 ] && grep -aq "^Benchmarking result : \[" "$name.txt"; then
+    pass "realtime_${name}_clock $(grep -ao '\[[0-9]*\]' "$name.txt")"
+  else fail "realtime_${name}_clock" "status ${run#*:}: $(tail -2 "$name.txt")"; fi
+done
+
+echo "windows-program: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
