@@ -37,7 +37,8 @@ std::string WindowsVersion() {
     return text;
 }
 
-// Wine says which Wine and which host it runs on; Windows itself has no such entry.
+// Wine says which Wine and which host it runs on; Windows itself has no
+// such entry and names its edition instead.
 std::string WineHost() {
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     using VersionProc = const char*(CDECL*)();
@@ -69,6 +70,8 @@ MachineFacts ReadMachineFacts() {
     if (GlobalMemoryStatusEx(&memory)) facts.memoryMiB = static_cast<int64_t>(memory.ullTotalPhys / (1024 * 1024));
     facts.kernel = WindowsVersion();
     facts.distribution = WineHost();
+    if (facts.distribution.empty())
+        facts.distribution = RegistryText("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ProductName");
     facts.videoDriver = platform::VideoDriverName();
     facts.audioDriver = platform::SoundDriverName();
     return facts;

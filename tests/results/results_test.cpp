@@ -282,7 +282,11 @@ TEST(Machine, DigestsAndTheDescription) {
     EXPECT_FALSE(run.cpuModel.empty());
     EXPECT_GE(run.logicalCores, 1);
     EXPECT_GT(run.memoryMiB, 0);
+#ifdef _WIN32
+    EXPECT_EQ(run.kernel.rfind("Windows ", 0), 0u) << run.kernel;
+#else
     EXPECT_EQ(run.kernel.rfind("Linux ", 0), 0u) << run.kernel;
+#endif
     EXPECT_FALSE(run.distribution.empty());
     EXPECT_EQ(run.programVersion.rfind("1.0", 0), 0u) << run.programVersion;
     EXPECT_FALSE(run.pacedSwaps);  // no window, no swaps
