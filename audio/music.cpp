@@ -7,6 +7,7 @@
 #include "audio/music.h"
 
 #include "audio/mp3_stream.h"
+#include "core/data_files.h"
 #include "display/window.h"
 
 #include <SDL2/SDL.h>
@@ -90,7 +91,7 @@ void StartMusic(int device, int frequency) {
     }
     if (!OpenOutputDevice(device, frequency)) SoundFailure("BASS initialization error.");
     std::string problem;
-    MusicStream = OpenMp3Stream(kMusicFile, frequency, &problem);
+    MusicStream = OpenMp3Stream(core::DataFilePath(kMusicFile).c_str(), frequency, &problem);
     if (!MusicStream) {
         std::fprintf(stderr, "quorvel: audio: %s: %s\n", kMusicFile, problem.c_str());
         SoundFailure("BASS can't music load file.");

@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "assets/raw_texture.h"
 #include "audio/music.h"
+#include "core/data_files.h"
 #include "core/shared.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
@@ -59,6 +60,7 @@ namespace {
 constexpr double kFramesPerUnit = 7.405612244897959;  // 2903 / 392
 
 constexpr const char* kArchiveName = "Quorvel.yip";
+constexpr const char* kMusicName = "Quorvel.mp3";
 
 bool FlyMode = false;
 CaptureSettings LastCapture;  // to start a capture over for --loop
@@ -68,7 +70,7 @@ RgbImage ValidationLoading;   // the loading screen drawn for --validate
 
 // One line when the pack cannot be used as a whole: the loaders then report
 // each missing asset, and the run goes on without them.
-void ReportArchive(const archive::ZipArchive* opened) {
+void ReportArchive(const archive::ZipArchive* opened, const std::string& path) {
     const int code = archive::ArchiveError;
     if (opened && code == 0) return;
     std::string problem;
@@ -91,7 +93,15 @@ void ReportArchive(const archive::ZipArchive* opened) {
     else if (code == archive::kErrFieldTooLong)
         problem = "damaged: a member name or extra field is longer than 255 bytes; only the members before it are used";
     else problem = std::string("cannot be read (") + std::strerror(code) + "); only the members found are used";
-    std::fprintf(stderr, "quorvel: archive: %s: %s\n", kArchiveName, problem.c_str());
+    std::fprintf(stderr, "quorvel: archive: %s: %s\n", path.c_str(), problem.c_str());
+}
+
+// One line for a data file found nowhere, naming every place looked in; the
+// opener's own message follows it.
+void ReportNotFound(const char* subsystem, const char* name) {
+    const core::DataFileLookup lookup = core::FindDataFile(name);
+    if (lookup.path.empty())
+        std::fprintf(stderr, "quorvel: %s: %s: %s\n", subsystem, name, core::NotFoundText(lookup).c_str());
 }
 
 // VmRSS of /proc/self/status in kB, 0 when it cannot be read.
@@ -381,8 +391,11 @@ int RunDemo(const Options& options) {
     if (IsFixedStepRun(options)) core::FixedRandomSeed = true;
 
     OpenWindow(options);
-    ReportArchive(archive::OpenArchive(kArchiveName));
+    ReportNotFound("archive", kArchiveName);
+    const std::string packPath = core::DataFilePath(kArchiveName);
+    ReportArchive(archive::OpenArchive(packPath.c_str()), packPath);
     audio::UseSilentDevice = options.headless || options.noSound || IsFixedStepRun(options);
+    ReportNotFound("audio", kMusicName);
     audio::StartMusic(-1, 44100);
     display::InitRenderState();
     LoadAssets();

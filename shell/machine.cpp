@@ -1,5 +1,6 @@
 #include "shell/machine.h"
 
+#include "core/data_files.h"
 #include "core/regular_file.h"
 #include "shell/version_info.h"
 
@@ -17,6 +18,9 @@
 namespace shell {
 
 namespace {
+
+constexpr const char* kPackName = "Quorvel.yip";
+constexpr const char* kMusicName = "Quorvel.mp3";
 
 // The value after "key" and a colon (cpuinfo) or an equals sign (os-release)
 // on the first line that starts with it, without quotes.
@@ -97,6 +101,18 @@ std::string FileSha256(const std::string& path) {
     return digest;
 }
 
+namespace {
+
+// Where the run reads a data file from (absolute) and its digest; both empty
+// when it is found nowhere, the digest alone when it cannot be read.
+void DescribeDataFile(const char* name, std::string& path, std::string& sha256) {
+    const core::DataFileLookup lookup = core::FindDataFile(name);
+    path = lookup.path.empty() ? "" : core::AbsolutePath(lookup.path);
+    sha256 = lookup.path.empty() ? "" : FileSha256(lookup.path);
+}
+
+}  // namespace
+
 void DescribeMachine(RunDescription& run) {
     run.programVersion = ProgramVersion();
     run.cpuModel = CpuModel();
@@ -106,8 +122,19 @@ void DescribeMachine(RunDescription& run) {
     run.distribution = FirstValue("/etc/os-release", "PRETTY_NAME", '=');
     run.videoDriver = Text(SDL_GetCurrentVideoDriver());
     run.audioDriver = Text(SDL_GetCurrentAudioDriver());
-    run.packSha256 = FileSha256("Quorvel.yip");
-    run.musicSha256 = FileSha256("Quorvel.mp3");
+    DescribeDataFile(kPackName, run.packPath, run.packSha256);
+    DescribeDataFile(kMusicName, run.musicPath, run.musicSha256);
+}
+
+std::string DescribePackFiles() {
+    std::string text;
+    for (const char* name : {kPackName, kMusicName}) {
+        std::string path, sha256;
+        DescribeDataFile(name, path, sha256);
+        if (path.empty()) text += std::string(name) + ": " + core::NotFoundText(core::FindDataFile(name)) + "\n";
+        else text += std::string(name) + ": " + path + " (sha256 " + (sha256.empty() ? "unreadable" : sha256) + ")\n";
+    }
+    return text;
 }
 
 }  // namespace shell

@@ -11,8 +11,13 @@ namespace shell {
 
 // Fills the program version, CPU model, logical cores, memory, kernel,
 // distribution, SDL's drivers, whether swaps are paced and the pack's
-// digests (of the files in the current directory, where the run reads them).
+// files and digests (of the copies the run reads: the current directory's,
+// the one beside the program or the installed one).
 void DescribeMachine(RunDescription& run);
+
+// Which pack the program reads, for --version: a line per file, its absolute
+// path and SHA-256, or every place looked in when it is found nowhere.
+std::string DescribePackFiles();
 
 // SHA-256 of a file in lower-case hex; empty when it cannot be read.
 std::string FileSha256(const std::string& path);

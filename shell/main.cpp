@@ -4,6 +4,7 @@
 #include "shell/compare.h"
 #include "shell/console.h"
 #include "shell/demo.h"
+#include "shell/machine.h"
 #include "shell/options.h"
 #include "shell/timeline.h"
 #include "shell/validate.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
         std::fputs(shell::VersionText().c_str(), stdout);
+        std::fputs(shell::DescribePackFiles().c_str(), stdout);
         return 0;
     }
     if (options.listScenes) {
