@@ -3,6 +3,7 @@
 // decoded sound played so far.
 #include "audio/music.h"
 
+#include "core/data_files.h"
 #include "platform/message_box.h"
 #include "platform/mp3_decoder.h"
 #include "platform/sound_output.h"
@@ -47,7 +48,7 @@ void StartMusic(int device, int frequency) {
     if (!platform::OpenSoundOutput(device, frequency, UseSilentDevice, kVolume, DecodeMusic))
         SoundFailure("BASS initialization error.");
     std::string problem;
-    MusicStream = platform::OpenMp3Stream(kMusicFile, frequency, &problem);
+    MusicStream = platform::OpenMp3Stream(core::DataFilePath(kMusicFile).c_str(), frequency, &problem);
     if (!MusicStream) {
         std::fprintf(stderr, "quorvel: audio: %s: %s\n", kMusicFile, problem.c_str());
         SoundFailure("BASS can't music load file.");

@@ -1,9 +1,25 @@
 #include "instruments/machine.h"
 
+#include "core/data_files.h"
 #include "instruments/machine_facts.h"
 #include "instruments/version_info.h"
 
 namespace instruments {
+
+namespace {
+
+constexpr const char* kPackName = "Quorvel.yip";
+constexpr const char* kMusicName = "Quorvel.mp3";
+
+// Where the run reads a data file from (absolute) and its digest; both empty
+// when it is found nowhere, the digest alone when it cannot be read.
+void DescribeDataFile(const char* name, std::string& path, std::string& sha256) {
+    const core::DataFileLookup lookup = core::FindDataFile(name);
+    path = lookup.path.empty() ? "" : core::AbsolutePath(lookup.path);
+    sha256 = lookup.path.empty() ? "" : FileSha256(lookup.path);
+}
+
+}  // namespace
 
 std::string ProgramVersion() {
     const std::string commit = kBuildCommit;
@@ -20,8 +36,19 @@ void DescribeMachine(RunDescription& run) {
     run.distribution = facts.distribution;
     run.videoDriver = facts.videoDriver;
     run.audioDriver = facts.audioDriver;
-    run.packSha256 = FileSha256("Quorvel.yip");
-    run.musicSha256 = FileSha256("Quorvel.mp3");
+    DescribeDataFile(kPackName, run.packPath, run.packSha256);
+    DescribeDataFile(kMusicName, run.musicPath, run.musicSha256);
+}
+
+std::string DescribePackFiles() {
+    std::string text;
+    for (const char* name : {kPackName, kMusicName}) {
+        std::string path, sha256;
+        DescribeDataFile(name, path, sha256);
+        if (path.empty()) text += std::string(name) + ": " + core::NotFoundText(core::FindDataFile(name)) + "\n";
+        else text += std::string(name) + ": " + path + " (sha256 " + (sha256.empty() ? "unreadable" : sha256) + ")\n";
+    }
+    return text;
 }
 
 }  // namespace instruments

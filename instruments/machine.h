@@ -11,9 +11,14 @@
 namespace instruments {
 
 // Fills the program version, CPU model, logical cores, memory, kernel,
-// distribution, SDL's drivers and the pack's digests (of the files in the
-// current directory, where the run reads them).
+// distribution, the platform's drivers, whether swaps are paced and the
+// pack's files and digests (of the copies the run reads: the current
+// directory's, the one beside the program or the installed one).
 void DescribeMachine(RunDescription& run);
+
+// Which pack the program reads, for --version: a line per file, its absolute
+// path and SHA-256, or every place looked in when it is found nowhere.
+std::string DescribePackFiles();
 
 // The project's version and the commit it was built from, e.g. "1.0 (26100e6)".
 std::string ProgramVersion();

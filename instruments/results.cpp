@@ -180,6 +180,8 @@ std::string FormatResultsJson(const Results& results) {
     j += "  \"pacedSwaps\": " + std::string(run.pacedSwaps ? "true" : "false") + ",\n";
     j += "  \"pack\": {\"Quorvel.yip\": " + JsonString(run.packSha256) + ", \"Quorvel.mp3\": " +
          JsonString(run.musicSha256) + "},\n";
+    j += "  \"packFiles\": {\"Quorvel.yip\": " + JsonString(run.packPath) + ", \"Quorvel.mp3\": " +
+         JsonString(run.musicPath) + "},\n";
     // The median run's figures stand where a single run's always have.
     j += "  \"scenes\": [\n";
     for (size_t i = 0; i < median.scenes.size(); ++i)
@@ -227,6 +229,8 @@ std::string FormatResultsCsv(const Results& results) {
     c += std::string("pacedSwaps,") + (run.pacedSwaps ? "true" : "false") + "\n";
     c += "sha256 Quorvel.yip," + run.packSha256 + "\n";
     c += "sha256 Quorvel.mp3," + run.musicSha256 + "\n";
+    c += "path Quorvel.yip," + CsvField(run.packPath) + "\n";
+    c += "path Quorvel.mp3," + CsvField(run.musicPath) + "\n";
     c += "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points\n";
     for (const SceneResult& s : median.scenes) c += SceneCsv(s) + "\n";
     c += "score," + std::to_string(median.score) + "\n";

@@ -37,6 +37,8 @@ struct RunDescription {
     bool pacedSwaps = false;  // buffer swaps waited for the display
     std::string packSha256;   // of "Quorvel.yip"; empty when unknown
     std::string musicSha256;  // of "Quorvel.mp3"
+    std::string packPath;     // where "Quorvel.yip" was found, absolute; empty when unknown
+    std::string musicPath;    // where "Quorvel.mp3" was found
 };
 
 struct SceneResult {

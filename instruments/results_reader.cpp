@@ -82,6 +82,10 @@ void ReadJson(const std::string& bytes, Results& results) {
         run.packSha256 = Text(j.at("pack"), "Quorvel.yip");
         run.musicSha256 = Text(j.at("pack"), "Quorvel.mp3");
     }
+    if (j.contains("packFiles")) {
+        run.packPath = Text(j.at("packFiles"), "Quorvel.yip");
+        run.musicPath = Text(j.at("packFiles"), "Quorvel.mp3");
+    }
 
     if (!j.contains("runs")) {  // one run, as files always held it
         RunResults only;
@@ -190,6 +194,8 @@ void ReadCsv(const std::string& bytes, Results& results) {
     run.pacedSwaps = values["pacedSwaps"] == "true";
     run.packSha256 = values["sha256 Quorvel.yip"];
     run.musicSha256 = values["sha256 Quorvel.mp3"];
+    run.packPath = values["path Quorvel.yip"];
+    run.musicPath = values["path Quorvel.mp3"];
     if (median.scenes.empty()) throw std::runtime_error("no scene table");
     if (runs.empty()) runs.push_back(std::move(median));
     for (const RunResults& r : runs)

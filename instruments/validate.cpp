@@ -1,5 +1,6 @@
 #include "instruments/validate.h"
 
+#include "core/data_files.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
 #include "instruments/contact_sheet.h"
@@ -26,10 +27,14 @@ using shell::TimelineFrame;
 
 namespace {
 
-constexpr const char* kReferenceDir = QV_REFERENCE_DIR;
+constexpr const char* kReferenceDirName = "validation";  // found as the pack is
 constexpr const char* kManifestName = "references.txt";
 constexpr const char* kRemakeHint = "make them again with bench/validation/make_references.sh BUILD_DIR";
 constexpr int kDifferenceGain = 8;  // differences are faint: scaled up to be seen
+
+// The reference pictures: installed with the pack, and beside the program in
+// the build directory.
+std::string ReferenceDirectory() { return core::AbsolutePath(core::DataFilePath(kReferenceDirName)); }
 
 std::string ReferencePath(const std::string& directory, const std::string& name) {
     return (std::filesystem::path(directory) / name).string();
@@ -124,13 +129,14 @@ int WriteReferences(const std::string& directory, const RunDescription& run, con
 }
 
 int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>& moments) {
-    std::printf("quorvel: validate: %zu moments against %s, threshold %.0f dB\n", moments.size(), kReferenceDir,
+    const std::string references = ReferenceDirectory();
+    std::printf("quorvel: validate: %zu moments against %s, threshold %.0f dB\n", moments.size(), references.c_str(),
                 kValidationThresholdDb);
     int failed = 0;
     double lowest = std::numeric_limits<double>::infinity();
     for (const Moment& m : moments) {
         RgbImage reference;
-        const std::string path = ReferencePath(kReferenceDir, m.file);
+        const std::string path = ReferencePath(references, m.file);
         std::string verdict;
         double psnr = -1;
         if (!ReadPngFile(path, reference)) verdict = "FAIL: no reference picture " + path;
@@ -185,14 +191,14 @@ double PicturePsnrDb(const RgbImage& a, const RgbImage& b) {
 }
 
 bool ReferencesFitPack() {
-    const std::string manifestPath = ReferencePath(kReferenceDir, kManifestName);
+    const std::string manifestPath = ReferencePath(ReferenceDirectory(), kManifestName);
     const auto manifest = ReadManifest(manifestPath);
     if (manifest.find("pack") == manifest.end()) {
         std::fprintf(stderr, "quorvel: validate: %s: no reference pictures described; %s\n", manifestPath.c_str(),
                      kRemakeHint);
         return false;
     }
-    const std::string here = FileSha256("Quorvel.yip");
+    const std::string here = FileSha256(core::DataFilePath("Quorvel.yip"));
     if (here.empty()) {
         std::fprintf(stderr, "quorvel: validate: Quorvel.yip: cannot be read; validation draws the generated pack "
                              "from the current directory\n");

@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
   zip unzip python3 valgrind xvfb
+  dpkg-dev help2man lintian desktop-file-utils man-db
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "assets/raw_texture.h"
 #include "audio/music.h"
+#include "core/data_files.h"
 #include "core/shared.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
@@ -37,13 +38,14 @@ namespace {
 constexpr double kFramesPerUnit = 7.405612244897959;  // 2903 / 392
 
 constexpr const char* kArchiveName = "Quorvel.yip";
+constexpr const char* kMusicName = "Quorvel.mp3";
 
 bool FlyMode = false;
 std::vector<RunRecord> Runs;  // the runs of --runs so far, the current one last
 
 // One line when the pack cannot be used as a whole: the loaders then report
 // each missing asset, and the run goes on without them.
-void ReportArchive(const archive::ZipArchive* opened) {
+void ReportArchive(const archive::ZipArchive* opened, const std::string& path) {
     const int code = archive::ArchiveError;
     if (opened && code == 0) return;
     std::string problem;
@@ -66,7 +68,15 @@ void ReportArchive(const archive::ZipArchive* opened) {
     else if (code == archive::kErrFieldTooLong)
         problem = "damaged: a member name or extra field is longer than 255 bytes; only the members before it are used";
     else problem = std::string("cannot be read (") + std::strerror(code) + "); only the members found are used";
-    std::fprintf(stderr, "quorvel: archive: %s: %s\n", kArchiveName, problem.c_str());
+    std::fprintf(stderr, "quorvel: archive: %s: %s\n", path.c_str(), problem.c_str());
+}
+
+// One line for a data file found nowhere, naming every place looked in; the
+// opener's own message follows it.
+void ReportNotFound(const char* subsystem, const char* name) {
+    const core::DataFileLookup lookup = core::FindDataFile(name);
+    if (lookup.path.empty())
+        std::fprintf(stderr, "quorvel: %s: %s: %s\n", subsystem, name, core::NotFoundText(lookup).c_str());
 }
 
 long ResidentKilobytes() { return static_cast<long>(platform::ResidentKiB()); }
@@ -274,8 +284,11 @@ int RunDemo(const Options& options, RunSink& sink) {
     if (IsFixedStepRun(options)) core::FixedRandomSeed = true;
 
     OpenWindow(options);
-    ReportArchive(archive::OpenArchive(kArchiveName));
+    ReportNotFound("archive", kArchiveName);
+    const std::string packPath = core::DataFilePath(kArchiveName);
+    ReportArchive(archive::OpenArchive(packPath.c_str()), packPath);
     audio::UseSilentDevice = options.headless || options.noSound || IsFixedStepRun(options);
+    ReportNotFound("audio", kMusicName);
     audio::StartMusic(-1, 44100);
     display::InitRenderState();
     LoadAssets();

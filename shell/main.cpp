@@ -5,6 +5,7 @@
 #include "instruments/chart.h"
 #include "instruments/compare.h"
 #include "instruments/instruments.h"
+#include "instruments/machine.h"
 #include "instruments/validate.h"
 #include "platform/console.h"
 #include "shell/console.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
         std::fputs(shell::VersionText().c_str(), stdout);
+        std::fputs(instruments::DescribePackFiles().c_str(), stdout);
         return 0;
     }
     if (options.listScenes) {

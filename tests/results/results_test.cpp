@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -59,6 +60,8 @@ instruments::RunDescription Description() {
     run.pacedSwaps = true;
     run.packSha256 = std::string(64, 'a');
     run.musicSha256 = std::string(64, 'b');
+    run.packPath = "/opt/demo \"one\", two/share/quorvel/Quorvel.yip";  // a comma and quotes for CSV
+    run.musicPath = "/opt/demo/share/quorvel/Quorvel.mp3";
     return run;
 }
 
@@ -131,6 +134,8 @@ TEST(Results, FilesReadBackWhatWasWritten) {
         EXPECT_TRUE(b.pacedSwaps);
         EXPECT_EQ(b.packSha256, a.packSha256);
         EXPECT_EQ(b.musicSha256, a.musicSha256);
+        EXPECT_EQ(b.packPath, a.packPath);
+        EXPECT_EQ(b.musicPath, a.musicPath);
         ASSERT_EQ(read.runs.size(), 2u);
         EXPECT_EQ(read.runs[0].score, 10);
         EXPECT_EQ(read.medianRun, 1u);
@@ -180,6 +185,7 @@ TEST(Results, FilesOfTheEarlierVersionStillRead) {
         EXPECT_EQ(r.runs[0].scenes[0].frames, 2711);
         EXPECT_NEAR(r.runs[0].scenes[1].p99Ms, 33, 1e-9);
         EXPECT_TRUE(r.run.packSha256.empty());
+        EXPECT_TRUE(r.run.packPath.empty());
         EXPECT_TRUE(r.runs[0].frameMs.empty());
         EXPECT_EQ(r.summary.runs, 1);
     }
@@ -278,7 +284,9 @@ TEST(Machine, DigestsAndTheDescription) {
     instruments::RunDescription run;
     instruments::DescribeMachine(run);
     EXPECT_EQ(run.packSha256, instruments::FileSha256("abc"));
+    EXPECT_EQ(run.packPath, (std::filesystem::path(dir.path()) / "Quorvel.yip").string());  // absolute, for a file read elsewhere
     EXPECT_EQ(run.musicSha256, "");  // no sound track here
+    EXPECT_EQ(run.musicPath, "");
     EXPECT_FALSE(run.cpuModel.empty());
     EXPECT_GE(run.logicalCores, 1);
     EXPECT_GT(run.memoryMiB, 0);
