@@ -38,7 +38,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -77,8 +76,7 @@ void ReportArchive(const archive::ZipArchive* opened) {
     const int code = archive::ArchiveError;
     if (opened && code == 0) return;
     std::string problem;
-    if (!opened && code == archive::kErrNotRegularFile) problem = "cannot open (not a regular file)";
-    else if (!opened) problem = std::string("cannot open (") + std::strerror(code) + ")";
+    if (!opened) problem = "cannot open (" + archive::ArchiveErrorText(code) + ")";
     else if (archive::HowScanEnded(*opened) == archive::ScanEnd::FileEnd) {
         // Every member is whole; only the central directory after them is gone.
         const std::string members = std::to_string(archive::MemberCount(*opened));
@@ -95,7 +93,7 @@ void ReportArchive(const archive::ZipArchive* opened) {
                   "only the members before it are used";
     else if (code == archive::kErrFieldTooLong)
         problem = "damaged: a member name or extra field is longer than 255 bytes; only the members before it are used";
-    else problem = std::string("cannot be read (") + std::strerror(code) + "); only the members found are used";
+    else problem = "cannot be read (" + archive::ArchiveErrorText(code) + "); only the members found are used";
     std::fprintf(stderr, "quorvel: archive: %s: %s\n", kArchiveName, problem.c_str());
 }
 
