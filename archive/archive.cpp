@@ -305,11 +305,10 @@ std::string MemberName(const ZipArchive& archive, size_t k) {
 
 void CloseAllArchives() { RegisteredArchives.clear(); }
 
-std::string DescribeArchiveError(int code) {
+std::string ArchiveErrorText(int code) {
     const char* text = nullptr;
     switch (code) {
         case 0: text = "no error"; break;
-        case kErrNotFound: text = "not found"; break;
         case kErrNotOpen: text = "not open"; break;
         case kErrNoMemory: text = "out of memory"; break;
         case kErrBadSignature: text = "not a ZIP local header"; break;
@@ -320,7 +319,11 @@ std::string DescribeArchiveError(int code) {
         case kErrNotRegularFile: text = "not a regular file"; break;
         default: text = std::strerror(code); break;
     }
-    return std::string(text) + " (archive error " + std::to_string(code) + ")";
+    return text;
+}
+
+std::string DescribeArchiveError(int code) {
+    return ArchiveErrorText(code) + " (archive error " + std::to_string(code) + ")";
 }
 
 }  // namespace archive

@@ -91,7 +91,11 @@ std::string MemberName(const ZipArchive& archive, size_t k);
 // keep its archive file open until they are closed.
 void CloseAllArchives();
 
-// A short description of an ArchiveError code for messages, e.g.
+// What an ArchiveError code means, e.g. "compressed data ends early"; an
+// operating-system error number (kErrNotFound is ENOENT) reads as the
+// system words it.
+std::string ArchiveErrorText(int code);
+// The same with the code, for messages, e.g.
 // "compressed data ends early (archive error 262)".
 std::string DescribeArchiveError(int code);
 

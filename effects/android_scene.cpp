@@ -27,7 +27,6 @@ using detail::kAndroidShapeCount;
 constexpr const char* kShapeFiles[kAndroidShapeCount] = {
     "m1._3d", "m2._3d", "m3._3d", "m4._3d", "m5._3d", "m6._3d", "m7._3d", "m8._3d"};
 
-assets::TriMesh& AndroidMesh = Scenes.android.figure;  // morphed, carried from frame to frame
 assets::TriMesh AndroidShapes[kAndroidShapeCount];
 // The shape each morph slot reads: itself, or the nearest shape that has
 // at least the figure's vertex count; -1 when none has.
@@ -38,8 +37,8 @@ TextureId OverlayTexture = 0;
 
 bool ShapeFits(int k) {
     const assets::TriMesh& shape = AndroidShapes[k];
-    return shape.vertexCount >= AndroidMesh.vertexCount &&
-           shape.vertices.size() >= static_cast<size_t>(AndroidMesh.vertexCount);
+    return shape.vertexCount >= Scenes.android.figure.vertexCount &&
+           shape.vertices.size() >= static_cast<size_t>(Scenes.android.figure.vertexCount);
 }
 
 // A shape too small for the figure would be read past its end; the figure
@@ -56,10 +55,10 @@ void ChooseShapeSources() {
         if (ShapeSource[k] == k) continue;
         if (ShapeSource[k] < 0) {
             std::fprintf(stderr, "quorvel: android: %s: %d vertices, expected at least %d; no shape fits, the figure does not morph\n",
-                         kShapeFiles[k], AndroidShapes[k].vertexCount, AndroidMesh.vertexCount);
+                         kShapeFiles[k], AndroidShapes[k].vertexCount, Scenes.android.figure.vertexCount);
         } else {
             std::fprintf(stderr, "quorvel: android: %s: %d vertices, expected at least %d; %s is used instead\n",
-                         kShapeFiles[k], AndroidShapes[k].vertexCount, AndroidMesh.vertexCount,
+                         kShapeFiles[k], AndroidShapes[k].vertexCount, Scenes.android.figure.vertexCount,
                          kShapeFiles[ShapeSource[k]]);
         }
     }
@@ -86,14 +85,14 @@ void DrawFigure(float t) {
     glMatrixMode(GL_PROJECTION);
     glScalef(20, 20, 20);
     glTranslatef(0, 0, 1.5f);
-    assets::DrawMeshEnvMapped(AndroidMesh, angle, angle, angle, 1, 1, 1, 126, 126, 126, 0, 0, 0, true);
+    assets::DrawMeshEnvMapped(Scenes.android.figure, angle, angle, angle, 1, 1, 1, 126, 126, 126, 0, 0, 0, true);
 
     glMatrixMode(GL_PROJECTION);
     glScalef(1.1f, 1.1f, 1.1f);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    assets::DrawMeshEnvMapped(AndroidMesh, angle, angle, angle, 0.1f, 0.1f, 0.1f, 126, 126, 126, 0, 0, 0, true);
+    assets::DrawMeshEnvMapped(Scenes.android.figure, angle, angle, angle, 0.1f, 0.1f, 0.1f, 126, 126, 126, 0, 0, 0, true);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 }
@@ -105,7 +104,7 @@ void DrawWashOut() {
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    const double f = 4.0 * ProximityFalloff(LastSceneEye.x, LastSceneEye.y, LastSceneEye.z);
+    const double f = 4.0 * ProximityFalloff(Scenes.sceneFile.lastSceneEye.x, Scenes.sceneFile.lastSceneEye.y, Scenes.sceneFile.lastSceneEye.z);
     glColor3f(static_cast<float>(0.9 - f), static_cast<float>(0.9 - f), static_cast<float>(1.0 - f));
     DrawFullScreenQuad();
 }
@@ -149,9 +148,9 @@ void MorphAndroid(float t) {
     if (cur < 0 || next < 0) return;
     const std::vector<Vec3>& from = AndroidShapes[cur].vertices;
     const std::vector<Vec3>& to = AndroidShapes[next].vertices;
-    const size_t count = std::min(static_cast<size_t>(AndroidMesh.vertexCount), AndroidMesh.vertices.size());
+    const size_t count = std::min(static_cast<size_t>(Scenes.android.figure.vertexCount), Scenes.android.figure.vertices.size());
     for (size_t j = 0; j < count; ++j) {
-        Vec3& v = AndroidMesh.vertices[j];
+        Vec3& v = Scenes.android.figure.vertices[j];
         v.x = static_cast<float>(from[j].x + u * (static_cast<double>(to[j].x) - from[j].x));
         v.y = static_cast<float>(from[j].y + u * (static_cast<double>(to[j].y) - from[j].y));
         v.z = static_cast<float>(from[j].z + u * (static_cast<double>(to[j].z) - from[j].z));
@@ -168,14 +167,14 @@ std::array<CrossHair, 3> CrossHairPositions(float t) {
     }};
 }
 
-const assets::TriMesh& AndroidFigure() { return AndroidMesh; }
+const assets::TriMesh& AndroidFigure() { return Scenes.android.figure; }
 int AndroidShapeSource(int k) { return ShapeSource[k]; }
 
 }  // namespace detail
 
 void LoadAndroidScene() {
-    AndroidMesh = {};
-    assets::LoadTriMesh(AndroidMesh, kShapeFiles[0]);
+    Scenes.android.figure = {};
+    assets::LoadTriMesh(Scenes.android.figure, kShapeFiles[0]);
     for (int k = 0; k < kAndroidShapeCount; ++k) {
         AndroidShapes[k] = {};
         assets::LoadTriMeshGeometry(AndroidShapes[k], kShapeFiles[k]);
@@ -190,7 +189,7 @@ void LoadAndroidScene() {
 
 void DrawAndroidScene(float t) {
     glEnable(GL_DEPTH_TEST);
-    ModelAngles.x = static_cast<float>(t / 6.0);
+    Scenes.sceneFile.modelAngles.x = static_cast<float>(t / 6.0);
     detail::MorphAndroid(t);
     assets::KeepCallerMatrices = true;
 
@@ -202,7 +201,7 @@ void DrawAndroidScene(float t) {
     DrawFullScreenQuad();
     glEnable(GL_TEXTURE_2D);
     glClear(GL_DEPTH_BUFFER_BIT);
-    ClearOnDraw = false;
+    Scenes.sceneFile.clearOnDraw = false;
     DrawSceneReveal(AndroidScene, t);
 
     DrawFigure(t);
@@ -211,7 +210,7 @@ void DrawAndroidScene(float t) {
     glEnable(GL_TEXTURE_2D);
 
     // Normals follow the morph one frame late: this frame drew with last frame's.
-    assets::ComputeMeshNormals(AndroidMesh);
+    assets::ComputeMeshNormals(Scenes.android.figure);
     DrawFrameStrip(1.23f, 0.38f);
     ++SceneFrameCounters.android;
 }

@@ -25,8 +25,6 @@ constexpr float kCaptionTop = -0.5864583f;
 constexpr float kCaptionBottom = -0.753125f;
 constexpr float kColumnLeft = 0.71875f;
 
-float& EyeHeight = Scenes.city.eyeHeight;
-
 // One terrain corner, prepared once per frame and shared by up to four cells.
 struct PatchCorner {
     float z;
@@ -202,7 +200,7 @@ PatchOrigin CityPatchOrigin(float cx, float cy) {
             static_cast<int>(std::nearbyint(cy)) - kPatchCells / 2};
 }
 
-float CityEyeHeight() { return EyeHeight; }
+float CityEyeHeight() { return Scenes.city.eyeHeight; }
 
 }  // namespace detail
 
@@ -215,13 +213,13 @@ void DrawCityView(float forwardY, float roll, float driftDivisor, std::optional<
     gluPerspective(90.0, 4.0 / 3.0, 0.1, 1000.0);
 
     // The sideways drift uses the previous frame's roll, once per drawn frame.
-    const float cx = static_cast<float>(CityCameraX + static_cast<double>(CityRoll) / driftDivisor);
-    CityCameraX = cx;
+    const float cx = static_cast<float>(Scenes.city.cameraX + static_cast<double>(Scenes.city.roll) / driftDivisor);
+    Scenes.city.cameraX = cx;
     const float cy = forwardY;
     float cz = static_cast<float>(detail::CityGroundHeight(cx, cy) + static_cast<double>(kCameraLift));
     if (heightFloor && cz < *heightFloor) cz = *heightFloor;
-    EyeHeight = cz;
-    CityRoll = roll;
+    Scenes.city.eyeHeight = cz;
+    Scenes.city.roll = roll;
     glRotatef(roll, 0.0f, 0.0f, 1.0f);
     gluLookAt(cx, cy, cz + 1.0, cx, cy + 15.0, cz, 0.0, 0.0, 1.0);
 

@@ -8,10 +8,8 @@
 
 namespace effects {
 
-// The camera's world x and the roll (degrees) of the latest frame; both
-// carry over from frame to frame and are shared with fly mode.
-inline float& CityCameraX = Scenes.city.cameraX;
-inline float& CityRoll = Scenes.city.roll;
+// The camera's world x and the roll of the latest frame carry over from
+// frame to frame in Scenes.city, shared with fly mode.
 
 // 1.5 at distance 0, 0 at distance 32, negative beyond (not clamped).
 float CityLightFalloff(float x1, float y1, float x2, float y2);

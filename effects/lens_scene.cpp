@@ -46,7 +46,6 @@ struct LensTextures {
 
 assets::TriMesh LensMesh;
 LensTextures LensTexture;
-SparkList& LensSparks = Scenes.lens.sparks;  // carried from frame to frame
 
 // The copy's drift (ax, by); its flare sits at the mirrored point (-ax, -by).
 Vec2 CopyDrift(int i, float t) {
@@ -92,7 +91,7 @@ void SpawnFlareSparks(float t) {
         const Vec2 drift = CopyDrift(i, t);
         const float g = static_cast<float>(core::Random(100) / 100.0);
         const float vy = static_cast<float>(-0.007 - core::Random(500) / 100000.0);
-        AddSpark(LensSparks, -drift.x, -drift.y, 0, 0, vy, 0, g, g, 1, 1);
+        AddSpark(Scenes.lens.sparks, -drift.x, -drift.y, 0, 0, vy, 0, g, g, 1, 1);
     }
 }
 
@@ -101,8 +100,8 @@ void SpawnFlareSparks(float t) {
 void LoadLensScene() {
     // The head is never drawn; the white start spark rises from the centre
     // during the first 50 frames and gives the first update pass a node.
-    InitSparks(LensSparks, 1, 1, 1, 0.1f, -0.01f);
-    AddSpark(LensSparks, 0, 0, 0, 0, 0.01f, 0, 1, 1, 1, 1);
+    InitSparks(Scenes.lens.sparks, 1, 1, 1, 0.1f, -0.01f);
+    AddSpark(Scenes.lens.sparks, 0, 0, 0, 0, 0.01f, 0, 1, 1, 1, 1);
 
     assets::LoadRawTexture256("text.raw", LensTexture.environment);
     assets::LoadRawTextureRgb("lens4.raw", LensTexture.flare, 128, 128);
@@ -135,7 +134,7 @@ void DrawLensScene(float t) {
     for (int i = 1; i <= kCopies; ++i) DrawCopyAndFlare(i, t);
 
     glBindTexture(GL_TEXTURE_2D, LensTexture.spark);
-    DrawAndUpdateSparks(LensSparks, kSparkShrink);
+    DrawAndUpdateSparks(Scenes.lens.sparks, kSparkShrink);
     SpawnFlareSparks(t);
 
     // The overlay leaves out the left tenth of its picture.
@@ -158,7 +157,7 @@ Vec2 LensFlarePosition(int copy, float t) {
     const Vec2 drift = CopyDrift(copy, t);
     return {-drift.x, -drift.y};
 }
-const SparkList& LensSparkList() { return LensSparks; }
+const SparkList& LensSparkList() { return Scenes.lens.sparks; }
 }  // namespace detail
 
 }  // namespace effects

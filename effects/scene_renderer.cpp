@@ -41,9 +41,9 @@ void BuildProjection(const Camera& camera, double farPlane) {
 }
 
 void ApplyModelAngles() {
-    glRotatef(ModelAngles.x, 1.0f, 0.0f, 0.0f);
-    glRotatef(ModelAngles.y, 0.0f, 1.0f, 0.0f);
-    glRotatef(ModelAngles.z, 0.0f, 0.0f, 1.0f);
+    glRotatef(Scenes.sceneFile.modelAngles.x, 1.0f, 0.0f, 0.0f);
+    glRotatef(Scenes.sceneFile.modelAngles.y, 0.0f, 1.0f, 0.0f);
+    glRotatef(Scenes.sceneFile.modelAngles.z, 0.0f, 0.0f, 1.0f);
 }
 
 // The object's texture entry; an index outside the table (only possible in
@@ -85,7 +85,7 @@ bool FaceInRange(const assets::SceneFileObject& object, const Face& face) {
 void DrawFlatTexturedObject(const assets::SceneFileObject& object,
                             const assets::SceneFileTexture& texture, float alpha, float r,
                             float g, float b) {
-    const Vec3 colour = object.useBaseColour ? BaseColour : Vec3{r, g, b};
+    const Vec3 colour = object.useBaseColour ? Scenes.sceneFile.baseColour : Vec3{r, g, b};
     for (const Face& face : object.faces) {
         if (!FaceInRange(object, face)) continue;
         glBegin(GL_POLYGON);
@@ -172,11 +172,11 @@ Vec3 EvalScenePath(const std::vector<Vec3>& path, float t) {
     return Vec3{coordinate(&Vec3::x), coordinate(&Vec3::y), coordinate(&Vec3::z)};
 }
 
-void SetBaseColour(float r, float g, float b) { BaseColour = Vec3{r, g, b}; }
+void SetBaseColour(float r, float g, float b) { Scenes.sceneFile.baseColour = Vec3{r, g, b}; }
 
 void DrawSceneObject(const assets::SceneFile& scene, float t, int32_t objectIndex, float alpha,
                      float r, float g, float b) {
-    if (ClearOnDraw) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (Scenes.sceneFile.clearOnDraw) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // A refused (empty) scene or an index outside it draws nothing.
     if (scene.cameras.empty() || objectIndex < 0 || objectIndex >= int32_t(scene.objects.size()))
         return;
@@ -191,7 +191,7 @@ void DrawSceneObject(const assets::SceneFile& scene, float t, int32_t objectInde
 }
 
 void DrawSceneReveal(const assets::SceneFile& scene, float t) {
-    if (ClearOnDraw) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (Scenes.sceneFile.clearOnDraw) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (scene.cameras.empty()) return;
     const Camera camera = CameraAt(scene, t);
     glEnable(GL_TEXTURE_2D);
@@ -201,7 +201,7 @@ void DrawSceneReveal(const assets::SceneFile& scene, float t) {
     glLoadIdentity();
     // In force only when no object is visible.
     BuildProjection(camera, kObjectFar);
-    LastSceneEye = camera.eye;
+    Scenes.sceneFile.lastSceneEye = camera.eye;
 
     for (const assets::SceneFileObject& object : scene.objects) {
         if (!object.visible) continue;

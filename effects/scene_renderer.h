@@ -10,11 +10,8 @@
 
 namespace effects {
 
-// The renderer's flags, carried from frame to frame with the scenes' state.
-inline bool& ClearOnDraw = Scenes.sceneFile.clearOnDraw;
-inline Vec3& ModelAngles = Scenes.sceneFile.modelAngles;  // degrees about X, Y, Z
-inline Vec3& BaseColour = Scenes.sceneFile.baseColour;
-inline Vec3& LastSceneEye = Scenes.sceneFile.lastSceneEye;
+// The renderer's flags (Scenes.sceneFile) are set by the scenes that draw
+// scene files and carried from frame to frame with the scenes' state.
 
 void SetBaseColour(float r, float g, float b);
 void DrawSceneObject(const assets::SceneFile& scene, float t, int32_t objectIndex,

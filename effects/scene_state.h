@@ -4,9 +4,9 @@
 // one plain value, so a run can start over from the state start-up left, or
 // a frame can be drawn aside and taken back, by copying it.
 //
-// Each scene module names its part through references of the names it has
-// always used (`FlareDepths`, `CityCameraX`, ...), so the drawing code reads
-// as before while the storage lives here.
+// Each scene module reaches its part through the one owner at every use
+// (`Scenes.tunnel.flareDepths`, `Scenes.city.cameraX`), so what carries over
+// from frame to frame never looks like a file global.
 #pragma once
 
 #include "assets/tri_mesh.h"

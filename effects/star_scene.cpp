@@ -48,7 +48,6 @@ struct StarTextures {
 assets::SceneFile StarScene;
 std::array<StarPoint, kStarCount> StarField;
 StarTextures StarTexture;
-SparkList& StarSparks = Scenes.star.sparks;  // carried from frame to frame
 bool StarObjectsUsable = false;  // the file holds a camera and the four objects
 
 void DrawSpinningObjects(float t) {
@@ -58,12 +57,12 @@ void DrawSpinningObjects(float t) {
     glDisable(GL_DEPTH_TEST);
     for (int index = 0; index < kSpinningObjects; ++index) {
         const ObjectSpin& spin = kObjectSpin[index];
-        ModelAngles = {static_cast<float>(spin.x * t), static_cast<float>(spin.y * t),
+        Scenes.sceneFile.modelAngles = {static_cast<float>(spin.x * t), static_cast<float>(spin.y * t),
                        static_cast<float>(spin.z * t)};
         SetBaseColour(spin.r, spin.g, spin.b);
         DrawSceneObject(StarScene, t, index, 1, 1, 1, 1);
         // Only the first object may clear; the rest are added over it.
-        if (index == 0) ClearOnDraw = false;
+        if (index == 0) Scenes.sceneFile.clearOnDraw = false;
     }
 }
 
@@ -118,7 +117,7 @@ void DrawSparkTrail(float tl) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glBindTexture(GL_TEXTURE_2D, StarTexture.spark);
-    DrawAndUpdateSparks(StarSparks, kSparkShrink);
+    DrawAndUpdateSparks(Scenes.star.sparks, kSparkShrink);
 
     const double since = tl - 6.0;
     const float x0 = static_cast<float>(since * 1.3);
@@ -127,7 +126,7 @@ void DrawSparkTrail(float tl) {
     for (int i = 0; i < 4; ++i) {
         const float g = static_cast<float>(core::Random(100) / 100.0);
         const float vy = static_cast<float>(-0.007 - core::Random(500) / 100000.0);
-        AddSpark(StarSparks, x0, y0, 0, 0, vy, 0, g, g, 1, s0);
+        AddSpark(Scenes.star.sparks, x0, y0, 0, 0, vy, 0, g, g, 1, s0);
     }
 }
 
@@ -136,8 +135,8 @@ void DrawSparkTrail(float tl) {
 void LoadStarScene() {
     // The head is never drawn; the tiny black spark gives the first update
     // pass a node to visit.
-    InitSparks(StarSparks, 0, 0, 0, 0.001f, -0.01f);
-    AddSpark(StarSparks, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.001f);
+    InitSparks(Scenes.star.sparks, 0, 0, 0, 0.001f, -0.01f);
+    AddSpark(Scenes.star.sparks, 0, 0, 0, 0, 0.01f, 0, 0, 0, 0, 0.001f);
 
     core::ReseedRandomFromClock();
     for (StarPoint& p : StarField) {
@@ -173,7 +172,7 @@ void DrawStarScene(float t) {
         DrawSpinningObjects(t);
         DrawStarField();
     } else {
-        ClearOnDraw = false;
+        Scenes.sceneFile.clearOnDraw = false;
     }
 
     const float tl = static_cast<float>(t + kLayerTimeOffset);
@@ -190,7 +189,7 @@ void DrawStarScene(float t) {
 }
 
 namespace detail {
-const SparkList& StarSparkList() { return StarSparks; }
+const SparkList& StarSparkList() { return Scenes.star.sparks; }
 int StarFieldSize() { return kStarCount; }
 }  // namespace detail
 

@@ -36,20 +36,17 @@ struct TunnelTextures {
 };
 
 std::array<Vec3, kPathPoints> TunnelPath;
-// Offsets of the wall vertices from the centre line, ring radius 2; the wall
-// always uses the angle written at the end of the previous frame. These and
-// the flare depths are carried from frame to frame.
-std::array<float, kRingVertices>& TunnelRingX = Scenes.tunnel.ringX;
-std::array<float, kRingVertices>& TunnelRingY = Scenes.tunnel.ringY;
-std::array<float, kFlares>& FlareDepths = Scenes.tunnel.flareDepths;  // flare j at index j - 1
 std::array<float, kGlowBars> GlowBarSizes;
 TunnelTextures TunnelTexture;
 
+// Offsets of the wall vertices from the centre line (Scenes.tunnel, carried
+// from frame to frame with the flare depths), ring radius 2; the wall always
+// uses the angle written at the end of the previous frame.
 void SetRingAngle(double offsetDegrees) {
     for (int k = 0; k < kRingVertices; ++k) {
         const double angle = (9.0 * k + offsetDegrees) * kDegrees;
-        TunnelRingX[k] = static_cast<float>(2 * std::sin(angle));
-        TunnelRingY[k] = static_cast<float>(2 * std::cos(angle));
+        Scenes.tunnel.ringX[k] = static_cast<float>(2 * std::sin(angle));
+        Scenes.tunnel.ringY[k] = static_cast<float>(2 * std::cos(angle));
     }
 }
 
@@ -102,7 +99,7 @@ void DrawFlares(float t) {
         const float x = static_cast<float>(pa.x + (pb.x - pa.x) * f);
         const float y = static_cast<float>(pa.y + (pb.y - pa.y) * f);
         const float z = static_cast<float>(pa.z + (pb.z - pa.z) * f);
-        FlareDepths[j - 1] = z;
+        Scenes.tunnel.flareDepths[j - 1] = z;
 
         const float g = static_cast<float>(1 - std::abs(t - static_cast<double>(z)) / 100);
         glEnable(GL_BLEND);
@@ -171,7 +168,7 @@ void LoadTunnelScene() {
                          static_cast<float>(kPathSpacing * i)};
     }
     SetRingAngle(0);
-    FlareDepths.fill(0);
+    Scenes.tunnel.flareDepths.fill(0);
 
     assets::LoadRawTextureRgb("tunnel.raw", TunnelTexture.wall, 512, 256);
     assets::LoadRawTextureRgb("flare.raw", TunnelTexture.flare, 128, 128);
@@ -196,12 +193,12 @@ namespace detail {
 
 Vec3 TunnelPathPoint(int i) { return TunnelPath[i]; }
 
-float FlareDepth(int j) { return FlareDepths[j - 1]; }
+float FlareDepth(int j) { return Scenes.tunnel.flareDepths[j - 1]; }
 
 float FlareLight(int segment) {
     const double z = TunnelPath[segment].z;
     double light = 0;
-    for (const float depth : FlareDepths) light += std::max(0.0, 1 - std::abs(z - depth) / kFlareReach);
+    for (const float depth : Scenes.tunnel.flareDepths) light += std::max(0.0, 1 - std::abs(z - depth) / kFlareReach);
     return static_cast<float>(light);
 }
 
@@ -211,10 +208,10 @@ std::array<WallVertex, 6> TunnelWallQuad(int segment, int k, float c0, float c1)
     const float u1 = static_cast<float>(0.025 * k + 0.025);
     const Vec3& p0 = TunnelPath[segment];
     const Vec3& p1 = TunnelPath[segment + 1];
-    const Vec3 near0{p0.x + TunnelRingX[k], p0.y + TunnelRingY[k], p0.z};
-    const Vec3 near1{p0.x + TunnelRingX[k1], p0.y + TunnelRingY[k1], p0.z};
-    const Vec3 far0{p1.x + TunnelRingX[k], p1.y + TunnelRingY[k], p1.z};
-    const Vec3 far1{p1.x + TunnelRingX[k1], p1.y + TunnelRingY[k1], p1.z};
+    const Vec3 near0{p0.x + Scenes.tunnel.ringX[k], p0.y + Scenes.tunnel.ringY[k], p0.z};
+    const Vec3 near1{p0.x + Scenes.tunnel.ringX[k1], p0.y + Scenes.tunnel.ringY[k1], p0.z};
+    const Vec3 far0{p1.x + Scenes.tunnel.ringX[k], p1.y + Scenes.tunnel.ringY[k], p1.z};
+    const Vec3 far1{p1.x + Scenes.tunnel.ringX[k1], p1.y + Scenes.tunnel.ringY[k1], p1.z};
     return {{{c0, u0, 0, near0}, {c1, u1, 1, far1}, {c0, u1, 0, near1},
              {c0, u0, 0, near0}, {c1, u0, 1, far0}, {c1, u1, 1, far1}}};
 }

@@ -16,60 +16,48 @@
 namespace instruments {
 
 using shell::kTimelineEnd;
-using shell::FixedStepTimeOfFrame;
-using shell::UseFixedStep;
-using shell::AdvanceFixedStep;
-using shell::PinFixedStepTime;
+using shell::GridTime;
 
 namespace {
 
-CaptureSettings Settings;
-bool Active = false;
-int64_t GridFrame = 0;      // index of the next grid frame: the steps done
-int64_t FramesDrawn = 0;    // every frame, the --at ones included
-int64_t FramesTotal = 0;
-size_t NextAt = 0;          // next --at time to write
-bool PinnedThisFrame = false;
-std::vector<CapturedMoment> Moments;
-std::chrono::steady_clock::time_point StartTime;
-std::chrono::steady_clock::time_point LastProgress;
-bool ProgressOnTerminal = false;  // else one line at the end, for logs
-
-bool WantsEveryFrame() { return Settings.atTimes.empty(); }
+bool WantsEveryFrame(const Capture& capture) { return capture.settings.atTimes.empty(); }
 
 // The bar redraws itself in place on a terminal; in a log file or a pipe it
 // would be thousands of carriage-return updates, so there it stays silent
 // until EndCapture.
-void ShowProgress(bool force) {
-    if (!ProgressOnTerminal) return;
+void ShowProgress(Capture& capture, bool force) {
+    if (!capture.progressOnTerminal) return;
     const auto now = std::chrono::steady_clock::now();
-    if (!force && now - LastProgress < std::chrono::milliseconds(250)) return;
-    LastProgress = now;
-    const double elapsed = std::chrono::duration<double>(now - StartTime).count();
-    const double fraction = FramesTotal > 0 ? std::min(1.0, static_cast<double>(GridFrame) / FramesTotal) : 1.0;
+    if (!force && now - capture.lastProgress < std::chrono::milliseconds(250)) return;
+    capture.lastProgress = now;
+    const double elapsed = std::chrono::duration<double>(now - capture.startTime).count();
+    const int64_t done = capture.grid.frame;
+    const double fraction =
+        capture.framesTotal > 0 ? std::min(1.0, static_cast<double>(done) / capture.framesTotal) : 1.0;
     const double left = fraction > 0 ? elapsed / fraction - elapsed : 0;
     constexpr int kBarWidth = 30;
     const int filled = static_cast<int>(fraction * kBarWidth);
     std::fprintf(stderr, "\rcapture [%.*s%*s] %lld/%lld frames, %.0f s left ", filled,
-                 "##############################", kBarWidth - filled, "", static_cast<long long>(GridFrame),
-                 static_cast<long long>(FramesTotal), left);
+                 "##############################", kBarWidth - filled, "", static_cast<long long>(done),
+                 static_cast<long long>(capture.framesTotal), left);
     std::fflush(stderr);
 }
 
 // True for the last frame the capture writes: the grid frame before the end
 // of the timeline, or the last --at time.
-bool LastFrameOfCapture() {
-    if (WantsEveryFrame()) return !PinnedThisFrame && FixedStepTimeOfFrame(GridFrame + 1) > kTimelineEnd;
-    return NextAt >= Settings.atTimes.size();
+bool LastFrameOfCapture(const Capture& capture) {
+    if (WantsEveryFrame(capture))
+        return !capture.grid.pinned && GridTime(capture.grid.frame + 1, capture.grid.fps) > kTimelineEnd;
+    return capture.nextAt >= capture.settings.atTimes.size();
 }
 
-std::string FramePath(float t) {
+std::string FramePath(const Capture& capture, float t) {
     char name[64];
-    if (WantsEveryFrame())
-        std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(GridFrame));
+    if (WantsEveryFrame(capture))
+        std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(capture.grid.frame));
     else
         std::snprintf(name, sizeof name, "at-%08.3f.png", static_cast<double>(t));
-    return (std::filesystem::path(Settings.directory) / name).string();
+    return (std::filesystem::path(capture.settings.directory) / name).string();
 }
 
 bool WriteRawFrame(const RgbImage& image) {
@@ -100,8 +88,7 @@ namespace {
 // Grid frames whose time is at most `last`.
 int64_t GridFramesUpTo(double last, int fps) {
     int64_t k = 0;
-    UseFixedStep(fps);
-    while (FixedStepTimeOfFrame(k) <= last) ++k;
+    while (GridTime(k, fps) <= last) ++k;
     return k;
 }
 
@@ -111,90 +98,83 @@ int64_t TimelineFrameCount(int fps) {
     return GridFramesUpTo(kTimelineEnd, fps) + 1;  // the frame past the end prints the report
 }
 
-bool BeginCapture(const CaptureSettings& settings) {
-    Settings = settings;
-    std::sort(Settings.atTimes.begin(), Settings.atTimes.end());
-    Settings.atTimes.erase(std::unique(Settings.atTimes.begin(), Settings.atTimes.end()), Settings.atTimes.end());
-    if (!Settings.directory.empty() && Settings.directory != "-") {
+bool BeginCapture(Capture& capture, const CaptureSettings& settings) {
+    capture = Capture{};
+    CaptureSettings& wanted = capture.settings;
+    wanted = settings;
+    std::sort(wanted.atTimes.begin(), wanted.atTimes.end());
+    wanted.atTimes.erase(std::unique(wanted.atTimes.begin(), wanted.atTimes.end()), wanted.atTimes.end());
+    if (!wanted.directory.empty() && wanted.directory != "-") {
         std::error_code ec;
-        std::filesystem::create_directories(Settings.directory, ec);
-        if (ec || !std::filesystem::is_directory(Settings.directory)) {
-            std::fprintf(stderr, "quorvel: capture: %s: cannot make the directory\n", Settings.directory.c_str());
+        std::filesystem::create_directories(wanted.directory, ec);
+        if (ec || !std::filesystem::is_directory(wanted.directory)) {
+            std::fprintf(stderr, "quorvel: capture: %s: cannot make the directory\n", wanted.directory.c_str());
             return false;
         }
         StartPngWriters();
     }
-    FramesTotal = TimelineFrameCount(settings.fps);
-    if (!Settings.atTimes.empty())  // the run ends with the last requested time
-        FramesTotal = std::min(FramesTotal, GridFramesUpTo(Settings.atTimes.back(), settings.fps));
-    UseFixedStep(settings.fps);
-    GridFrame = 0;
-    FramesDrawn = 0;
-    NextAt = 0;
-    Moments.clear();
-    Active = true;
-    ProgressOnTerminal = isatty(STDERR_FILENO) == 1;
-    StartTime = LastProgress = std::chrono::steady_clock::now();
+    capture.framesTotal = TimelineFrameCount(settings.fps);
+    if (!wanted.atTimes.empty())  // the run ends with the last requested time
+        capture.framesTotal = std::min(capture.framesTotal, GridFramesUpTo(wanted.atTimes.back(), settings.fps));
+    capture.grid.fps = settings.fps;  // from frame 0, nothing pinned
+    capture.active = true;
+    capture.progressOnTerminal = isatty(STDERR_FILENO) == 1;
+    capture.startTime = capture.lastProgress = std::chrono::steady_clock::now();
     return true;
 }
 
-bool CaptureActive() { return Active; }
-
-bool PrepareCaptureFrame() {
-    PinnedThisFrame = false;
-    if (NextAt >= Settings.atTimes.size()) return false;
-    const float wanted = Settings.atTimes[NextAt];
-    if (wanted < FixedStepTimeOfFrame(GridFrame)) {
-        PinFixedStepTime(wanted);
-        PinnedThisFrame = true;
-    }
-    return PinnedThisFrame;
+bool PrepareCaptureFrame(Capture& capture) {
+    const std::vector<float>& at = capture.settings.atTimes;
+    if (capture.nextAt >= at.size()) return false;
+    const float wanted = at[capture.nextAt];
+    if (wanted < GridTime(capture.grid.frame, capture.grid.fps)) capture.grid.pinned = wanted;
+    return capture.grid.pinned.has_value();
 }
 
-bool CaptureFrame(float t) {
-    bool wanted = WantsEveryFrame();
-    if (!wanted && NextAt < Settings.atTimes.size() && (PinnedThisFrame || Settings.atTimes[NextAt] == t)) {
+bool CaptureFrame(Capture& capture, float t) {
+    const std::vector<float>& at = capture.settings.atTimes;
+    bool wanted = WantsEveryFrame(capture);
+    if (!wanted && capture.nextAt < at.size() && (capture.grid.pinned || at[capture.nextAt] == t)) {
         wanted = true;
-        ++NextAt;
+        ++capture.nextAt;
     }
     if (!wanted) return true;
     const display::PictureRect area = display::PictureArea();
     RgbImage image = ReadBackBuffer(area.x, area.y, area.width, area.height);
-    if (Settings.directory.empty()) {  // a contact sheet alone
-        if (Settings.keepThumbnails) Moments.push_back({t, std::move(image)});
+    const CaptureSettings& settings = capture.settings;
+    if (settings.directory.empty()) {  // a contact sheet alone
+        if (settings.keepThumbnails) capture.moments.push_back({t, std::move(image)});
         return true;
     }
-    if (Settings.keepThumbnails) Moments.push_back({t, image});
-    if (Settings.directory == "-") return WriteRawFrame(image);
+    if (settings.keepThumbnails) capture.moments.push_back({t, image});
+    if (settings.directory == "-") return WriteRawFrame(image);
     // The writer threads encode and write it while the next frames are drawn.
-    if (!QueuePng(FramePath(t), std::move(image))) return FinishPngWriters();
-    if (LastFrameOfCapture()) return FinishPngWriters();
+    if (!QueuePng(FramePath(capture, t), std::move(image))) return FinishPngWriters();
+    if (LastFrameOfCapture(capture)) return FinishPngWriters();
     return true;
 }
 
-bool FinishCaptureFrame() {
+bool FinishCaptureFrame(Capture& capture) {
     // A frame drawn at an --at time between two grid frames is an extra
-    // one, not a step along the timeline.
-    if (!PinnedThisFrame) ++GridFrame;
-    ++FramesDrawn;
-    AdvanceFixedStep();
-    ShowProgress(false);
-    return !Settings.atTimes.empty() && NextAt >= Settings.atTimes.size();
+    // one, not a step along the timeline: the grid resumes where it was.
+    shell::AdvanceGrid(capture.grid);
+    ++capture.framesDrawn;
+    ShowProgress(capture, false);
+    return !capture.settings.atTimes.empty() && capture.nextAt >= capture.settings.atTimes.size();
 }
 
-const std::vector<CapturedMoment>& CapturedMoments() { return Moments; }
-
-bool EndCapture() {
-    if (!Active) return true;
+bool EndCapture(Capture& capture) {
+    if (!capture.active) return true;
     const bool written = FinishPngWriters();
-    if (ProgressOnTerminal) {
-        ShowProgress(true);
+    if (capture.progressOnTerminal) {
+        ShowProgress(capture, true);
         std::fputc('\n', stderr);
     } else {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - StartTime).count();
-        std::fprintf(stderr, "capture: %lld frames in %.1f s\n", static_cast<long long>(FramesDrawn), seconds);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - capture.startTime).count();
+        std::fprintf(stderr, "capture: %lld frames in %.1f s\n", static_cast<long long>(capture.framesDrawn), seconds);
     }
-    Active = false;
+    capture.active = false;
     return written;
 }
 

@@ -1,9 +1,12 @@
-// Deterministic captures: which frames are written, reading them back from
-// the window, PNG and raw-RGB output, and the progress bar.
+// Deterministic captures: the grid that sets each frame's demo time, which
+// frames are written, reading them back from the window, PNG and raw-RGB
+// output, and the progress bar.
 #pragma once
 
 #include "instruments/png_writers.h"
+#include "shell/clock.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,30 +25,44 @@ struct CaptureSettings {
     bool keepThumbnails = false;
 };
 
-// Sets up the fixed-step clock and the output; false when the directory
-// cannot be made.
-bool BeginCapture(const CaptureSettings& settings);
-bool CaptureActive();
-// Before reading the clock: pins the next --at time when it falls before
-// the next step of the grid. True when it did: that frame is drawn aside,
-// not as a step along the timeline.
-bool PrepareCaptureFrame();
-// After the overlay, before the swap: writes the window's picture area (the
-// bars of a wide screen left out) if the frame is wanted. PNG files are
-// written in the background; the last frame of the capture waits for them.
-// Returns false when writing failed (reported in one line).
-bool CaptureFrame(float t);
-// After the swap: the next frame. True once every --at time has been written.
-bool FinishCaptureFrame();
 // The thumbnails kept for the contact sheet, with their times.
 struct CapturedMoment {
     float t;
     RgbImage image;
 };
-const std::vector<CapturedMoment>& CapturedMoments();
+
+// A capture under way: everything it carries from frame to frame.
+struct Capture {
+    CaptureSettings settings;
+    bool active = false;
+    shell::CaptureGrid grid;  // the frame's demo time; grid.frame counts the steps done
+    int64_t framesDrawn = 0;  // every frame, the --at ones included
+    int64_t framesTotal = 0;
+    size_t nextAt = 0;        // next --at time to write
+    std::vector<CapturedMoment> moments;
+    std::chrono::steady_clock::time_point startTime;
+    std::chrono::steady_clock::time_point lastProgress;
+    bool progressOnTerminal = false;  // else one line at the end, for logs
+};
+
+// Starts a capture on its grid and makes its output; false when the
+// directory cannot be made.
+bool BeginCapture(Capture& capture, const CaptureSettings& settings);
+// Before the frame is drawn: pins the next --at time when it falls before
+// the next step of the grid. True when it did: that frame is drawn aside,
+// not as a step along the timeline. The frame's time is then
+// shell::GridFrameTime(capture.grid).
+bool PrepareCaptureFrame(Capture& capture);
+// After the overlay, before the swap: writes the window's picture area (the
+// bars of a wide screen left out) if the frame is wanted. PNG files are
+// written in the background; the last frame of the capture waits for them.
+// Returns false when writing failed (reported in one line).
+bool CaptureFrame(Capture& capture, float t);
+// After the swap: the next frame. True once every --at time has been written.
+bool FinishCaptureFrame(Capture& capture);
 // Waits for the frames still being written and ends the progress line.
 // False when a frame could not be written.
-bool EndCapture();
+bool EndCapture(Capture& capture);
 
 // Grid frames of a whole timeline run at fps (up to the first T > 2900).
 int64_t TimelineFrameCount(int fps);

@@ -1,12 +1,11 @@
 #include "instruments/compare.h"
 
-#include "shell/timeline.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace instruments {
 
-using shell::kSceneWindows;
 
 namespace {
 
@@ -41,6 +40,19 @@ std::string FileLine(size_t index, const ComparedFile& file) {
     return line + "\n";
 }
 
+// Rows for every scene any file holds, each named as the files name it.
+size_t SceneRows(const std::vector<ComparedFile>& files) {
+    size_t rows = 0;
+    for (const ComparedFile& file : files) rows = std::max(rows, Median(file).scenes.size());
+    return rows;
+}
+
+std::string SceneName(const std::vector<ComparedFile>& files, size_t scene) {
+    for (const ComparedFile& file : files)
+        if (scene < Median(file).scenes.size()) return Median(file).scenes[scene].name;
+    return "";
+}
+
 }  // namespace
 
 std::string FormatComparison(const std::vector<ComparedFile>& files) {
@@ -55,8 +67,8 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
     }
     table += "\n";
     const std::vector<SceneResult>& base = Median(files.front()).scenes;
-    for (size_t s = 0; s < kSceneWindows.size(); ++s) {
-        const std::string name(effects::kScenes[s].name);
+    for (size_t s = 0; s < SceneRows(files); ++s) {
+        const std::string name = SceneName(files, s);
         table += name + std::string(static_cast<size_t>(kName) - std::min<size_t>(name.size(), kName - 1), ' ');
         for (size_t f = 0; f < files.size(); ++f) {
             const std::vector<SceneResult>& scenes = Median(files[f]).scenes;

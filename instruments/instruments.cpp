@@ -55,24 +55,28 @@ bool Instruments::Prepare() {
         loadingScreen_ = DrawValidationLoadingStep();
         shell::RestoreRunState(loaded);
     }
-    capture_ = capture;
-    return BeginCapture(capture_);
+    captureOutput_ = capture;
+    return BeginCapture(capture_, captureOutput_);
 }
 
 void Instruments::Start() { run_ = DescribeRun(settings_); }
 
-bool Instruments::Capturing() const { return CaptureActive(); }
+bool Instruments::Capturing() const { return capture_.active; }
 
-bool Instruments::FrameAside() { return CaptureActive() && PrepareCaptureFrame(); }
+std::optional<shell::ScheduledFrame> Instruments::ScheduleFrame() {
+    if (!capture_.active) return std::nullopt;
+    const bool aside = PrepareCaptureFrame(capture_);
+    return shell::ScheduledFrame{shell::GridFrameTime(capture_.grid), aside};
+}
 
-bool Instruments::TakeFrame(float t) { return !CaptureActive() || CaptureFrame(t); }
+bool Instruments::TakeFrame(float t) { return !capture_.active || CaptureFrame(capture_, t); }
 
-bool Instruments::FrameDone() { return CaptureActive() && FinishCaptureFrame(); }
+bool Instruments::FrameDone() { return capture_.active && FinishCaptureFrame(capture_); }
 
 void Instruments::Restart() {
-    if (!CaptureActive()) return;
-    EndCapture();
-    BeginCapture(capture_);
+    if (!capture_.active) return;
+    EndCapture(capture_);
+    BeginCapture(capture_, captureOutput_);
 }
 
 bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
@@ -85,14 +89,14 @@ bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
 }
 
 int Instruments::Finish(int exitCode) {
-    if (!CaptureActive()) return exitCode;
-    if (!EndCapture()) exitCode = 1;
+    if (!capture_.active) return exitCode;
+    if (!EndCapture(capture_)) exitCode = 1;
     if (settings_.validation)
         return exitCode != 0 ? exitCode
                              : FinishValidation(settings_.referencesDir, settings_.differencesDir, run_, loadingScreen_,
-                                                CapturedMoments());
+                                                capture_.moments);
     if (settings_.contactSheetPath.empty()) return exitCode;
-    if (!WritePng(settings_.contactSheetPath, BuildContactSheet(CapturedMoments(), settings_.flyMode))) return 1;
+    if (!WritePng(settings_.contactSheetPath, BuildContactSheet(capture_.moments, settings_.flyMode))) return 1;
     return exitCode;
 }
 

@@ -36,7 +36,7 @@ public:
     bool Prepare() override;
     void Start() override;
     bool Capturing() const override;
-    bool FrameAside() override;
+    std::optional<shell::ScheduledFrame> ScheduleFrame() override;
     bool TakeFrame(float t) override;
     bool FrameDone() override;
     void Restart() override;
@@ -45,9 +45,10 @@ public:
 
 private:
     InstrumentSettings settings_;
-    CaptureSettings capture_;   // as begun, to begin again for the next cycle
-    RunDescription run_;        // what the results file, a chart and validation say of the run
-    RgbImage loadingScreen_;    // the loading-screen step drawn for validation
+    CaptureSettings captureOutput_;  // as begun, to begin again for the next cycle
+    Capture capture_;                // the capture under way, if any
+    RunDescription run_;             // what the results file, a chart and validation say of the run
+    RgbImage loadingScreen_;         // the loading-screen step drawn for validation
 };
 
 }  // namespace instruments

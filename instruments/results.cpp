@@ -16,23 +16,6 @@ namespace instruments {
 
 namespace {
 
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string out = "\"";
@@ -44,25 +27,6 @@ std::string Number(double value, const char* format = "%.6g") {
     char text[64];
     std::snprintf(text, sizeof text, format, std::isfinite(value) ? value : 0.0);
     return text;
-}
-
-// Per-frame figures, compact: demo time to a hundredth of a unit (0.7 ms),
-// frame times to four digits.
-std::string NumberList(const std::vector<float>& values, const char* format) {
-    std::string list = "[";
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) list += ',';
-        list += Number(values[i], format);
-    }
-    return list + "]";
-}
-
-std::string SceneJson(const SceneResult& s) {
-    return "{\"name\": " + JsonString(s.name) + ", \"frames\": " + std::to_string(s.frames) +
-           ", \"seconds\": " + Number(s.seconds) + ", \"fps\": " + Number(s.fps) +
-           ", \"frameMsMin\": " + Number(s.minMs) + ", \"frameMsMean\": " + Number(s.meanMs) +
-           ", \"frameMsMax\": " + Number(s.maxMs) + ", \"frameMsP99\": " + Number(s.p99Ms) +
-           ", \"points\": " + Number(s.points) + "}";
 }
 
 std::string SceneCsv(const SceneResult& s) {
@@ -156,54 +120,6 @@ void SummariseResults(Results& results) {
     for (const RunResults& r : results.runs) scores.push_back(r.score);
     results.summary = SummariseRuns(scores);
     results.medianRun = MedianRun(scores);
-}
-
-std::string FormatResultsJson(const Results& results) {
-    const RunDescription& run = results.run;
-    const RunResults empty;
-    const RunResults& median = results.runs.empty() ? empty : results.runs[results.medianRun];
-    std::string j = "{\n";
-    j += "  \"commandLine\": " + JsonString(run.commandLine) + ",\n";
-    j += "  \"glVendor\": " + JsonString(run.glVendor) + ",\n";
-    j += "  \"glRenderer\": " + JsonString(run.glRenderer) + ",\n";
-    j += "  \"glVersion\": " + JsonString(run.glVersion) + ",\n";
-    j += "  \"mode\": {\"width\": " + std::to_string(run.width) + ", \"height\": " + std::to_string(run.height) +
-         ", \"colourBits\": " + std::to_string(run.colourBits) +
-         ", \"fullScreen\": " + (run.fullScreen ? "true" : "false") + "},\n";
-    j += "  \"clock\": " + JsonString(run.clockSource) + ",\n";
-    j += "  \"programVersion\": " + JsonString(run.programVersion) + ",\n";
-    j += "  \"machine\": {\"cpu\": " + JsonString(run.cpuModel) + ", \"logicalCores\": " +
-         std::to_string(run.logicalCores) + ", \"memoryMiB\": " + std::to_string(run.memoryMiB) +
-         ", \"kernel\": " + JsonString(run.kernel) + ", \"distribution\": " + JsonString(run.distribution) + "},\n";
-    j += "  \"sdl\": {\"videoDriver\": " + JsonString(run.videoDriver) + ", \"audioDriver\": " +
-         JsonString(run.audioDriver) + "},\n";
-    j += "  \"pacedSwaps\": " + std::string(run.pacedSwaps ? "true" : "false") + ",\n";
-    j += "  \"pack\": {\"Quorvel.yip\": " + JsonString(run.packSha256) + ", \"Quorvel.mp3\": " +
-         JsonString(run.musicSha256) + "},\n";
-    j += "  \"packFiles\": {\"Quorvel.yip\": " + JsonString(run.packPath) + ", \"Quorvel.mp3\": " +
-         JsonString(run.musicPath) + "},\n";
-    // The median run's figures stand where a single run's always have.
-    j += "  \"scenes\": [\n";
-    for (size_t i = 0; i < median.scenes.size(); ++i)
-        j += "    " + SceneJson(median.scenes[i]) + (i + 1 < median.scenes.size() ? "," : "") + "\n";
-    j += "  ],\n";
-    j += "  \"score\": " + std::to_string(median.score) + ",\n";
-    j += "  \"runs\": [\n";
-    for (size_t r = 0; r < results.runs.size(); ++r) {
-        const RunResults& run = results.runs[r];
-        j += "    {\"score\": " + std::to_string(run.score) + ",\n     \"scenes\": [\n";
-        for (size_t i = 0; i < run.scenes.size(); ++i)
-            j += "       " + SceneJson(run.scenes[i]) + (i + 1 < run.scenes.size() ? "," : "") + "\n";
-        j += "     ],\n     \"frameTimes\": {\"demoTime\": " + NumberList(run.demoTimes, "%.2f") +
-             ",\n                    \"ms\": " + NumberList(run.frameMs, "%.4g") + "}}" +
-             (r + 1 < results.runs.size() ? "," : "") + "\n";
-    }
-    j += "  ],\n";
-    const RunSummary& s = results.summary;
-    j += "  \"summary\": {\"runs\": " + std::to_string(s.runs) + ", \"median\": " + MedianText(s.median) +
-         ", \"min\": " + std::to_string(s.min) + ", \"max\": " + std::to_string(s.max) +
-         ", \"spreadPercent\": " + Number(s.spreadPercent, "%.2f") + "}\n}\n";
-    return j;
 }
 
 std::string FormatResultsCsv(const Results& results) {

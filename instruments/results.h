@@ -91,6 +91,9 @@ Results CollectResults(const RunDescription& run, const std::vector<shell::RunRe
 void SummariseResults(Results& results);
 
 std::string FormatResultsJson(const Results& results);
+// Fills results from a JSON results file's text; throws with the reason
+// when it is not one.
+void ParseResultsJson(const std::string& bytes, Results& results);
 std::string FormatResultsCsv(const Results& results);
 
 // Writes the file; a failure is reported on standard error and returns false.

@@ -1,9 +1,7 @@
-// Reading results files back: JSON with nlohmann::json, CSV line by line.
-// Files of earlier versions hold one run, no machine and no frame times;
-// what they lack stays empty.
+// Reading results files back: CSV line by line here, JSON in
+// results_json.cpp. Files of earlier versions hold one run, no machine and
+// no frame times; what they lack stays empty.
 #include "instruments/results.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <charconv>
@@ -16,96 +14,6 @@
 namespace instruments {
 
 namespace {
-
-using nlohmann::json;
-
-std::string Text(const json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-template <typename T>
-T NumberOr(const json& object, const char* key, T fallback) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<T>() : fallback;
-}
-
-SceneResult SceneFromJson(const json& s) {
-    SceneResult r;
-    r.name = s.at("name").get<std::string>();
-    r.frames = s.at("frames").get<int32_t>();
-    r.seconds = NumberOr(s, "seconds", 0.0);
-    r.fps = s.at("fps").get<double>();
-    r.minMs = NumberOr(s, "frameMsMin", 0.0);
-    r.meanMs = NumberOr(s, "frameMsMean", 0.0);
-    r.maxMs = NumberOr(s, "frameMsMax", 0.0);
-    r.p99Ms = NumberOr(s, "frameMsP99", 0.0);
-    r.points = NumberOr(s, "points", 0.0);
-    return r;
-}
-
-std::vector<SceneResult> ScenesFromJson(const json& scenes) {
-    std::vector<SceneResult> result;
-    for (const json& s : scenes) result.push_back(SceneFromJson(s));
-    if (result.empty()) throw std::runtime_error("no scenes");
-    return result;
-}
-
-void ReadJson(const std::string& bytes, Results& results) {
-    const json j = json::parse(bytes);
-    RunDescription& run = results.run;
-    run.commandLine = Text(j, "commandLine");
-    run.glVendor = Text(j, "glVendor");
-    run.glRenderer = Text(j, "glRenderer");
-    run.glVersion = Text(j, "glVersion");
-    const json& mode = j.at("mode");
-    run.width = mode.at("width").get<int>();
-    run.height = mode.at("height").get<int>();
-    run.colourBits = mode.at("colourBits").get<int>();
-    run.fullScreen = mode.at("fullScreen").get<bool>();
-    run.clockSource = Text(j, "clock");
-    run.programVersion = Text(j, "programVersion");
-    if (j.contains("machine")) {
-        const json& m = j.at("machine");
-        run.cpuModel = Text(m, "cpu");
-        run.logicalCores = NumberOr(m, "logicalCores", 0);
-        run.memoryMiB = NumberOr<int64_t>(m, "memoryMiB", 0);
-        run.kernel = Text(m, "kernel");
-        run.distribution = Text(m, "distribution");
-    }
-    if (j.contains("sdl")) {
-        run.videoDriver = Text(j.at("sdl"), "videoDriver");
-        run.audioDriver = Text(j.at("sdl"), "audioDriver");
-    }
-    run.pacedSwaps = j.contains("pacedSwaps") && j.at("pacedSwaps").get<bool>();
-    if (j.contains("pack")) {
-        run.packSha256 = Text(j.at("pack"), "Quorvel.yip");
-        run.musicSha256 = Text(j.at("pack"), "Quorvel.mp3");
-    }
-    if (j.contains("packFiles")) {
-        run.packPath = Text(j.at("packFiles"), "Quorvel.yip");
-        run.musicPath = Text(j.at("packFiles"), "Quorvel.mp3");
-    }
-
-    if (!j.contains("runs")) {  // one run, as files always held it
-        RunResults only;
-        only.score = j.at("score").get<int32_t>();
-        only.scenes = ScenesFromJson(j.at("scenes"));
-        results.runs.push_back(std::move(only));
-    }
-    for (const json& r : j.value("runs", json::array())) {
-        RunResults one;
-        one.score = r.at("score").get<int32_t>();
-        one.scenes = ScenesFromJson(r.at("scenes"));
-        if (r.contains("frameTimes")) {
-            one.demoTimes = r.at("frameTimes").at("demoTime").get<std::vector<float>>();
-            one.frameMs = r.at("frameTimes").at("ms").get<std::vector<float>>();
-            if (one.demoTimes.size() != one.frameMs.size()) throw std::runtime_error("frame times of unequal length");
-        }
-        results.runs.push_back(std::move(one));
-    }
-    if (results.runs.empty()) throw std::runtime_error("no runs");
-}
 
 std::vector<std::string> CsvFields(const std::string& line) {
     std::vector<std::string> fields(1);
@@ -217,7 +125,7 @@ bool ReadResultsFile(const std::string& path, Results& results, std::string& err
     const bool csv = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
     try {
         if (csv) ReadCsv(bytes.str(), results);
-        else ReadJson(bytes.str(), results);
+        else ParseResultsJson(bytes.str(), results);
     } catch (const std::exception& e) {
         // nlohmann's messages start with "[json.exception....] "; the rest says what and where.
         std::string what = e.what();

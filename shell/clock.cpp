@@ -3,8 +3,6 @@
 #include "audio/music.h"
 #include "display/window.h"
 
-#include <optional>
-
 namespace shell {
 
 bool UseStreamClock = false;
@@ -13,36 +11,36 @@ namespace {
 
 StreamReading ReadMusicStream() { return {audio::MusicPosition(), audio::MusicEnded()}; }
 
-MillisecondTimer Timer = display::TimerMs;
-StreamReader Stream = ReadMusicStream;
-bool StreamHadEnded = false;
-uint32_t MsSinceStreamEnded = 0;
-uint32_t LastTimerReading = 0;
-uint32_t ElapsedMs = 0;
-
-int FixedStepFps = 0;
-int64_t FixedStepFrame = 0;
-std::optional<float> PinnedTime;
+// Everything the clock carries from one reading to the next.
+struct ClockState {
+    MillisecondTimer timer = display::TimerMs;
+    StreamReader stream = ReadMusicStream;
+    bool streamHadEnded = false;
+    uint32_t msSinceStreamEnded = 0;
+    uint32_t lastTimerReading = 0;
+    uint32_t elapsedMs = 0;
+};
+ClockState Clock;
 
 }  // namespace
 
-void SetClockStream(StreamReader reader) { Stream = reader ? reader : ReadMusicStream; }
+void SetClockStream(StreamReader reader) { Clock.stream = reader ? reader : ReadMusicStream; }
 
-void SetClockTimer(MillisecondTimer timer) { Timer = timer ? timer : display::TimerMs; }
+void SetClockTimer(MillisecondTimer timer) { Clock.timer = timer ? timer : display::TimerMs; }
 
 uint32_t FrameDeltaMs() {
-    const uint32_t now = Timer();
-    const uint32_t delta = now - LastTimerReading;  // unsigned: wraps modulo 2^32
-    LastTimerReading = now;
+    const uint32_t now = Clock.timer();
+    const uint32_t delta = now - Clock.lastTimerReading;  // unsigned: wraps modulo 2^32
+    Clock.lastTimerReading = now;
     return delta;
 }
 
 void ResetDemoClock() { static_cast<void>(FrameDeltaMs()); }
 
 void RestartDemoClock() {
-    ElapsedMs = 0;
-    StreamHadEnded = false;
-    MsSinceStreamEnded = 0;
+    Clock.elapsedMs = 0;
+    Clock.streamHadEnded = false;
+    Clock.msSinceStreamEnded = 0;
     ResetDemoClock();
 }
 
@@ -52,60 +50,40 @@ namespace {
 // at the timer source's byte rate.
 double StreamBytes() {
     const uint32_t delta = FrameDeltaMs();
-    const StreamReading reading = Stream();
+    const StreamReading reading = Clock.stream();
     if (!reading.ended) {
-        StreamHadEnded = false;
-        MsSinceStreamEnded = 0;
+        Clock.streamHadEnded = false;
+        Clock.msSinceStreamEnded = 0;
         return reading.position;
     }
     // Counted from the first reading that saw the end.
-    if (StreamHadEnded) MsSinceStreamEnded += delta;
-    StreamHadEnded = true;
-    return reading.position + static_cast<double>(MsSinceStreamEnded) * kTimerBytesPerMs;
+    if (Clock.streamHadEnded) Clock.msSinceStreamEnded += delta;
+    Clock.streamHadEnded = true;
+    return reading.position + static_cast<double>(Clock.msSinceStreamEnded) * kTimerBytesPerMs;
 }
 
 }  // namespace
 
 float DemoTime() {
-    if (FixedStepFps > 0) return PinnedTime ? *PinnedTime : FixedStepTimeOfFrame(FixedStepFrame);
     if (UseStreamClock) return static_cast<float>(StreamBytes() / kBytesPerUnit);
-    ElapsedMs += FrameDeltaMs();
-    return static_cast<float>(static_cast<double>(ElapsedMs) * kTimerBytesPerMs / kBytesPerUnit);
+    Clock.elapsedMs += FrameDeltaMs();
+    return static_cast<float>(static_cast<double>(Clock.elapsedMs) * kTimerBytesPerMs / kBytesPerUnit);
 }
-
-void UseFixedStep(int framesPerSecond) {
-    FixedStepFps = framesPerSecond;
-    FixedStepFrame = 0;
-    PinnedTime.reset();
-}
-
-bool FixedStepActive() { return FixedStepFps > 0; }
-
-void AdvanceFixedStep() {
-    if (PinnedTime) {
-        PinnedTime.reset();
-        return;
-    }
-    ++FixedStepFrame;
-}
-
-float FixedStepTimeOfFrame(int64_t frame) {
-    return static_cast<float>(kUnitsPerSecond * static_cast<double>(frame) / FixedStepFps);
-}
-
-void PinFixedStepTime(float t) { PinnedTime = t; }
 
 void ResetClockState() {
-    Timer = display::TimerMs;
-    Stream = ReadMusicStream;
-    StreamHadEnded = false;
-    MsSinceStreamEnded = 0;
-    LastTimerReading = 0;
-    ElapsedMs = 0;
+    Clock = ClockState{};
     UseStreamClock = false;
-    FixedStepFps = 0;
-    FixedStepFrame = 0;
-    PinnedTime.reset();
+}
+
+float GridTime(int64_t frame, int framesPerSecond) {
+    return static_cast<float>(kUnitsPerSecond * static_cast<double>(frame) / framesPerSecond);
+}
+
+float GridFrameTime(const CaptureGrid& grid) { return grid.pinned ? *grid.pinned : GridTime(grid.frame, grid.fps); }
+
+void AdvanceGrid(CaptureGrid& grid) {
+    if (grid.pinned) grid.pinned.reset();
+    else ++grid.frame;
 }
 
 }  // namespace shell

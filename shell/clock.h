@@ -1,9 +1,11 @@
 // The demo clock: DemoTime units (12000 bytes of 44.1 kHz 16-bit stereo
-// sound, 14.7 per second) from the system millisecond timer, from the music
-// stream's play position, or in a fixed step per frame for captures.
+// sound, 14.7 per second) from the system millisecond timer or from the
+// music stream's play position; and the grid of a capture, where frame k
+// shows a time that depends on k alone.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace shell {
 
@@ -40,16 +42,21 @@ void RestartDemoClock();
 // 176.37 bytes per millisecond past the last position, so the run still ends.
 float DemoTime();
 
-// Fixed-step mode for captures: T = 14.7 * frame / fps exactly, whatever
-// the timer or the stream do. AdvanceFixedStep moves to the next frame;
-// PinFixedStepTime shows one extra moment before the grid resumes.
-void UseFixedStep(int framesPerSecond);
-bool FixedStepActive();
-void AdvanceFixedStep();
-float FixedStepTimeOfFrame(int64_t frame);
-void PinFixedStepTime(float t);
-
 // Back to the state at program start (tests).
 void ResetClockState();
+
+// A capture's grid: frame k shows T = 14.7 * k / fps exactly, whatever the
+// timer or the stream do. A moment between two grid frames can be shown
+// first (pinned); the grid then resumes where it was.
+float GridTime(int64_t frame, int framesPerSecond);
+struct CaptureGrid {
+    int fps = 30;
+    int64_t frame = 0;            // the next grid frame: the steps done
+    std::optional<float> pinned;  // an extra moment shown before it
+};
+// The time the grid shows now: the pinned moment, or the grid frame's.
+float GridFrameTime(const CaptureGrid& grid);
+// After a frame: leaves the pinned moment, or steps to the next grid frame.
+void AdvanceGrid(CaptureGrid& grid);
 
 }  // namespace shell

@@ -27,7 +27,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -40,8 +39,26 @@ constexpr double kFramesPerUnit = 7.405612244897959;  // 2903 / 392
 constexpr const char* kArchiveName = "Quorvel.yip";
 constexpr const char* kMusicName = "Quorvel.mp3";
 
-bool FlyMode = false;
-std::vector<RunRecord> Runs;  // the runs of --runs so far, the current one last
+// What the frame loop carries from frame to frame, besides the scenes'
+// state and the clock: one value, owned by RunDemo.
+struct DemoRun {
+    const Options& options;
+    RunSink& sink;                // the instruments the frames and runs go to
+    std::vector<RunRecord> runs;  // the runs of --runs so far, the current one last
+    RunState runStart;            // the state each cycle starts from
+    int cycles = 1;               // cycles to play; 0: for ever
+    int cycle = 1;
+    int64_t step = 0;             // frames along the timeline; a frame drawn aside is not one
+};
+
+// One frame as the loop draws it: its one demo time, from which everything
+// else is derived.
+struct Frame {
+    float t;
+    std::optional<RunState> beforeAside;  // set for a frame drawn aside, to take it back
+    effects::FrameCounters countersBefore;
+    std::chrono::steady_clock::time_point start;
+};
 
 // One line when the pack cannot be used as a whole: the loaders then report
 // each missing asset, and the run goes on without them.
@@ -49,8 +66,7 @@ void ReportArchive(const archive::ZipArchive* opened, const std::string& path) {
     const int code = archive::ArchiveError;
     if (opened && code == 0) return;
     std::string problem;
-    if (!opened && code == archive::kErrNotRegularFile) problem = "cannot open (not a regular file)";
-    else if (!opened) problem = std::string("cannot open (") + std::strerror(code) + ")";
+    if (!opened) problem = "cannot open (" + archive::ArchiveErrorText(code) + ")";
     else if (archive::HowScanEnded(*opened) == archive::ScanEnd::FileEnd) {
         // Every member is whole; only the central directory after them is gone.
         const std::string members = std::to_string(archive::MemberCount(*opened));
@@ -67,7 +83,7 @@ void ReportArchive(const archive::ZipArchive* opened, const std::string& path) {
                   "only the members before it are used";
     else if (code == archive::kErrFieldTooLong)
         problem = "damaged: a member name or extra field is longer than 255 bytes; only the members before it are used";
-    else problem = std::string("cannot be read (") + std::strerror(code) + "); only the members found are used";
+    else problem = "cannot be read (" + archive::ArchiveErrorText(code) + "); only the members found are used";
     std::fprintf(stderr, "quorvel: archive: %s: %s\n", path.c_str(), problem.c_str());
 }
 
@@ -84,9 +100,9 @@ long ResidentKilobytes() { return static_cast<long>(platform::ResidentKiB()); }
 // The frame overlay, then in demo mode the frame pictures, the closing
 // picture and every scene's assets in the scene table's order; fly mode
 // loads only the landscape.
-void LoadAssets() {
+void LoadAssets(bool flyMode) {
     assets::LoadRawTexture512x384("keret.raw", effects::FrameOverlayTexture);
-    if (!FlyMode) {
+    if (!flyMode) {
         for (int i = 0; i < effects::kAnimFrameCount; ++i) {
             const std::string name = std::to_string(i) + ".raw";
             assets::LoadRawTextureRgb(name.c_str(), effects::AnimFrameTextures[static_cast<size_t>(i)], 32, 32);
@@ -94,7 +110,7 @@ void LoadAssets() {
         effects::LoadClosingPicture();
     }
     for (const effects::SceneRow& scene : effects::kScenes)
-        if (!FlyMode || scene.flyMode) scene.load();
+        if (!flyMode || scene.flyMode) scene.load();
 }
 
 // The end of a loop cycle: the resident memory, and the heap blocks in use
@@ -114,35 +130,43 @@ void Shutdown() {
     display::DestroyDisplayWindow();
 }
 
+// Every way out of the frame loop but the quit flag: teardown, then what
+// the instruments leave behind.
+int EndRun(DemoRun& run, int exitCode) {
+    Shutdown();
+    return run.sink.Finish(exitCode);
+}
+
 // The end of the timeline: the report, what the instruments make of the
 // runs (the summary of --runs, the results file, the chart), teardown.
-int EndOfTimeline(const Options& options, int cycle, RunSink& sink) {
+int EndOfTimeline(DemoRun& run) {
     PrintBenchmarkReport();
-    if (options.loopCycles != 1)
-        PrintResidentMemory(cycle);
-    Runs.back().counters = effects::SceneFrameCounters;
-    const bool written = sink.EndOfTimeline(Runs);
-    Shutdown();
-    return sink.Finish(written ? 0 : 1);
+    if (run.options.loopCycles != 1)
+        PrintResidentMemory(run.cycle);
+    run.runs.back().counters = effects::SceneFrameCounters;
+    const bool written = run.sink.EndOfTimeline(run.runs);
+    return EndRun(run, written ? 0 : 1);
 }
 
 // --loop and --runs: the end of one cycle. Prints the report (and for
 // --loop the resident memory), then starts the timeline over from the state
 // start-up left (scenes, counters, random source, GL state): a capture from
 // its first frame, otherwise the music and the clock from the start.
-void StartNextCycle(const Options& options, int cycle, RunState& runStart, RunSink& sink) {
+void StartNextCycle(DemoRun& run) {
     PrintBenchmarkReport();
-    if (options.runs > 1) {
-        Runs.back().counters = effects::SceneFrameCounters;
-        Runs.emplace_back();
+    if (run.options.runs > 1) {
+        run.runs.back().counters = effects::SceneFrameCounters;
+        run.runs.emplace_back();
     } else {
-        PrintResidentMemory(cycle);
-        Runs.back() = RunRecord{};  // --loop keeps only the cycle it is in
+        PrintResidentMemory(run.cycle);
+        run.runs.back() = RunRecord{};  // --loop keeps only the cycle it is in
     }
-    RestoreRunState(runStart);
-    runStart = SaveRunState();
-    if (sink.Capturing()) {
-        sink.Restart();
+    ++run.cycle;
+    run.step = 0;
+    RestoreRunState(run.runStart);
+    run.runStart = SaveRunState();
+    if (run.sink.Capturing()) {
+        run.sink.Restart();
         return;
     }
     audio::StopMusic();
@@ -150,6 +174,8 @@ void StartNextCycle(const Options& options, int cycle, RunState& runStart, RunSi
     audio::PlayMusic();
     RestartDemoClock();
 }
+
+bool IsLastCycle(const DemoRun& run) { return run.cycles != 0 && run.cycle >= run.cycles; }
 
 // --mouse-path: frame k puts the mouse at point k of the path, cycling.
 void MoveScriptedMouse(const Options& options, int64_t frame) {
@@ -159,8 +185,22 @@ void MoveScriptedMouse(const Options& options, int64_t frame) {
     display::MouseY = point.second;
 }
 
-void DrawFrameContent(float t) {
-    if (FlyMode) {
+// The frame's one demo time, from one schedule: a capture's grid when the
+// instruments run one, otherwise the clock, read once. An --at moment
+// between two grid frames is drawn aside: whatever it changes is put back
+// afterwards, so the run goes on as without it.
+Frame BeginFrame(DemoRun& run) {
+    Frame frame{0.0f, std::nullopt, effects::SceneFrameCounters, std::chrono::steady_clock::now()};
+    const std::optional<ScheduledFrame> scheduled = run.sink.ScheduleFrame();
+    if (scheduled && scheduled->aside) frame.beforeAside = SaveRunState();
+    frame.t = scheduled ? scheduled->t : DemoTime();
+    effects::AnimFrameIndex = AnimFrameIndexFor(frame.t);
+    MoveScriptedMouse(run.options, run.step);
+    return frame;
+}
+
+void DrawFrameContent(const Options& options, float t) {
+    if (options.flyMode) {
         // The mouse mapped onto an 800 x 600 virtual screen.
         const double steer = 800.0 * display::MouseX / DisplaySettings.width;
         const double climb = 600.0 * display::MouseY / DisplaySettings.height;
@@ -173,64 +213,48 @@ void DrawFrameContent(float t) {
 
 void ClearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
 
-int FrameLoop(const Options& options, RunSink& sink) {
-    sink.Start();
-    Runs.assign(1, RunRecord{});
-    const int cycles = options.runs > 1 ? options.runs : options.loopCycles;
-    using Clock = std::chrono::steady_clock;
-    RunState runStart = SaveRunState();
-    int cycle = 1;
-    int64_t step = 0;  // frames along the timeline; a frame drawn aside is not one
+// After the frame is presented: a frame drawn aside is taken back, a frame
+// along the timeline is recorded for the results.
+void FinishFrame(DemoRun& run, Frame& frame) {
+    if (frame.beforeAside) {
+        RestoreRunState(*frame.beforeAside);
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - frame.start).count();
+    RecordFrame(run.runs.back().frames, frame.t, frame.countersBefore, effects::SceneFrameCounters, seconds);
+    ++run.step;
+}
+
+int FrameLoop(DemoRun& run) {
+    run.sink.Start();
+    run.runs.assign(1, RunRecord{});
+    run.runStart = SaveRunState();
     while (!display::QuitRequested) {
-        // A quit ends the run here, before the clock is read.
-        if (!display::PumpMessages()) {
-            Shutdown();
-            return sink.Finish(display::QuitExitCode());
-        }
-        const Clock::time_point frameStart = Clock::now();
-        // An --at moment between two grid frames is drawn aside: whatever it
-        // changes is put back afterwards, so the run goes on as without it.
-        std::optional<RunState> beforeAside;
-        if (sink.FrameAside()) beforeAside = SaveRunState();
-        const float t = DemoTime();
-        effects::AnimFrameIndex = AnimFrameIndexFor(DemoTime());
-        const effects::FrameCounters before = effects::SceneFrameCounters;
-        MoveScriptedMouse(options, step);
-        DrawFrameContent(t);
-        if (t > kTimelineEnd && beforeAside) {
-            RestoreRunState(*beforeAside);  // nothing past the end is drawn or counted
-            beforeAside.reset();
-        }
-        if (t > kTimelineEnd && (cycles == 0 || cycle < cycles)) {
-            StartNextCycle(options, cycle++, runStart, sink);
-            step = 0;
+        // A quit ends the run here, before the frame's time is taken.
+        if (!display::PumpMessages()) return EndRun(run, display::QuitExitCode());
+        Frame frame = BeginFrame(run);
+        DrawFrameContent(run.options, frame.t);
+        if (frame.t > kTimelineEnd) {
+            // Nothing past the end is drawn or counted.
+            if (frame.beforeAside) RestoreRunState(*frame.beforeAside);
+            if (IsLastCycle(run)) return EndOfTimeline(run);
+            StartNextCycle(run);
             ClearBuffers();
             continue;
         }
-        if (t > kTimelineEnd) return EndOfTimeline(options, cycle, sink);
         effects::DrawFrameOverlay();
-        if (!sink.TakeFrame(t)) {
-            Shutdown();
-            sink.Finish(1);
+        if (!run.sink.TakeFrame(frame.t)) {
+            EndRun(run, 1);
             return 1;
         }
         display::PresentFrame();
-        if (beforeAside) {
-            RestoreRunState(*beforeAside);
-        } else {
-            RecordFrame(Runs.back().frames, t, before, effects::SceneFrameCounters,
-                        std::chrono::duration<double>(Clock::now() - frameStart).count());
-            ++step;
-        }
+        FinishFrame(run, frame);
         // Cleared under the state the last frame along the timeline left.
         ClearBuffers();
-        if (sink.FrameDone()) {
-            // Every requested moment is written: no need to play on.
-            Shutdown();
-            return sink.Finish(0);
-        }
+        // Every requested moment is written: no need to play on.
+        if (run.sink.FrameDone()) return EndRun(run, 0);
     }
-    return sink.Finish(display::QuitExitCode());
+    return run.sink.Finish(display::QuitExitCode());
 }
 
 void ChooseDisplaySettings(const Options& options) {
@@ -277,7 +301,6 @@ int RunDemo(const Options& options, RunSink& sink) {
     UseStreamClock = options.streamClock;
     ConsoleLine(UseStreamClock ? "Using Bass StreamPos for timing" : "Using SystemTimer for timing");
     ConsoleLine("");
-    FlyMode = options.flyMode;
 
     if (SkipsSetupDialog(options)) ChooseDisplaySettings(options);
     else if (!RunSetupDialog()) return 0;
@@ -291,7 +314,7 @@ int RunDemo(const Options& options, RunSink& sink) {
     ReportNotFound("audio", kMusicName);
     audio::StartMusic(-1, 44100);
     display::InitRenderState();
-    LoadAssets();
+    LoadAssets(options.flyMode);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -304,7 +327,9 @@ int RunDemo(const Options& options, RunSink& sink) {
     audio::PlayMusic();
     ResetDemoClock();
     ConsoleLine("launching demo");
-    return FrameLoop(options, sink);
+    const int cycles = options.runs > 1 ? options.runs : options.loopCycles;
+    DemoRun run{options, sink, {}, {}, cycles, 1, 0};
+    return FrameLoop(run);
 }
 
 }  // namespace shell

@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -72,99 +73,266 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+// What an option takes after "=".
+enum class Takes {
+    kFlag,           // nothing
+    kValue,          // a value, not empty
+    kOptionalValue,  // nothing, or a value that is not empty
+    kOwnCheck,       // whatever its own function accepts
+};
+
+// The value after "=", if the argument has one.
+using Value = std::optional<std::string_view>;
+// Applies one option to the options; nullptr, or the reason it is refused.
+using Apply = const char* (*)(Value value, Options& options);
+constexpr const char* kAccepted = nullptr;
+
+// One entry of --help: the option as written, and its description in lines.
+struct HelpEntry {
+    const char* synopsis = nullptr;
+    const char* description = nullptr;
+};
+
+struct OptionRow {
+    std::string_view name;
+    Takes takes;
+    Apply apply;
+    std::array<HelpEntry, 2> help;  // a second entry for another form of the option
+};
+
+const char* Set(bool& flag) {
+    flag = true;
+    return kAccepted;
+}
+
+const char* ApplyMode(Value value, Options& options) {
+    return ParseMode(*value, options) ? kAccepted : "expected WIDTHxHEIGHTxBITS, BITS 16 or 32";
+}
+
+const char* ApplyWindowed(Value, Options& options) {
+    options.fullScreen = false;
+    options.desktopFullScreen = false;
+    return kAccepted;
+}
+
+// Without a value: the mode's own full screen, with a mode change.
+const char* ApplyFullScreen(Value value, Options& options) {
+    if (value && *value != "desktop") return "expected --fullscreen or --fullscreen=desktop";
+    options.fullScreen = true;
+    options.desktopFullScreen = value.has_value();
+    return kAccepted;
+}
+
+const char* ApplyResults(Value value, Options& options) {
+    if (!EndsWith(*value, ".json") && !EndsWith(*value, ".csv")) return "the file name must end in .json or .csv";
+    options.resultsPath = *value;
+    return kAccepted;
+}
+
+const char* ApplyFps(Value value, Options& options) {
+    return ParseInt(*value, options.fps) && options.fps >= 1 && options.fps <= 1000
+               ? kAccepted
+               : "expected a whole number of frames per second, 1 to 1000";
+}
+
+const char* ApplyAt(Value value, Options& options) {
+    return ParseTimes(*value, options.atTimes) ? kAccepted : "expected demo times like 436,900.5";
+}
+
+const char* ApplyContactSheet(Value value, Options& options) {
+    if (!EndsWith(*value, ".png")) return "the file name must end in .png";
+    options.contactSheetPath = *value;
+    return kAccepted;
+}
+
+// Without a value: for ever.
+const char* ApplyLoop(Value value, Options& options) {
+    if (!value) {
+        options.loopCycles = 0;
+        return kAccepted;
+    }
+    return ParseInt(*value, options.loopCycles) && options.loopCycles >= 1
+               ? kAccepted
+               : "expected a whole number of cycles, 1 or more";
+}
+
+const char* ApplyMousePath(Value value, Options& options) {
+    return ParseMousePath(*value, options.mousePath) ? kAccepted : "expected points like 320,240;100,50";
+}
+
+const char* ApplyRuns(Value value, Options& options) {
+    return ParseInt(*value, options.runs) && options.runs >= 1 && options.runs <= kMaxRuns
+               ? kAccepted
+               : "expected a whole number of runs, 1 to 1000";
+}
+
+const char* ApplyChart(Value value, Options& options) {
+    if (!EndsWith(*value, ".png") && !EndsWith(*value, ".svg")) return "the file name must end in .png or .svg";
+    options.chartPath = *value;
+    return kAccepted;
+}
+
+// Every long option, in the order --help lists them.
+const OptionRow kOptionTable[] = {
+    {"--mode", Takes::kValue, ApplyMode,
+     {{{"--mode=WxHxBITS",
+         "screen mode, e.g. 640x480x32 (BITS 16 or 32)\n"},
+      {}}}},
+    {"--windowed", Takes::kFlag, ApplyWindowed,
+     {{{"--windowed",
+         "run in a window; it can be resized, the picture\n"
+         "keeping its shape with black bars (a capture's\n"
+         "window keeps its size)\n"},
+      {}}}},
+    {"--fullscreen", Takes::kOwnCheck, ApplyFullScreen,
+     {{{"--fullscreen",
+         "run full screen, switching to the mode\n"},
+      {"--fullscreen=desktop",
+         "run full screen at the desktop's resolution without\n"
+         "a mode change: the picture fills the largest\n"
+         "centred 4:3 area, black bars around it\n"
+         "(any of these skips the setup dialog; what is not\n"
+         "given keeps the dialog's default, 640x480x32 full\n"
+         "screen)\n"}}}},
+    {"--vsync", Takes::kFlag, [](Value, Options& o) { return Set(o.vsync); },
+     {{{"--vsync",
+         "swaps wait for the display's refresh (no tearing);\n"
+         "the results file records it, and the score is not\n"
+         "comparable with unpaced runs\n"},
+      {}}}},
+    {"--headless", Takes::kFlag, [](Value, Options& o) { return Set(o.headless); },
+     {{{"--headless",
+         "no dialog, no window, no sound device: render off\n"
+         "screen at the chosen mode (default 640x480x32) and\n"
+         "play into a silent device that keeps real time\n"},
+      {}}}},
+    {"--no-sound", Takes::kFlag, [](Value, Options& o) { return Set(o.noSound); },
+     {{{"--no-sound",
+         "play into the silent device\n"},
+      {}}}},
+    {"--results", Takes::kValue, ApplyResults,
+     {{{"--results=FILE",
+         "at the end of the timeline write the results as\n"
+         ".json or .csv (by the name's ending); an Escape\n"
+         "writes nothing\n"},
+      {}}}},
+    {"--capture", Takes::kValue, [](Value v, Options& o) { o.capturePath = std::string(*v); return kAccepted; },
+     {{{"--capture=DIR",
+         "deterministic run: frame k shows T = 14.7*k/FPS,\n"
+         "every frame is written as DIR/frame-NNNNNN.png;\n"
+         "--capture=- writes raw RGB frames (width*height*3\n"
+         "bytes each, top row first) to standard output and\n"
+         "the console lines to standard error.\n"
+         "The random source is seeded with a constant, so\n"
+         "two captures are identical.\n"},
+      {}}}},
+    {"--fps", Takes::kValue, ApplyFps,
+     {{{"--fps=N",
+         "frames per demo second of a capture (default 30)\n"},
+      {}}}},
+    {"--at", Takes::kValue, ApplyAt,
+     {{{"--at=T1,T2,...",
+         "with --capture: write only these demo times (as\n"
+         "DIR/at-TTTT.TTT.png); earlier frames are still drawn\n"
+         "on the fixed step. The run ends after the last one.\n"},
+      {}}}},
+    {"--contact-sheet", Takes::kValue, ApplyContactSheet,
+     {{{"--contact-sheet=FILE.png",
+         "one picture with a labelled thumbnail for each time\n"
+         "of --at (default: the middle of every scene, or\n"
+         "moments of the flight with /fly); a fixed-step run\n"},
+      {}}}},
+    {"--loop", Takes::kOptionalValue, ApplyLoop,
+     {{{"--loop[=N]",
+         "play the timeline again and again (N times); the\n"
+         "clock and the music start over each time, and at\n"
+         "the end of each cycle the report and a line with\n"
+         "the resident memory are printed. A capture writes\n"
+         "each cycle over the frames of the one before\n"},
+      {}}}},
+    {"--mouse-path", Takes::kValue, ApplyMousePath,
+     {{{"--mouse-path=X1,Y1;X2,Y2;...",
+         "a scripted mouse: frame k puts the mouse at point\n"
+         "k of the list (in window pixels), cycling through\n"
+         "it; for fly-mode captures. Quote the ';' in a shell\n"},
+      {}}}},
+    {"--runs", Takes::kValue, ApplyRuns,
+     {{{"--runs=N",
+         "play the timeline N times (1 to 1000), each run\n"
+         "from the state start-up leaves and with its own\n"
+         "report; then one line on standard error with the\n"
+         "median score, the lowest, the highest and the\n"
+         "spread. A results file holds every run\n"},
+      {}}}},
+    {"--chart", Takes::kValue, ApplyChart,
+     {{{"--chart=FILE",
+         "at the end of the timeline draw the frame times\n"
+         "over demo time as .png or .svg (by the name's\n"
+         "ending), one line per run, every scene's window\n"
+         "with its frames per second and 99th percentile\n"},
+      {"--chart=FILE RESULTS.json",
+         "draw the chart of a results file instead of a run\n"}}}},
+    {"--compare", Takes::kFlag, [](Value, Options& o) { return Set(o.compare); },
+     {{{"--compare A.json B.json ...",
+         "compare results files: per scene the frames per\n"
+         "second, the ratio to the first file and the 99th\n"
+         "percentile, the scores, and a warning for every\n"
+         "difference that makes the comparison unfair; with\n"
+         "--chart, the per-scene figures side by side\n"},
+      {}}}},
+    {"--validate", Takes::kOptionalValue, [](Value v, Options& o) { o.validateDir = std::string(v.value_or("")); return kAccepted; },
+     {{{"--validate[=DIR]",
+         "draw the reference moments at 640x480 in a\n"
+         "deterministic capture and compare each with its\n"
+         "reference picture (PSNR); a difference picture goes\n"
+         "into DIR for every moment below the threshold, and\n"
+         "the exit status is 1 if any is\n"},
+      {}}}},
+    {"--make-references", Takes::kValue, [](Value v, Options& o) { o.referencesDir = *v; return kAccepted; },
+     {{{"--make-references=DIR",
+         "draw the same moments into DIR as new references\n"},
+      {}}}},
+    {"--list-scenes", Takes::kFlag, [](Value, Options& o) { return Set(o.listScenes); },
+     {{{"--list-scenes",
+         "list the timeline's rows and end\n"},
+      {}}}},
+    {"--help", Takes::kFlag, [](Value, Options& o) { return Set(o.help); },
+     {{{"--help",
+         "this text\n"},
+      {}}}},
+    {"--version", Takes::kFlag, [](Value, Options& o) { return Set(o.version); },
+     {{{"--version",
+         "the program's version\n"},
+      {}}}},
+};
+
+const OptionRow* FindOption(std::string_view name) {
+    for (const OptionRow& row : kOptionTable)
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+// What the row's kind of value refuses before the row's own check.
+const char* CheckValue(Takes takes, Value value) {
+    switch (takes) {
+    case Takes::kFlag: return value ? "takes no value" : kAccepted;
+    case Takes::kValue: return !value || value->empty() ? "needs a value" : kAccepted;
+    case Takes::kOptionalValue: return value && value->empty() ? "needs a value" : kAccepted;
+    case Takes::kOwnCheck: return kAccepted;
+    }
+    return kAccepted;
+}
+
 // One long option; false with a reason when it is unknown or malformed.
 bool ParseLongOption(std::string_view arg, Options& options, std::string& error) {
     const size_t eq = arg.find('=');
-    const std::string_view name = arg.substr(0, eq);
-    const std::string_view value = eq == std::string_view::npos ? std::string_view{} : arg.substr(eq + 1);
-    const bool hasValue = eq != std::string_view::npos;
-    auto bad = [&](const char* what) {
-        error = std::string(arg) + ": " + what;
-        return false;
-    };
-    auto flag = [&](bool& target) {
-        if (hasValue) return bad("takes no value");
-        target = true;
-        return true;
-    };
-    if (name == "--help") return flag(options.help);
-    if (name == "--version") return flag(options.version);
-    if (name == "--list-scenes") return flag(options.listScenes);
-    if (name == "--headless") return flag(options.headless);
-    if (name == "--no-sound") return flag(options.noSound);
-    if (name == "--windowed") {
-        if (hasValue) return bad("takes no value");
-        options.fullScreen = false;
-        options.desktopFullScreen = false;
-        return true;
-    }
-    if (name == "--fullscreen") {
-        // Without a value: the mode's own full screen, with a mode change.
-        if (hasValue && value != "desktop") return bad("expected --fullscreen or --fullscreen=desktop");
-        options.fullScreen = true;
-        options.desktopFullScreen = hasValue;
-        return true;
-    }
-    if (name == "--vsync") return flag(options.vsync);
-    if (name == "--loop" && !hasValue) {
-        options.loopCycles = 0;
-        return true;
-    }
-    if (name == "--compare") return flag(options.compare);
-    if (name == "--validate" && !hasValue) {
-        options.validateDir = "";
-        return true;
-    }
-    if (!hasValue || value.empty()) return bad(name == "--mode" || name == "--results" || name == "--capture" ||
-                                                       name == "--fps" || name == "--at" || name == "--contact-sheet" ||
-                                                       name == "--loop" || name == "--mouse-path" || name == "--runs" ||
-                                                       name == "--chart" || name == "--validate" ||
-                                                       name == "--make-references"
-                                                   ? "needs a value"
-                                                   : "unknown option (see --help)");
-    if (name == "--runs") {
-        return (ParseInt(value, options.runs) && options.runs >= 1 && options.runs <= kMaxRuns) ||
-               bad("expected a whole number of runs, 1 to 1000");
-    }
-    if (name == "--chart") {
-        if (!EndsWith(value, ".png") && !EndsWith(value, ".svg")) return bad("the file name must end in .png or .svg");
-        options.chartPath = value;
-        return true;
-    }
-    if (name == "--validate") {
-        options.validateDir = std::string(value);
-        return true;
-    }
-    if (name == "--make-references") {
-        options.referencesDir = value;
-        return true;
-    }
-    if (name == "--mode") return ParseMode(value, options) || bad("expected WIDTHxHEIGHTxBITS, BITS 16 or 32");
-    if (name == "--results") {
-        if (!EndsWith(value, ".json") && !EndsWith(value, ".csv")) return bad("the file name must end in .json or .csv");
-        options.resultsPath = value;
-        return true;
-    }
-    if (name == "--capture") {
-        options.capturePath = std::string(value);
-        return true;
-    }
-    if (name == "--fps") {
-        return (ParseInt(value, options.fps) && options.fps >= 1 && options.fps <= 1000) ||
-               bad("expected a whole number of frames per second, 1 to 1000");
-    }
-    if (name == "--loop") {
-        return (ParseInt(value, options.loopCycles) && options.loopCycles >= 1) ||
-               bad("expected a whole number of cycles, 1 or more");
-    }
-    if (name == "--mouse-path") return ParseMousePath(value, options.mousePath) || bad("expected points like 320,240;100,50");
-    if (name == "--at") return ParseTimes(value, options.atTimes) || bad("expected demo times like 436,900.5");
-    if (name == "--contact-sheet") {
-        if (!EndsWith(value, ".png")) return bad("the file name must end in .png");
-        options.contactSheetPath = value;
-        return true;
-    }
-    return bad("unknown option (see --help)");
+    const Value value = eq == std::string_view::npos ? Value{} : Value{arg.substr(eq + 1)};
+    const OptionRow* row = FindOption(arg.substr(0, eq));
+    const char* problem = !row ? "unknown option (see --help)" : CheckValue(row->takes, value);
+    if (!problem) problem = row->apply(value, options);
+    if (!problem) return true;
+    error = std::string(arg) + ": " + problem;
+    return false;
 }
 
 // Options that cannot go together; false with a reason.
@@ -239,7 +407,9 @@ bool ChartsResultsFile(const Options& options) { return !options.chartPath.empty
 std::string VersionText() { return "quorvel 1.0\n"; }
 
 std::string HelpText() {
-    return R"(Usage: quorvel [/basstime | /fly] [options]
+    // Descriptions start in this column; a longer synopsis stands on a line of its own.
+    constexpr size_t kDescriptionColumn = 25;
+    std::string text = R"(Usage: quorvel [/basstime | /fly] [options]
 
 Switches (only the first argument is read, compared exactly):
   /basstime              take the demo clock from the music's play position
@@ -248,78 +418,21 @@ Switches (only the first argument is read, compared exactly):
                          playing the timeline
 
 Options (in any position):
-  --mode=WxHxBITS        screen mode, e.g. 640x480x32 (BITS 16 or 32)
-  --windowed             run in a window; it can be resized, the picture
-                         keeping its shape with black bars (a capture's
-                         window keeps its size)
-  --fullscreen           run full screen, switching to the mode
-  --fullscreen=desktop   run full screen at the desktop's resolution without
-                         a mode change: the picture fills the largest
-                         centred 4:3 area, black bars around it
-                         (any of these skips the setup dialog; what is not
-                         given keeps the dialog's default, 640x480x32 full
-                         screen)
-  --vsync                swaps wait for the display's refresh (no tearing);
-                         the results file records it, and the score is not
-                         comparable with unpaced runs
-  --headless             no dialog, no window, no sound device: render off
-                         screen at the chosen mode (default 640x480x32) and
-                         play into a silent device that keeps real time
-  --no-sound             play into the silent device
-  --results=FILE         at the end of the timeline write the results as
-                         .json or .csv (by the name's ending); an Escape
-                         writes nothing
-  --capture=DIR          deterministic run: frame k shows T = 14.7*k/FPS,
-                         every frame is written as DIR/frame-NNNNNN.png;
-                         --capture=- writes raw RGB frames (width*height*3
-                         bytes each, top row first) to standard output and
-                         the console lines to standard error.
-                         The random source is seeded with a constant, so
-                         two captures are identical.
-  --fps=N                frames per demo second of a capture (default 30)
-  --at=T1,T2,...         with --capture: write only these demo times (as
-                         DIR/at-TTTT.TTT.png); earlier frames are still drawn
-                         on the fixed step. The run ends after the last one.
-  --contact-sheet=FILE.png
-                         one picture with a labelled thumbnail for each time
-                         of --at (default: the middle of every scene, or
-                         moments of the flight with /fly); a fixed-step run
-  --loop[=N]              play the timeline again and again (N times); the
-                         clock and the music start over each time, and at
-                         the end of each cycle the report and a line with
-                         the resident memory are printed. A capture writes
-                         each cycle over the frames of the one before
-  --mouse-path=X1,Y1;X2,Y2;...
-                         a scripted mouse: frame k puts the mouse at point
-                         k of the list (in window pixels), cycling through
-                         it; for fly-mode captures. Quote the ';' in a shell
-  --runs=N               play the timeline N times (1 to 1000), each run
-                         from the state start-up leaves and with its own
-                         report; then one line on standard error with the
-                         median score, the lowest, the highest and the
-                         spread. A results file holds every run
-  --chart=FILE           at the end of the timeline draw the frame times
-                         over demo time as .png or .svg (by the name's
-                         ending), one line per run, every scene's window
-                         with its frames per second and 99th percentile
-  --chart=FILE RESULTS.json
-                         draw the chart of a results file instead of a run
-  --compare A.json B.json ...
-                         compare results files: per scene the frames per
-                         second, the ratio to the first file and the 99th
-                         percentile, the scores, and a warning for every
-                         difference that makes the comparison unfair; with
-                         --chart, the per-scene figures side by side
-  --validate[=DIR]       draw the reference moments at 640x480 in a
-                         deterministic capture and compare each with its
-                         reference picture (PSNR); a difference picture goes
-                         into DIR for every moment below the threshold, and
-                         the exit status is 1 if any is
-  --make-references=DIR  draw the same moments into DIR as new references
-  --list-scenes          list the timeline's rows and end
-  --help                 this text
-  --version              the program's version
 )";
+    for (const OptionRow& row : kOptionTable) {
+        for (const HelpEntry& entry : row.help) {
+            if (!entry.synopsis) continue;
+            std::string line = std::string("  ") + entry.synopsis;
+            line = line.size() + 2 <= kDescriptionColumn ? line + std::string(kDescriptionColumn - line.size(), ' ')
+                                                         : line + "\n" + std::string(kDescriptionColumn, ' ');
+            for (const char* c = entry.description; *c; ++c) {
+                line += *c;
+                if (*c == '\n' && c[1]) line += std::string(kDescriptionColumn, ' ');
+            }
+            text += line;
+        }
+    }
+    return text;
 }
 
 }  // namespace shell

@@ -7,9 +7,15 @@
 
 #include "shell/benchmark.h"
 
+#include <optional>
 #include <vector>
 
 namespace shell {
+
+struct ScheduledFrame {
+    float t;
+    bool aside;  // an extra moment between two steps along the timeline, taken back after it is drawn
+};
 
 class RunSink {
 public:
@@ -22,9 +28,9 @@ public:
     virtual void Start() {}
     // True while a capture takes the frames.
     virtual bool Capturing() const { return false; }
-    // Before the frame's time is read: true when this frame is drawn aside
-    // (an extra moment between two steps along the timeline).
-    virtual bool FrameAside() { return false; }
+    // Before a frame is drawn: its demo time when a capture's grid sets it
+    // (nothing: the clock does).
+    virtual std::optional<ScheduledFrame> ScheduleFrame() { return std::nullopt; }
     // After the overlay, before the swap, with the frame's demo time; false
     // when the frame could not be taken (reported in one line).
     virtual bool TakeFrame(float) { return true; }

@@ -181,7 +181,7 @@ void DrawBenchFrame(const std::function<void(float)>& draw, float T) {
 Result RunFrames(const std::string& name, double low, double high, const std::function<void(float)>& draw,
                  const Options& options) {
     // The state a run enters its first scene with.
-    effects::ClearOnDraw = true;
+    effects::Scenes.sceneFile.clearOnDraw = true;
     assets::KeepCallerMatrices = false;
     for (int f = 0; f < options.warmupFrames; ++f)
         DrawBenchFrame(draw, static_cast<float>(low + (high - low) * 0.5 / options.frames));

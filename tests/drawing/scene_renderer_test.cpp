@@ -92,15 +92,15 @@ protected:
         static const TextureId white = testsupport::MakeSolidTexture({255, 255, 255, 255});
         static const TextureId red = testsupport::MakeSolidTexture({255, 0, 0, 255});
         scene = MakeScene(white, red);
-        effects::ModelAngles = Vec3{};
-        effects::ClearOnDraw = true;
+        effects::Scenes.sceneFile.modelAngles = Vec3{};
+        effects::Scenes.sceneFile.clearOnDraw = true;
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
     }
-    void TearDown() override { effects::ClearOnDraw = true; }
+    void TearDown() override { effects::Scenes.sceneFile.clearOnDraw = true; }
 
     static Rgba At(float x, float y) { return testsupport::ReadPixel(PixelX(x), PixelY(y)); }
     SceneFile scene;
@@ -138,7 +138,7 @@ TEST_F(SceneRenderer, ModelAnglesTurnTheObjectAboutItsOrigin) {
     effects::SetBaseColour(0, 1, 0);
     effects::DrawSceneObject(scene, 0.0f, 0, 1, 0, 0, 0);
     EXPECT_EQ(At(0.42f, -0.18f), kGreen);   // near a base corner
-    effects::ModelAngles = Vec3{180, 0, 0};  // upside down: the apex points down
+    effects::Scenes.sceneFile.modelAngles = Vec3{180, 0, 0};  // upside down: the apex points down
     effects::DrawSceneObject(scene, 0.0f, 0, 1, 0, 0, 0);
     EXPECT_EQ(At(0.42f, -0.18f)[1], 0);
     EXPECT_EQ(At(0.42f, 0.18f), kGreen);
@@ -149,9 +149,9 @@ TEST_F(SceneRenderer, ClearOnDrawDecidesWhetherEarlierObjectsStay) {
                      MakeTriangle({0, 0, 0}, std::vector<Vec3>(7, Vec3{-4, 0, 0}), 0)};
     effects::SetBaseColour(0, 1, 0);
     for (bool clear : {true, false}) {
-        effects::ClearOnDraw = true;
+        effects::Scenes.sceneFile.clearOnDraw = true;
         effects::DrawSceneObject(scene, 0.0f, 0, 1, 0, 0, 0);
-        effects::ClearOnDraw = clear;
+        effects::Scenes.sceneFile.clearOnDraw = clear;
         effects::DrawSceneObject(scene, 0.0f, 1, 1, 0, 0, 0);
         EXPECT_EQ(At(-0.3f, -0.1f), kGreen);
         EXPECT_EQ(At(0.3f, -0.1f)[1], clear ? 0 : 255) << clear;
@@ -179,7 +179,7 @@ TEST_F(SceneRenderer, RevealPassesColourByDistanceFromTheRevealPoint) {
     EXPECT_EQ(At(-0.42f, -0.1f), (Rgba{255, 0, 0, 255}));
     // The hidden object at the centre is not drawn.
     EXPECT_EQ(At(0.0f, -0.1f), kBlack);
-    EXPECT_EQ(effects::LastSceneEye.y, -10.0f);
+    EXPECT_EQ(effects::Scenes.sceneFile.lastSceneEye.y, -10.0f);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
@@ -187,7 +187,7 @@ TEST_F(SceneRenderer, EmptySceneOrBadIndexDrawsNothing) {
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);
-    effects::ClearOnDraw = false;
+    effects::Scenes.sceneFile.clearOnDraw = false;
     effects::DrawSceneObject(scene, 0.0f, 3, 1, 1, 1, 1);
     effects::DrawSceneReveal(SceneFile{}, 0.0f);
     effects::DrawSceneObject(SceneFile{}, 0.0f, 0, 1, 1, 1, 1);

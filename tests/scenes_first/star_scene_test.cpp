@@ -115,7 +115,7 @@ TEST_F(StarScene, ClosingFadeDarkensTheBandFromLayerTime26_3) {
         scenetest::BeginFrame();
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        effects::ClearOnDraw = false;
+        effects::Scenes.sceneFile.clearOnDraw = false;
         DrawAtLayerTime(c.layerTime);
         const Colour p = PictureColour(0.85, 0.5, 30);
         const double alpha = c.picture * p.a, keep = 1 - c.fade;
@@ -131,9 +131,9 @@ TEST_F(StarScene, OnlyTheFirstObjectMayClear) {
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 0);
-    effects::ClearOnDraw = true;
+    effects::Scenes.sceneFile.clearOnDraw = true;
     DrawAtLayerTime(0.01);
-    EXPECT_FALSE(effects::ClearOnDraw);
+    EXPECT_FALSE(effects::Scenes.sceneFile.clearOnDraw);
     EXPECT_TRUE(RgbNear(QuietPixelAt(-0.65f, -0.61f), {1, 0.7, 0.7}));
     const std::vector<uint8_t> screen = scenetest::ReadScreen();
     int red = 0;

@@ -168,13 +168,13 @@ testsupport::Mat4 CityView(double cx, double cy, double cz, double roll) {
 
 TEST_F(CityTest, DriftUsesThePreviousFramesRoll) {
     effects::LoadCityData();
-    effects::CityCameraX = 0.0f;
-    effects::CityRoll = 10.0f;
+    effects::Scenes.city.cameraX = 0.0f;
+    effects::Scenes.city.roll = 10.0f;
     effects::DrawCityView(0.0f, 20.0f, 100.0f, std::nullopt);
-    EXPECT_FLOAT_EQ(effects::CityCameraX, 0.1f);
-    EXPECT_EQ(effects::CityRoll, 20.0f);
+    EXPECT_FLOAT_EQ(effects::Scenes.city.cameraX, 0.1f);
+    EXPECT_EQ(effects::Scenes.city.roll, 20.0f);
     effects::DrawCityView(0.0f, 20.0f, 100.0f, std::nullopt);
-    EXPECT_FLOAT_EQ(effects::CityCameraX, 0.3f);
+    EXPECT_FLOAT_EQ(effects::Scenes.city.cameraX, 0.3f);
     EXPECT_FLOAT_EQ(effects::detail::CityEyeHeight(), 8.0f);   // ground 5.0 + 3
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
 }
@@ -194,8 +194,8 @@ TEST_F(CityTest, SceneEntryPointFeedsTheCamera) {
         const double x = static_cast<float>((t + 1.12) * 80);
         return 18 * std::sin(0.025 * x) + 36 * std::cos(0.022 * x);
     };
-    effects::CityCameraX = 0.0f;
-    effects::CityRoll = 0.0f;
+    effects::Scenes.city.cameraX = 0.0f;
+    effects::Scenes.city.roll = 0.0f;
     double cameraX = 0, roll = 0;
     for (double t : {0.0, 7.3, 11.9}) {
         SCOPED_TRACE(t);
@@ -203,8 +203,8 @@ TEST_F(CityTest, SceneEntryPointFeedsTheCamera) {
         cameraX += roll / 100;
         roll = curveA2(t);
         const double forwardY = static_cast<float>((t + 4.5) * 101);
-        EXPECT_NEAR(effects::CityCameraX, cameraX, 1e-4);
-        EXPECT_NEAR(effects::CityRoll, roll, 1e-4);
+        EXPECT_NEAR(effects::Scenes.city.cameraX, cameraX, 1e-4);
+        EXPECT_NEAR(effects::Scenes.city.roll, roll, 1e-4);
         EXPECT_NEAR(effects::detail::CityEyeHeight(), ground(cameraX, forwardY) + 3, 1e-4);
     }
     // At t = 0 the camera is at y 454.5 and the patch starts at row 422.
@@ -214,8 +214,8 @@ TEST_F(CityTest, SceneEntryPointFeedsTheCamera) {
 TEST_F(CityTest, SkyShadesFromBlackAtTheTopToDarkBlueAtTheBottom) {
     effects::LoadCityData();
     EmptyTheView();
-    effects::CityCameraX = 0.0f;
-    effects::CityRoll = 0.0f;
+    effects::Scenes.city.cameraX = 0.0f;
+    effects::Scenes.city.roll = 0.0f;
     scenetest::BeginFrame();
     effects::DrawCityView(0.0f, 0.0f, 100.0f, std::nullopt);
     for (float x : {-0.9f, 0.3f}) {
@@ -230,8 +230,8 @@ TEST_F(CityTest, SkyShadesFromBlackAtTheTopToDarkBlueAtTheBottom) {
 TEST_F(CityTest, PointsAreTintedByTheGroundTexelAtOneOne) {
     effects::LoadCityData();
     EmptyTheView();
-    effects::CityCameraX = 0.0f;
-    effects::CityRoll = 0.0f;
+    effects::Scenes.city.cameraX = 0.0f;
+    effects::Scenes.city.roll = 0.0f;
     const testsupport::Vec star{10, 200, 70};
     effects::CityStars[1] = {static_cast<float>(star.x), static_cast<float>(star.y), static_cast<float>(star.z), 0.8f};
     scenetest::BeginFrame();
@@ -255,8 +255,8 @@ TEST_F(CityTest, EachCellShowsTheGroundPictureWithItsTrianglesOwnCoordinates) {
     effects::LoadCityData();
     ClearCamMap();   // ground 0: the eye 4 above the flat floor
     for (effects::CityStar& star : effects::CityStars) star = {0, -100000, 0, 1};
-    effects::CityCameraX = 0.0f;
-    effects::CityRoll = 0.0f;
+    effects::Scenes.city.cameraX = 0.0f;
+    effects::Scenes.city.roll = 0.0f;
     const double cy = 20.25, eyeZ = 4;
     scenetest::BeginFrame();
     effects::DrawCityView(static_cast<float>(cy), 0.0f, 100.0f, std::nullopt);
@@ -322,8 +322,8 @@ TEST_F(CityTest, CreditsFadeEachPictureInAndOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
         EmptyTheView();
-        effects::CityCameraX = 0.0f;
-        effects::CityRoll = 0.0f;
+        effects::Scenes.city.cameraX = 0.0f;
+        effects::Scenes.city.roll = 0.0f;
         scenetest::BeginFrame();
         effects::DrawCityScene(c.t);
         for (float y : {0.3f, -0.4f}) {

@@ -25,8 +25,8 @@ protected:
         testing::internal::CaptureStderr();   // the other city files are missing on purpose
         effects::LoadCityData();
         testing::internal::GetCapturedStderr();
-        effects::CityCameraX = 0.0f;
-        effects::CityRoll = 0.0f;
+        effects::Scenes.city.cameraX = 0.0f;
+        effects::Scenes.city.roll = 0.0f;
     }
     void SetGround(float height) {
         for (auto& row : effects::CamMap) row.fill(height);
@@ -38,15 +38,15 @@ protected:
 
 TEST_F(FlyModeTest, MouseAtTheLeftEdgeRollsAndDriftsLeft) {
     effects::DrawFlyMode(0.0f, 0.0f, 0.0f);
-    EXPECT_FLOAT_EQ(effects::CityRoll, -400.0f / 6.0f);
-    EXPECT_EQ(effects::CityCameraX, 0.0f);   // the first frame drifts by the old roll, 0
+    EXPECT_FLOAT_EQ(effects::Scenes.city.roll, -400.0f / 6.0f);
+    EXPECT_EQ(effects::Scenes.city.cameraX, 0.0f);   // the first frame drifts by the old roll, 0
     effects::DrawFlyMode(0.0f, 0.0f, 0.0f);
-    EXPECT_NEAR(effects::CityCameraX, -1.85185, 1e-5);
+    EXPECT_NEAR(effects::Scenes.city.cameraX, -1.85185, 1e-5);
     effects::DrawFlyMode(400.0f, 0.0f, 0.0f);   // centred again: one more frame of the old roll
-    EXPECT_NEAR(effects::CityCameraX, -3.70370, 1e-5);
-    EXPECT_EQ(effects::CityRoll, 0.0f);
+    EXPECT_NEAR(effects::Scenes.city.cameraX, -3.70370, 1e-5);
+    EXPECT_EQ(effects::Scenes.city.roll, 0.0f);
     effects::DrawFlyMode(400.0f, 0.0f, 0.0f);
-    EXPECT_NEAR(effects::CityCameraX, -3.70370, 1e-5);
+    EXPECT_NEAR(effects::Scenes.city.cameraX, -3.70370, 1e-5);
 }
 
 TEST_F(FlyModeTest, MouseHeightSetsAFloorUnderTheCamera) {

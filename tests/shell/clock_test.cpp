@@ -38,16 +38,17 @@ TEST_F(ClockTest, TimerSourceCountsFromTheResetAndNeverGoesBack) {
 }
 
 TEST_F(ClockTest, FixedStepShowsExactlyFrameTimesAndPinnedMoments) {
-    shell::UseFixedStep(10);
-    EXPECT_EQ(shell::DemoTime(), 0.0f);
-    shell::AdvanceFixedStep();
-    EXPECT_EQ(shell::DemoTime(), static_cast<float>(14.7 / 10));
-    shell::PinFixedStepTime(2.0f);
-    EXPECT_EQ(shell::DemoTime(), 2.0f);
-    shell::AdvanceFixedStep();  // leaves the pinned moment, back on the grid
-    EXPECT_EQ(shell::DemoTime(), static_cast<float>(14.7 / 10));
+    shell::CaptureGrid grid;
+    grid.fps = 10;
+    EXPECT_EQ(shell::GridFrameTime(grid), 0.0f);
+    shell::AdvanceGrid(grid);
+    EXPECT_EQ(shell::GridFrameTime(grid), static_cast<float>(14.7 / 10));
+    grid.pinned = 2.0f;
+    EXPECT_EQ(shell::GridFrameTime(grid), 2.0f);
+    shell::AdvanceGrid(grid);  // leaves the pinned moment, back on the grid
+    EXPECT_EQ(shell::GridFrameTime(grid), static_cast<float>(14.7 / 10));
     FakeNow = 123456;  // the timer is not read
-    EXPECT_EQ(shell::DemoTime(), static_cast<float>(14.7 / 10));
+    EXPECT_EQ(shell::GridFrameTime(grid), static_cast<float>(14.7 / 10));
 }
 
 TEST(AnimFrameIndex, RoundsToNearestFrameOfThe392) {
