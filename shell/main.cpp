@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.help) {
-        std::fputs(shell::HelpText().c_str(), stdout);
+        std::fputs(shell::HelpText(instruments::ChartsAvailable()).c_str(), stdout);
         return 0;
     }
     if (options.version) {

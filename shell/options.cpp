@@ -271,14 +271,14 @@ const OptionRow kOptionTable[] = {
          "ending), one line per run, every scene's window\n"
          "with its frames per second and 99th percentile\n"},
       {"--chart=FILE RESULTS.json",
-         "draw the chart of a results file instead of a run\n"}}}},
+         "draw the chart of a results file instead of a run;\n"
+         "with --compare, the per-scene figures side by side\n"}}}},
     {"--compare", Takes::kFlag, [](Value, Options& o) { return Set(o.compare); },
      {{{"--compare A.json B.json ...",
          "compare results files: per scene the frames per\n"
          "second, the ratio to the first file and the 99th\n"
          "percentile, the scores, and a warning for every\n"
-         "difference that makes the comparison unfair; with\n"
-         "--chart, the per-scene figures side by side\n"},
+         "difference that makes the comparison unfair\n"},
       {}}}},
     {"--validate", Takes::kOptionalValue, [](Value v, Options& o) { o.validateDir = std::string(v.value_or("")); return kAccepted; },
      {{{"--validate[=DIR]",
@@ -406,7 +406,7 @@ bool ChartsResultsFile(const Options& options) { return !options.chartPath.empty
 
 std::string VersionText() { return "quorvel 1.0\n"; }
 
-std::string HelpText() {
+std::string HelpText(bool withCharts) {
     // Descriptions start in this column; a longer synopsis stands on a line of its own.
     constexpr size_t kDescriptionColumn = 25;
     std::string text = R"(Usage: quorvel [/basstime | /fly] [options]
@@ -420,6 +420,7 @@ Switches (only the first argument is read, compared exactly):
 Options (in any position):
 )";
     for (const OptionRow& row : kOptionTable) {
+        if (row.name == "--chart" && !withCharts) continue;  // a build without charts does not offer them
         for (const HelpEntry& entry : row.help) {
             if (!entry.synopsis) continue;
             std::string line = std::string("  ") + entry.synopsis;

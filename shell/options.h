@@ -62,7 +62,8 @@ bool IsValidationRun(const Options& options);
 // True when --chart draws a results file instead of the run's own frames.
 bool ChartsResultsFile(const Options& options);
 
-std::string HelpText();
+// The options this build has: without charts, --chart is left out.
+std::string HelpText(bool withCharts = true);
 std::string VersionText();
 
 }  // namespace shell
