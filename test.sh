@@ -1,14 +1,34 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Quorvel with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# Sets up the machine, then builds Quorvel twice and runs every test on each
+# build: first with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan), then the Release build that ./run.sh makes and users run
+# (build, with the tests on). The second run happens whatever the first gave;
+# the command fails if either build or either run fails. Arguments go to both
+# ctest runs.
+#
+# The fuzz smoke runs (label "fuzz") and valgrind's memcheck (label
+# "memcheck") build their own programs in directories of their own, whatever
+# the build they are listed in, so they run with the sanitizer build only.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/setup.sh"
-build="$here/build-asan"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Asan >/dev/null
-cmake --build "$build" -j"$(nproc)"
-cd "$build"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}"
-ctest --output-on-failure -j"$(nproc)" "$@"
+
+# build_and_test NAME DIRECTORY BUILD_TYPE [CTEST ARGUMENTS...]
+build_and_test() {
+  local name=$1 dir=$2 type=$3
+  shift 3
+  echo "test.sh: $name build ($dir)"
+  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DQUORVEL_TESTS=ON >/dev/null &&
+    cmake --build "$dir" -j"$(nproc)" &&
+    (cd "$dir" && ctest --output-on-failure -j"$(nproc)" "$@")
+}
+
+status=0
+build_and_test sanitizer "$here/build-asan" Asan "$@" && sanitizer=passed || { sanitizer=FAILED; status=1; }
+build_and_test Release "$here/build" Release -LE 'fuzz|memcheck' "$@" && release=passed || { release=FAILED; status=1; }
+echo "test.sh: sanitizer build (build-asan): $sanitizer"
+echo "test.sh: Release build (build): $release"
+exit "$status"
