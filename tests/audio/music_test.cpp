@@ -90,16 +90,19 @@ TEST(Music, SilentDevicePositionAdvancesInRealTime) {
     const uint32_t position = audio::MusicPosition();
     const double afterReading = NowMs();
     const double bytesPerMs = audio::kOutputBytesPerSecond / 1000.0;
+    auto mostAfter = [&](double now) { return (now - beforePlay + 1) * 1.01 * bytesPerMs; };
     EXPECT_EQ(position % 4, 0u);
-    EXPECT_LE(position, (afterReading - beforePlay + 1) * 1.01 * bytesPerMs)
-        << "ahead of " << afterReading - beforePlay << " ms of real time";
+    EXPECT_LE(position, mostAfter(afterReading)) << "ahead of " << afterReading - beforePlay << " ms of real time";
     EXPECT_GE(position, (beforeReading - afterPlay - 250) * bytesPerMs)
         << "behind " << beforeReading - afterPlay << " ms of real time";
-    // Monotonic from one reading to the next.
+    // Monotonic from one reading to the next, and never ahead of real time
+    // (the readings span a few chunks).
     uint32_t last = position;
     for (int i = 0; i < 50; ++i) {
         const uint32_t now = audio::MusicPosition();
+        const double after = NowMs();
         EXPECT_GE(now, last);
+        EXPECT_LE(now, mostAfter(after)) << "ahead of " << after - beforePlay << " ms of real time";
         last = now;
         SDL_Delay(2);
     }
