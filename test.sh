@@ -27,8 +27,12 @@ build_and_test() {
 }
 
 status=0
+start=$SECONDS
 build_and_test sanitizer "$here/build-asan" Asan "$@" && sanitizer=passed || { sanitizer=FAILED; status=1; }
+sanitizer+=" in $(( (SECONDS - start + 30) / 60 )) min"
+start=$SECONDS
 build_and_test Release "$here/build" Release -LE 'fuzz|memcheck' "$@" && release=passed || { release=FAILED; status=1; }
+release+=" in $(( (SECONDS - start + 30) / 60 )) min"
 echo "test.sh: sanitizer build (build-asan): $sanitizer"
 echo "test.sh: Release build (build): $release"
 exit "$status"
