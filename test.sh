@@ -1,14 +1,46 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Quorvel with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# Sets up the machine, then builds Quorvel twice and runs every test on each
+# build: first with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan), then the Release build that ./run.sh makes and users run
+# (build, with the tests on). The second run happens whatever the first gave;
+# the command fails if either build or either run fails. Arguments go to both
+# ctest runs.
+#
+# The fuzz smoke runs (label "fuzz"), valgrind's memcheck (label
+# "memcheck") and the Debian package (label "package") build their own
+# programs in directories of their own, whatever the build they are listed
+# in, so they run with the sanitizer build only. Then the Windows programs
+# are built and tested under Wine (scripts/windows.sh --test).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/setup.sh"
-build="$here/build-asan"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Asan >/dev/null
-cmake --build "$build" -j"$(nproc)"
-cd "$build"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}"
-ctest --output-on-failure -j"$(nproc)" "$@"
+
+# build_and_test NAME DIRECTORY BUILD_TYPE [CTEST ARGUMENTS...]
+build_and_test() {
+  local name=$1 dir=$2 type=$3
+  shift 3
+  echo "test.sh: $name build ($dir)"
+  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DQUORVEL_TESTS=ON >/dev/null &&
+    cmake --build "$dir" -j"$(nproc)" &&
+    (cd "$dir" && ctest --output-on-failure -j"$(nproc)" "$@")
+}
+
+status=0
+start=$SECONDS
+build_and_test sanitizer "$here/build-asan" Asan "$@" && sanitizer=passed || { sanitizer=FAILED; status=1; }
+sanitizer+=" in $(( (SECONDS - start + 30) / 60 )) min"
+start=$SECONDS
+build_and_test Release "$here/build" Release -LE 'fuzz|memcheck|package' "$@" && release=passed || { release=FAILED; status=1; }
+release+=" in $(( (SECONDS - start + 30) / 60 )) min"
+# The Windows programs from the same sources, the 64-bit one tested under
+# Wine against the Release build just made.
+start=$SECONDS
+"$here/scripts/windows.sh" --test --linux-build "$here/build" && windows=passed || { windows=FAILED; status=1; }
+windows+=" in $(( (SECONDS - start + 30) / 60 )) min"
+echo "test.sh: sanitizer build (build-asan): $sanitizer"
+echo "test.sh: Release build (build): $release"
+echo "test.sh: Windows builds under Wine (build-win64, build-win32): $windows"
+exit "$status"

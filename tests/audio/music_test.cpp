@@ -61,27 +61,48 @@ TEST(Mp3Stream, UnusableFilesDoNotOpenAndSayWhy) {
     }
 }
 
+// Milliseconds on SDL's own clock, the one the sound layer reads, to a
+// fraction of a millisecond.
+double NowMs() { return 1000.0 * static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+
 // The silent device plays in real time: the position follows the wall
 // clock at 176400 bytes per second and starts from 0 at PlayMusic.
+//
+// What the position may read is bounded by the test's own clock, read on
+// either side of the device's: before PlayMusic and after the reading for
+// the most it may be, after PlayMusic and before the reading for the least.
+// The device counts each chunk of 1024 sample frames (23.2 ms of sound) as
+// it takes it, and SDL's silent driver asks for the next one a whole 23 ms
+// later, so on an idle machine the position runs up to 1 % ahead of the wall
+// clock, and the millisecond ticks it reads add up to 1 ms more. A busy
+// machine only delays the device: the least allows a quarter of a second.
 TEST(Music, SilentDevicePositionAdvancesInRealTime) {
     testsupport::ScratchDir dir;
     testsupport::WriteTestMp3("Quorvel.mp3", 3.0);
     audio::UseSilentDevice = true;
     audio::StartMusic(-1, 44100);
     EXPECT_EQ(audio::MusicPosition(), 0u);
+    const double beforePlay = NowMs();
     audio::PlayMusic();
-    const uint64_t start = SDL_GetTicks64();
+    const double afterPlay = NowMs();
     SDL_Delay(600);
+    const double beforeReading = NowMs();
     const uint32_t position = audio::MusicPosition();
-    const double elapsed = static_cast<double>(SDL_GetTicks64() - start) / 1000;
+    const double afterReading = NowMs();
+    const double bytesPerMs = audio::kOutputBytesPerSecond / 1000.0;
+    auto mostAfter = [&](double now) { return (now - beforePlay + 1) * 1.01 * bytesPerMs; };
     EXPECT_EQ(position % 4, 0u);
-    EXPECT_LE(position, static_cast<uint32_t>(elapsed * 176400) + 4);
-    EXPECT_GE(position, static_cast<uint32_t>((elapsed - 0.25) * 176400));
-    // Monotonic from one reading to the next.
+    EXPECT_LE(position, mostAfter(afterReading)) << "ahead of " << afterReading - beforePlay << " ms of real time";
+    EXPECT_GE(position, (beforeReading - afterPlay - 250) * bytesPerMs)
+        << "behind " << beforeReading - afterPlay << " ms of real time";
+    // Monotonic from one reading to the next, and never ahead of real time
+    // (the readings span a few chunks).
     uint32_t last = position;
     for (int i = 0; i < 50; ++i) {
         const uint32_t now = audio::MusicPosition();
+        const double after = NowMs();
         EXPECT_GE(now, last);
+        EXPECT_LE(now, mostAfter(after)) << "ahead of " << after - beforePlay << " ms of real time";
         last = now;
         SDL_Delay(2);
     }

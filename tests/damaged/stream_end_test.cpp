@@ -61,9 +61,11 @@ TEST(MusicEnd, ShortTrackEndsAfterItHasPlayed) {
     testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
     audio::UseSilentDevice = true;
     audio::StartMusic(-1, 44100);
+    // The clock is read before playback starts: read after, a busy machine
+    // could let the device play on before the test's clock starts.
+    const uint64_t start = SDL_GetTicks64();
     audio::PlayMusic();
     EXPECT_FALSE(audio::MusicEnded());
-    const uint64_t start = SDL_GetTicks64();
     while (!audio::MusicEnded() && SDL_GetTicks64() - start < 5000) SDL_Delay(10);
     const uint64_t endedAfter = SDL_GetTicks64() - start;
     EXPECT_TRUE(audio::MusicEnded());

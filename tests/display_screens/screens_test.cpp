@@ -3,6 +3,7 @@
 // screen and a resized window keep the picture's shape, with black bars.
 #include "display/saved_render_state.h"
 #include "display/window.h"
+#include "tests/support/gl_context.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -155,6 +156,7 @@ void PumpUntilDrawableIs(int width, int height) {
 class ScreensTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { unsetenv("SDL_VIDEODRIVER"); }
+    static void TearDownTestSuite() { testsupport::EndVideo(); }
     void SetUp() override { ASSERT_TRUE(screen.Open()) << "no X display"; }
     void TearDown() override { display::DestroyDisplayWindow(); }
     Screen screen;

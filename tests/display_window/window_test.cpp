@@ -1,4 +1,5 @@
 #include "display/window.h"
+#include "tests/support/gl_context.h"
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
@@ -14,6 +15,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         unsetenv("DISPLAY");
     }
+    static void TearDownTestSuite() { testsupport::EndVideo(); }
     void TearDown() override { display::DestroyDisplayWindow(); }
 };
 
@@ -99,12 +101,20 @@ TEST(WindowDeathTest, FatalErrorPrintsTheTextAndExitsWith1) {
                 "^Fail: CreateWindowEx\\(\\)\\.\n$");
 }
 
+// The counter's step between two readings lies within the test's own clock
+// read on either side of them, to a millisecond, however long a busy
+// machine keeps the test from running.
 TEST(WindowTimer, IsTheMillisecondCounter) {
+    auto nowMs = [] { return 1000.0 * static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); };
+    const double outerStart = nowMs();
     const uint32_t a = display::TimerMs();
+    const double innerStart = nowMs();
     SDL_Delay(20);
+    const double innerEnd = nowMs();
     const uint32_t b = display::TimerMs();
-    EXPECT_GE(b - a, 19u);
-    EXPECT_LT(b - a, 2000u);
+    const double outerEnd = nowMs();
+    EXPECT_GE(b - a, innerEnd - innerStart - 1);
+    EXPECT_LE(b - a, outerEnd - outerStart + 1);
 }
 
 }  // namespace

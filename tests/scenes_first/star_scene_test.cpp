@@ -217,12 +217,75 @@ TEST_F(StarScene, StarFieldUsesTheMatricesObjectThreeLeft) {
                (std::fabs(points[next].x - want.x) > 0.1 || std::fabs(points[next].y - want.y) > 0.1))
             ++next;
         ASSERT_LT(next, points.size()) << "point at (" << want.x << ", " << want.y << ") not drawn";
-        EXPECT_NEAR(points[next].colour[0], s.grey, 1e-6);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(points[next].colour[c], s.grey, 1e-6) << "channel " << c;
         ++next;
     }
     EXPECT_GT(inside, 500) << possible << " possible, " << points.size() << " drawn";
     EXPECT_GE(static_cast<int>(points.size()), inside);
     EXPECT_LE(static_cast<int>(points.size()), possible);
+}
+
+// On screen every star point is its own grey in all three channels. The
+// points GL draws (from feedback) are looked up in the drawn picture where
+// one lies alone, clear of the objects and of a pixel's edge; a whole
+// picture's difference would not see 10000 single pixels tinted.
+TEST_F(StarScene, StarPointsShowTheirGreyInEveryChannel) {
+    const float t = 2.6f;
+    const auto primitives = testsupport::CaptureFeedback([&] { effects::DrawStarScene(t); });
+    scenetest::BeginFrame();
+    effects::DrawStarScene(t);
+    const std::vector<uint8_t> screen = scenetest::ReadScreen();
+
+    // Window pixels (from the bottom) near an object, and how many points
+    // land on each pixel.
+    std::vector<int> pointsOn(testsupport::kTestWidth * testsupport::kTestHeight, 0);
+    std::vector<bool> nearObject(pointsOn.size(), false);
+    auto index = [](int x, int y) { return static_cast<size_t>(y) * testsupport::kTestWidth + static_cast<size_t>(x); };
+    auto onScreen = [](int x, int y) { return x >= 0 && y >= 0 && x < testsupport::kTestWidth && y < testsupport::kTestHeight; };
+    for (const FeedbackPrimitive& p : primitives) {
+        if (p.kind == FeedbackPrimitive::Kind::Point) {
+            const int x = static_cast<int>(std::floor(p.vertices[0].x)), y = static_cast<int>(std::floor(p.vertices[0].y));
+            if (onScreen(x, y)) ++pointsOn[index(x, y)];
+        } else if (p.kind == FeedbackPrimitive::Kind::Polygon) {
+            double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+            for (const testsupport::FeedbackVertex& v : p.vertices) {
+                left = std::min(left, v.x), right = std::max(right, v.x);
+                bottom = std::min(bottom, v.y), top = std::max(top, v.y);
+            }
+            for (int y = static_cast<int>(bottom) - 2; y <= static_cast<int>(top) + 2; ++y)
+                for (int x = static_cast<int>(left) - 2; x <= static_cast<int>(right) + 2; ++x)
+                    if (onScreen(x, y)) nearObject[index(x, y)] = true;
+        }
+    }
+    auto alone = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (!onScreen(x + dx, y + dy) || nearObject[index(x + dx, y + dy)]) return false;
+                if (pointsOn[index(x + dx, y + dy)] != (dx == 0 && dy == 0 ? 1 : 0)) return false;
+            }
+        return true;
+    };
+
+    int checked = 0, wrong = 0;
+    std::string firstWrong;
+    for (const FeedbackPrimitive& p : primitives) {
+        if (p.kind != FeedbackPrimitive::Kind::Point) continue;
+        const testsupport::FeedbackVertex& v = p.vertices[0];
+        const double fx = v.x - std::floor(v.x), fy = v.y - std::floor(v.y);
+        if (fx < 0.05 || fx > 0.95 || fy < 0.05 || fy > 0.95) continue;
+        const int x = static_cast<int>(std::floor(v.x)), y = static_cast<int>(std::floor(v.y));
+        if (!onScreen(x, y) || !alone(x, y)) continue;
+        ++checked;
+        const size_t at = 4 * ((testsupport::kTestHeight - 1 - static_cast<size_t>(y)) * testsupport::kTestWidth + static_cast<size_t>(x));
+        const int grey = static_cast<int>(std::lround(v.colour[0] * 255));
+        bool ok = true;
+        for (int c = 0; c < 3; ++c) ok = ok && std::abs(screen[at + c] - grey) <= 1;
+        if (!ok && wrong++ == 0)
+            firstWrong = testing::PrintToString(std::array<int, 3>{screen[at], screen[at + 1], screen[at + 2]}) +
+                         " at (" + std::to_string(x) + ", " + std::to_string(y) + "), grey " + std::to_string(grey);
+    }
+    EXPECT_GT(checked, 300);
+    EXPECT_EQ(wrong, 0) << "of " << checked << " points, first " << firstWrong;
 }
 
 TEST_F(StarScene, SparkListKeepsItsStartSparkUntilLayerTime5) {

@@ -46,13 +46,17 @@ protected:
     testsupport::ScratchDir dir;
 };
 
-// The figure's corner j at time t, worked out from the shape files.
-testsupport::Vec MorphedCorner(int j, float t) {
+// The figure's corner j at time t, worked out from the shape files and
+// kept in floats, as the figure keeps it. (Held in doubles, the rounding to
+// float can be lost: GCC 12's vectoriser drops the float-and-back round trip
+// of a pair of doubles at -O2 and -O3.)
+Vec3 MorphedCorner(int j, float t) {
     const double k = std::trunc(static_cast<double>(t)), u = t - k;
     const Vec3 a = ShapeVertices(static_cast<int>(k) % 8)[j], b = ShapeVertices((static_cast<int>(k) + 1) % 8)[j];
     return {static_cast<float>(a.x + u * (static_cast<double>(b.x) - a.x)), static_cast<float>(a.y + u * (static_cast<double>(b.y) - a.y)),
             static_cast<float>(a.z + u * (static_cast<double>(b.z) - a.z))};
 }
+testsupport::Vec Widened(const Vec3& v) { return {v.x, v.y, v.z}; }
 
 TEST_F(AndroidSceneTest, MorphsThroughTheShapesInALoop) {
     WriteSceneWithEye({0, 0, 50});
@@ -61,7 +65,7 @@ TEST_F(AndroidSceneTest, MorphsThroughTheShapesInALoop) {
     for (float t : {0.0f, 3.0f, 2.25f, 7.5f /* halfway from m8 back to m1 */, 40.0f /* five cycles on */}) {
         effects::detail::MorphAndroid(t);
         for (int j = 0; j < 3; ++j) {
-            const testsupport::Vec want = MorphedCorner(j, t);
+            const Vec3 want = MorphedCorner(j, t);
             const Vec3& v = effects::detail::AndroidFigure().vertices[j];
             EXPECT_EQ(v.x, want.x) << t;
             EXPECT_EQ(v.y, want.y) << t;
@@ -161,7 +165,8 @@ testsupport::Mat4 FigureTurn(float t) {
 TEST_F(AndroidSceneTest, FigureAndShellAreDrawnWhereAndAsTheMatricesSay) {
     WriteSceneWithEye(kFigureEye);
     const float t1 = 1.3f, t2 = 2.6f;
-    const testsupport::Vec c0 = MorphedCorner(0, t1), c1 = MorphedCorner(1, t1), c2 = MorphedCorner(2, t1);
+    const testsupport::Vec c0 = Widened(MorphedCorner(0, t1)), c1 = Widened(MorphedCorner(1, t1)),
+                          c2 = Widened(MorphedCorner(2, t1));
     const testsupport::Vec normal = testsupport::Normalised(
         testsupport::Cross({c1.x - c0.x, c1.y - c0.y, c1.z - c0.z}, {c2.x - c0.x, c2.y - c0.y, c2.z - c0.z}));
     const testsupport::Clip env = testsupport::Apply(FigureTurn(t2), normal);
@@ -173,7 +178,7 @@ TEST_F(AndroidSceneTest, FigureAndShellAreDrawnWhereAndAsTheMatricesSay) {
     std::vector<testsupport::WindowXY> corners[2];
     for (int shell = 0; shell < 2; ++shell) {
         for (int j = 0; j < 3; ++j) {
-            const testsupport::Clip c = testsupport::Apply(FigureProjection(shell) * FigureTurn(t2), MorphedCorner(j, t2));
+            const testsupport::Clip c = testsupport::Apply(FigureProjection(shell) * FigureTurn(t2), Widened(MorphedCorner(j, t2)));
             ASSERT_TRUE(testsupport::InsideView(c));
             const testsupport::WindowPoint w = testsupport::ToWindow(c);
             corners[shell].push_back({w.x, w.y});

@@ -130,7 +130,9 @@ TEST(CapturePng, AStalledDiskHoldsUpTheCallerNotTheMemory) {
             ++handed;
         }
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // The wait ends as soon as the frames are held; the deadline only keeps
+    // a fault from hanging the test, so a busy machine cannot reach it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (handed < instruments::kPngFramesHeld && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

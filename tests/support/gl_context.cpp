@@ -4,14 +4,54 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace testsupport {
 
 namespace {
 SDL_Window* TestWindow = nullptr;
 SDL_GLContext TestContext = nullptr;
+
+// Keeps every library loaded now mapped until the process ends, although
+// SDL and Mesa close theirs: LeakSanitizer names a leak's library from the
+// memory map at exit, and the suppressions of the driver's own leaks go by
+// that name.
+void KeepLoadedLibrariesMapped() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* list) {
+            if (info->dlpi_name && info->dlpi_name[0]) static_cast<std::vector<std::string>*>(list)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+// Ends the test context after the last test has run.
+class GlContextRelease : public testing::Environment {
+public:
+    void TearDown() override { EndVideo(); }
+};
+
+[[maybe_unused]] testing::Environment* const ReleaseAtEnd = testing::AddGlobalTestEnvironment(new GlContextRelease);
+}
+
+void EndVideo() {
+    KeepLoadedLibrariesMapped();
+    if (TestContext) {
+        SDL_GL_MakeCurrent(TestWindow, nullptr);
+        SDL_GL_DeleteContext(TestContext);
+        SDL_DestroyWindow(TestWindow);
+        TestContext = nullptr;
+        TestWindow = nullptr;
+    }
+    while (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void EnsureGlContext() {

@@ -14,6 +14,17 @@ inline constexpr int kTestHeight = 480;
 // make it current again. Fails the calling test when no context can be made.
 void EnsureGlContext();
 
+// Ends SDL's video: the test context, every window and, with the last GL
+// window, the GL driver and its threads (llvmpipe's rasterisers and its
+// screen's thread pool), which deleting a context leaves running. Left
+// running at exit, they are there when LeakSanitizer stops every thread to
+// scan memory, and on a busy machine that scan has been seen to crash. Every
+// library stays mapped, so the driver's own leaks are still named by their
+// library for the suppressions. Runs by itself after the last test of a
+// program that made the test context; tests that open windows of their own
+// call it when they are done.
+void EndVideo();
+
 // RGBA of the pixel at window column x, row y counted from the top
 // (row 0 is the top of the screen, as in normalised device y = 1).
 std::array<uint8_t, 4> ReadPixel(int x, int y);
