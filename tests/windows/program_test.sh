@@ -41,6 +41,14 @@ if python3 "$here/tests/windows/same_pixels.py" l w at-0218.000.png at-1355.000.
   pass png_captures_same_pixels
 else fail png_captures_same_pixels "the pictures differ"; fi
 
+# Fly mode steered by a scripted mouse: the same flight on both.
+fresh
+path='100,400;600,40;320,240'
+"$linux" /fly --headless --capture=l --fps=10 --at=20,45 "--mouse-path=$path" >/dev/null 2>&1
+wine "$windows" /fly --headless --capture=w --fps=10 --at=20,45 "--mouse-path=$path" >/dev/null 2>&1
+if python3 "$here/tests/windows/same_pixels.py" l w at-0020.000.png at-0045.000.png; then pass fly_mode_same_flight
+else fail fly_mode_same_flight "the pictures differ"; fi
+
 # The pictures against the references.
 fresh
 if wine "$windows" --headless --validate=differences >out.txt 2>&1 && grep -q "16 of 16 moments pass" out.txt; then
@@ -54,6 +62,17 @@ wine "$windows" --headless --capture=- --fps=1 --results=w.csv >/dev/null 2>&1
 "$linux" --headless --capture=- --fps=1 --results=l.json >/dev/null 2>&1
 if "$linux" --compare l.json w.json w.csv >out.txt 2>&1 && grep -q "^score" out.txt; then pass results_compare_on_linux
 else fail results_compare_on_linux "$(tail -3 out.txt)"; fi
+
+# Repeated runs of a capture are the same run; the contact sheet's labels
+# are drawn by GDI.
+fresh
+wine "$windows" --headless --capture=- --fps=1 --runs=2 >/dev/null 2>out.txt
+if grep -aq "^quorvel: 2 runs: median [0-9]* quorvelPoints (min [0-9]*, max [0-9]*, spread 0.0 %)" out.txt; then
+  pass runs_of_a_capture
+else fail runs_of_a_capture "$(grep -a 'runs' out.txt | tail -1)"; fi
+if wine "$windows" --headless --fps=1 --contact-sheet=sheet.png >/dev/null 2>&1 &&
+   python3 "$here/tests/windows/same_pixels.py" . . sheet.png; then pass contact_sheet
+else fail contact_sheet "no readable sheet.png"; fi
 
 # What the build has not: one line, status 1.
 fresh
