@@ -65,6 +65,41 @@ TEST_F(WindowTest, WindowedAndFullScreenStylesAndTheViewport) {
     EXPECT_TRUE(display::HasContext());
 }
 
+DEVMODEA CurrentDisplayMode() {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode);
+    return mode;
+}
+
+// Every mode of the setup dialog, in a window and full screen: the outer
+// size and the viewport are the mode's, and the desktop's mode is back
+// after the teardown.
+TEST_F(WindowTest, EachModeOfTheDialogWindowedAndFullScreen) {
+    const DEVMODEA before = CurrentDisplayMode();
+    for (const shell::ScreenMode& mode : shell::kScreenModes) {
+        for (bool fullScreen : {false, true}) {
+            const std::string name = std::string(mode.text) + (fullScreen ? " full screen" : " windowed");
+            display::CreateDisplayWindow(mode.width, mode.height, mode.colourBits, fullScreen);
+            HWND window = DemoWindow();
+            ASSERT_NE(window, nullptr) << name;
+            RECT outer{};
+            GetWindowRect(window, &outer);
+            EXPECT_EQ(outer.right - outer.left, mode.width) << name;
+            EXPECT_EQ(outer.bottom - outer.top, mode.height) << name;
+            EXPECT_EQ((GetWindowLongA(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION, !fullScreen) << name;
+            GLint viewport[4] = {};
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            EXPECT_EQ(viewport[2], mode.width) << name;
+            EXPECT_EQ(viewport[3], mode.height) << name;
+            display::DestroyDisplayWindow();
+            const DEVMODEA after = CurrentDisplayMode();
+            EXPECT_EQ(after.dmPelsWidth, before.dmPelsWidth) << name;
+            EXPECT_EQ(after.dmPelsHeight, before.dmPelsHeight) << name;
+        }
+    }
+}
+
 TEST_F(WindowTest, EscapeAndClosingQuitOtherKeysDoNotAndThePointerIsTracked) {
     display::CreateDisplayWindow(320, 240, 32, false);
     HWND window = DemoWindow();
