@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package Quorvel needs to build, test and run.
-# Idempotent: packages already present are skipped, and apt is not touched at all
-# when nothing is missing.
+# Installs every Debian package Quorvel needs to build, test and run, or
+# only the packages named on the command line (scripts/windows.sh names the
+# cross-building ones). Idempotent: packages already present are skipped,
+# and apt is not touched at all when nothing is missing.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,7 @@ packages=(
   zip unzip python3 valgrind xvfb
   dpkg-dev help2man lintian desktop-file-utils man-db
 )
+if [ $# -gt 0 ]; then packages=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -26,23 +26,10 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-packages=(
-  cmake make zip xvfb nlohmann-json3-dev googletest
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 libz-mingw-w64-dev
+"$here/scripts/setup.sh" \
+  cmake make zip xvfb python3 nlohmann-json3-dev googletest \
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 libz-mingw-w64-dev \
   wine wine64
-)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "quorvel: installing ${missing[*]}" >&2
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
 
 if [ -z "$pack_dir" ]; then
   pack_dir="$here/build"

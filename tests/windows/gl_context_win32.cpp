@@ -1,5 +1,5 @@
 // The drawing tests' GL context on Windows: a window that is never shown,
-// made through the platform seam, with the same pixel read-back as on Linux.
+// made through the platform seam.
 #include "tests/support/gl_context.h"
 
 #include "platform/window.h"
@@ -9,7 +9,6 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 
 namespace testsupport {
 
@@ -30,17 +29,5 @@ void EnsureGlContext() {
     glViewport(0, 0, kTestWidth, kTestHeight);
     glReadBuffer(GL_BACK);
 }
-
-std::array<uint8_t, 4> ReadPixel(int x, int y) {
-    std::array<uint8_t, 4> rgba{};
-    glFinish();
-    glReadPixels(x, kTestHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba;
-}
-
-int PixelX(float ndcX) { return static_cast<int>(std::floor((ndcX + 1.0f) * 0.5f * kTestWidth)); }
-int PixelY(float ndcY) { return static_cast<int>(std::floor((1.0f - ndcY) * 0.5f * kTestHeight)); }
-
-std::array<uint8_t, 4> PixelAt(float ndcX, float ndcY) { return ReadPixel(PixelX(ndcX), PixelY(ndcY)); }
 
 }  // namespace testsupport
