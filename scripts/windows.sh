@@ -96,7 +96,8 @@ passed=0
 failed=0
 for test in *.exe; do
   echo "== wine $test"
-  if ! wine "./$test" --gtest_brief=1 | tee "$scratch/out"; then status=1; fi
+  # Wine's console gives the test's lines with CR LF.
+  if ! wine "./$test" --gtest_brief=1 | tr -d '\r' | tee "$scratch/out"; then status=1; fi
   p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p' "$scratch/out" | tail -n1)
   f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below:$/\1/p' "$scratch/out" | tail -n1)
   passed=$((passed + ${p:-0}))

@@ -11,7 +11,11 @@ set -uo pipefail
 linux_build="$(cd "$1" && pwd)"
 windows_build="$(cd "$2" && pwd)"
 here="$(cd "$(dirname "$0")/../.." && pwd)"
-linux="$linux_build/quorvel"
+# The Linux program as its tests run it: a link with no pack beside it (the
+# build directory's pack would be found there), so that both programs read
+# only the pack of the directory they run in.
+linux="$linux_build/tests/program/quorvel"
+[ -x "$linux" ] || linux="$linux_build/quorvel"
 windows="$windows_build/quorvel.exe"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -23,6 +27,9 @@ fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 fresh() { rm -rf "$work/run" && mkdir -p "$work/run" && cp "$linux_build/Quorvel.yip" "$linux_build/Quorvel.mp3" "$work/run/" && cd "$work/run"; }
 # The console without the capture's timing line, with its line ends as written.
 console() { grep -av '^capture: ' "$1"; }
+# Messages as both systems give them: the places a file was looked for are
+# each system's own paths.
+messages() { console "$1" | tr -d '\r' | sed 's/; looked in .*/; looked in (places)/'; }
 
 # A deterministic capture gives the same frames, console lines and score.
 fresh
@@ -92,8 +99,8 @@ for case in archive_missing archive_truncated_100 member_crc_mismatch mesh_bogus
   python3 "$here/tests/damaged/make_case.py" Quorvel.yip Quorvel.mp3 "$case" w >/dev/null
   (cd l && "$linux" --headless --capture=frames --fps=1 --at=1 >/dev/null 2>../l.txt; echo "status $?" >>../l.txt)
   (cd w && wine "$windows" --headless --capture=frames --fps=1 --at=1 >/dev/null 2>../w.txt; echo "status $?" >>../w.txt)
-  if cmp -s <(console l.txt | tr -d '\r') <(console w.txt | tr -d '\r'); then pass "damaged_$case"
-  else fail "damaged_$case" "$(diff <(console l.txt | tr -d '\r') <(console w.txt | tr -d '\r') | head -4)"; fi
+  if cmp -s <(messages l.txt) <(messages w.txt); then pass "damaged_$case"
+  else fail "damaged_$case" "$(diff <(messages l.txt) <(messages w.txt) | head -4)"; fi
 done
 
 # Real time with sound (waveOut) on both clocks, in a window on the X server.
