@@ -177,15 +177,15 @@ void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen,
     Choices.desktopFullScreen = fullScreen && choices.desktopFullScreen;
     Choices.resizable = !fullScreen && choices.resizable;
 
-    platform::WindowSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colourBits = colourBits;
-    spec.fullScreen = fullScreen;
-    spec.desktopFullScreen = Choices.desktopFullScreen;
-    spec.resizable = Choices.resizable;
-    spec.wholePicture = Choices.wholePicture;
-    if (!platform::CreateMainWindow(spec)) ShowFatalError("Fail: CreateWindowEx().");
+    platform::WindowRequest request;
+    request.width = width;
+    request.height = height;
+    request.colourBits = colourBits;
+    request.fullScreen = fullScreen;
+    request.desktopFullScreen = Choices.desktopFullScreen;
+    request.resizable = Choices.resizable;
+    request.wholePicture = Choices.wholePicture;
+    if (!platform::CreateMainWindow(request)) ShowFatalError("Fail: CreateWindowEx().");
     WindowCreated = true;
     platform::ShowMainWindow();
 

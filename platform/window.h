@@ -12,7 +12,7 @@
 
 namespace platform {
 
-struct WindowSpec {
+struct WindowRequest {
     int width = 640;   // the mode's size: the outer size of a window
     int height = 480;
     int colourBits = 32;             // 16 or 32
@@ -28,7 +28,7 @@ struct WindowSpec {
 // (SDL's offscreen driver, or a Win32 window that is never shown).
 [[nodiscard]] bool RegisterWindowClass(bool offscreen);
 // Creates the window with the title, at (0, 0). Not shown yet.
-[[nodiscard]] bool CreateMainWindow(const WindowSpec& spec);
+[[nodiscard]] bool CreateMainWindow(const WindowRequest& request);
 // Shows the window, gives it the keyboard focus and hides the pointer.
 void ShowMainWindow();
 // Switches the screen to the mode for full screen. The result is not

@@ -58,19 +58,19 @@ bool RegisterWindowClass(bool offscreen) {
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-bool CreateMainWindow(const WindowSpec& spec) {
+bool CreateMainWindow(const WindowRequest& request) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
-    if (spec.fullScreen) flags |= SDL_WINDOW_BORDERLESS;
-    if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    int width = spec.width, height = spec.height;
-    if (spec.desktopFullScreen) {
+    if (request.fullScreen) flags |= SDL_WINDOW_BORDERLESS;
+    if (request.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    int width = request.width, height = request.height;
+    if (request.desktopFullScreen) {
         // The desktop's mode stays. The window is made the desktop's size
         // from the start, so it covers the screen even where no window
         // manager acts on the full-screen request (a bare X server).
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         GetDesktopSize(width, height);
     }
-    MainWindow = OpenWindowWithDepth(width, height, spec.colourBits, flags);
+    MainWindow = OpenWindowWithDepth(width, height, request.colourBits, flags);
     return MainWindow != nullptr;
 }
 

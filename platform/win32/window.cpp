@@ -86,18 +86,18 @@ bool RegisterWindowClass(bool offscreen) {
     return false;
 }
 
-bool CreateMainWindow(const WindowSpec& spec) {
+bool CreateMainWindow(const WindowRequest& request) {
     // A popup; in a window with caption and sizing frame, whose outer size
     // is the mode's (the client area is smaller by the frame).
     // A window drawn off screen is never seen: it has no frame, so all of
     // it is drawn.
     DWORD style = WS_POPUP;
     if (!DrawOffscreen) style |= WS_VISIBLE;
-    if (!spec.fullScreen && !DrawOffscreen)
+    if (!request.fullScreen && !DrawOffscreen)
         style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-    int width = spec.width, height = spec.height;
-    if (spec.desktopFullScreen) GetDesktopSize(width, height);
-    if (spec.wholePicture && (style & WS_CAPTION)) {
+    int width = request.width, height = request.height;
+    if (request.desktopFullScreen) GetDesktopSize(width, height);
+    if (request.wholePicture && (style & WS_CAPTION)) {
         RECT outer{0, 0, width, height};
         AdjustWindowRectEx(&outer, style, FALSE, 0);
         width = outer.right - outer.left;

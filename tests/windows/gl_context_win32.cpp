@@ -19,11 +19,11 @@ bool ContextMade = false;
 void EnsureGlContext() {
     if (ContextMade) return;
     ASSERT_TRUE(platform::RegisterWindowClass(true)) << platform::LastWindowError();
-    platform::WindowSpec spec;
-    spec.width = kTestWidth;
-    spec.height = kTestHeight;
-    spec.fullScreen = true;  // no frame: the client area is the whole size
-    ASSERT_TRUE(platform::CreateMainWindow(spec)) << platform::LastWindowError();
+    platform::WindowRequest request;
+    request.width = kTestWidth;
+    request.height = kTestHeight;
+    request.fullScreen = true;  // no frame: the client area is the whole size
+    ASSERT_TRUE(platform::CreateMainWindow(request)) << platform::LastWindowError();
     ASSERT_EQ(platform::CreateRenderContext(32), platform::ContextResult::Ok) << platform::LastWindowError();
     ContextMade = true;
     glViewport(0, 0, kTestWidth, kTestHeight);
