@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace display {
 
@@ -162,6 +163,28 @@ void TrackPointer(const platform::WindowEvent& motion) {
     MouseY = PointerOnPicture(motion.y, windowHeight, DrawableHeight, areaTop, Area.height, Height);
 }
 
+// A full-screen mode the screen refused: the run goes on with the picture
+// at the mode's size from the screen's top left corner, so say where it
+// falls and what fits it to the screen instead.
+void ReportRefusedMode(int width, int height, int colourBits) {
+    std::string shown = "the picture is drawn at " + std::to_string(width) + "x" + std::to_string(height) +
+                        " from the top left corner";
+    int screenWidth = 0, screenHeight = 0;
+    std::string stays;
+    if (platform::GetDesktopSize(screenWidth, screenHeight)) {
+        stays = " and stays at " + std::to_string(screenWidth) + "x" + std::to_string(screenHeight);
+        std::string off;
+        if (height > screenHeight) off = "its bottom " + std::to_string(height - screenHeight) + " rows";
+        if (width > screenWidth)
+            off += (off.empty() ? "its " : " and ") + std::string("right ") + std::to_string(width - screenWidth) +
+                   " columns";
+        if (!off.empty()) shown += ", " + off + " off the screen";
+    }
+    std::fprintf(stderr, "quorvel: display: the screen refused the mode %dx%dx%d%s: %s; --fullscreen=desktop fits "
+                         "the picture to the screen\n",
+                 width, height, colourBits, stays.c_str(), shown.c_str());
+}
+
 }  // namespace
 
 void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen, const WindowChoices& choices) {
@@ -170,6 +193,10 @@ void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen,
         ExitHandlerRegistered = true;
     }
     if (!platform::RegisterWindowClass(choices.offscreen)) ShowFatalError("Fail: RegisterClass().");
+    if (!choices.offscreen && platform::Offscreen() && *platform::NoScreenReason())
+        std::fprintf(stderr, "quorvel: display: no screen to open a window on (%s): drawing off screen, as "
+                             "--headless does\n",
+                     platform::NoScreenReason());
     QuitPosted = false;  // a new window has had no teardown yet
     Width = width;
     Height = height;
@@ -190,8 +217,9 @@ void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen,
     platform::ShowMainWindow();
 
     if (fullScreen && !Choices.desktopFullScreen && !platform::Offscreen()) {
-        // A refused mode is not an error: the demo runs on the current mode.
-        platform::SwitchDisplayMode(width, height, colourBits);
+        // A refused mode is not an error: the demo runs on the current mode,
+        // the picture at the mode's size from the top left corner.
+        if (!platform::SwitchDisplayMode(width, height, colourBits)) ReportRefusedMode(width, height, colourBits);
         DisplayModeChanged = true;
     }
 

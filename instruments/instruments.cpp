@@ -71,7 +71,10 @@ std::optional<shell::ScheduledFrame> Instruments::ScheduleFrame() {
 
 bool Instruments::TakeFrame(float t) { return !capture_.active || CaptureFrame(capture_, t); }
 
-bool Instruments::FrameDone() { return capture_.active && FinishCaptureFrame(capture_); }
+bool Instruments::FrameDone() {
+    const bool everyMomentWritten = capture_.active && FinishCaptureFrame(capture_);
+    return everyMomentWritten && !settings_.wholeTimeline;
+}
 
 void Instruments::Restart() {
     if (!capture_.active) return;

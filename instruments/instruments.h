@@ -27,6 +27,9 @@ struct InstrumentSettings {
 
     std::string resultsPath;  // .json or .csv; empty: none
     std::string chartPath;    // .png or .svg; empty: none
+    // The run plays to the end of the timeline even when the last --at
+    // moment comes before it: results, a chart or a next run need it.
+    bool wholeTimeline = false;
 };
 
 class Instruments final : public shell::RunSink {

@@ -20,5 +20,7 @@ struct DialogChoice {
 // is asked while waiting and ends the wait (with Exit) when it returns true.
 DialogResult RunSetupDialogWindow(const std::vector<std::string_view>& modes, DialogChoice& choice,
                                   bool (*interrupted)());
+// Why the dialog could not be made, in a few words ("" when unknown).
+const char* SetupDialogError();
 
 }  // namespace platform

@@ -31,9 +31,9 @@ struct WindowRequest {
 [[nodiscard]] bool CreateMainWindow(const WindowRequest& request);
 // Shows the window, gives it the keyboard focus and hides the pointer.
 void ShowMainWindow();
-// Switches the screen to the mode for full screen. The result is not
-// examined: a refused mode leaves the demo on the current one.
-void SwitchDisplayMode(int width, int height, int colourBits);
+// Switches the screen to the mode for full screen. A refused mode leaves
+// the demo on the current one; false tells that it was refused.
+bool SwitchDisplayMode(int width, int height, int colourBits);
 void RestoreDisplayMode();
 
 enum class ContextResult { Ok, ChoosePixelFormat, SetPixelFormat, CreateContext, MakeCurrent };
@@ -68,6 +68,10 @@ bool PollWindowEvent(WindowEvent& event);
 
 // True when drawing goes off screen (no display to show anything on).
 bool Offscreen();
+// Why drawing went off screen although a window was asked for: the
+// windowing found no screen ("" when it found one, or when off-screen
+// drawing was chosen).
+const char* NoScreenReason();
 // Why the last step failed, in the platform's words ("" when unknown).
 const char* LastWindowError();
 // The video driver's name for results files ("" when there is none).

@@ -36,6 +36,8 @@ instruments::InstrumentSettings InstrumentsFor(const shell::Options& options) {
     settings.differencesDir = options.validateDir.value_or("");
     settings.resultsPath = options.resultsPath;
     settings.chartPath = options.chartPath;
+    settings.wholeTimeline = !options.resultsPath.empty() || !options.chartPath.empty() || options.runs > 1 ||
+                             options.loopCycles != 1;
     return settings;
 }
 
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel: %s\n", error.c_str());
         return 1;
     }
+    for (const std::string& note : options.notes) std::fprintf(stderr, "quorvel: %s\n", note.c_str());
     if (options.help) {
         std::fputs(shell::HelpText(instruments::ChartsAvailable()).c_str(), stdout);
         return 0;

@@ -1,8 +1,12 @@
 #include "shell/options.h"
 
+#include "shell/timeline.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 namespace shell {
@@ -24,30 +28,60 @@ bool ParseFloat(std::string_view text, float& value) {
     return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
-bool ParseMode(std::string_view text, Options& options) {
+// A mode's three numbers; a reason naming the part that is out of range,
+// or the expected form when the text is not one.
+const char* ParseMode(std::string_view text, Options& options, std::string& reason) {
     const size_t x1 = text.find('x');
     const size_t x2 = x1 == std::string_view::npos ? x1 : text.find('x', x1 + 1);
-    if (x2 == std::string_view::npos) return false;
     int w = 0, h = 0, bits = 0;
-    if (!ParseInt(text.substr(0, x1), w) || !ParseInt(text.substr(x1 + 1, x2 - x1 - 1), h) ||
-        !ParseInt(text.substr(x2 + 1), bits))
-        return false;
-    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension || (bits != 16 && bits != 32)) return false;
+    if (x2 == std::string_view::npos || !ParseInt(text.substr(0, x1), w) ||
+        !ParseInt(text.substr(x1 + 1, x2 - x1 - 1), h) || !ParseInt(text.substr(x2 + 1), bits))
+        return "expected WIDTHxHEIGHTxBITS, BITS 16 or 32";
+    const auto outOfRange = [&](const char* part, int value) {
+        reason = std::string(part) + " " + std::to_string(value) + " is out of range (1 to " +
+                 std::to_string(kMaxDimension) + ")";
+        return reason.c_str();
+    };
+    if (w <= 0 || w > kMaxDimension) return outOfRange("width", w);
+    if (h <= 0 || h > kMaxDimension) return outOfRange("height", h);
+    if (bits != 16 && bits != 32) {
+        reason = "colour bits " + std::to_string(bits) + ": expected 16 or 32";
+        return reason.c_str();
+    }
     options.modeGiven = true;
     options.width = w;
     options.height = h;
     options.colourBits = bits;
-    return true;
+    return nullptr;
 }
 
-bool ParseTimes(std::string_view text, std::vector<float>& times) {
+// Demo times, each within the timeline and no two written to one file: an
+// --at moment's file name keeps thousandths (at-TTTT.TTT.png). A reason
+// naming the time, as written, when one is not.
+const char* ParseTimes(std::string_view text, std::vector<float>& times, std::string& reason) {
     times.clear();
+    std::vector<std::string_view> written;
+    const std::string range = " (demo times 0 to " + std::to_string(static_cast<int>(kTimelineEnd)) + ")";
     while (true) {
         const size_t comma = text.find(',');
+        const std::string_view token = text.substr(0, comma);
         float t = 0;
-        if (!ParseFloat(text.substr(0, comma), t)) return false;
+        if (!ParseFloat(token, t)) return "expected demo times like 436,900.5";
+        if (t < 0 || t > kTimelineEnd) {
+            reason = std::string(token) + (t < 0 ? " is before the start" : " is past the end") + " of the timeline" + range;
+            return reason.c_str();
+        }
+        for (size_t i = 0; i < times.size(); ++i) {
+            char a[32], b[32];
+            std::snprintf(a, sizeof a, "%.3f", static_cast<double>(times[i]));
+            std::snprintf(b, sizeof b, "%.3f", static_cast<double>(t));
+            if (std::string_view(a) != b) continue;
+            reason = std::string(written[i]) + " and " + std::string(token) + " are the same moment to a thousandth";
+            return reason.c_str();
+        }
         times.push_back(t);
-        if (comma == std::string_view::npos) return true;
+        written.push_back(token);
+        if (comma == std::string_view::npos) return nullptr;
         text.remove_prefix(comma + 1);
     }
 }
@@ -106,7 +140,8 @@ const char* Set(bool& flag) {
 }
 
 const char* ApplyMode(Value value, Options& options) {
-    return ParseMode(*value, options) ? kAccepted : "expected WIDTHxHEIGHTxBITS, BITS 16 or 32";
+    static std::string reason;  // lives until the caller has copied it
+    return ParseMode(*value, options, reason);
 }
 
 const char* ApplyWindowed(Value, Options& options) {
@@ -136,7 +171,8 @@ const char* ApplyFps(Value value, Options& options) {
 }
 
 const char* ApplyAt(Value value, Options& options) {
-    return ParseTimes(*value, options.atTimes) ? kAccepted : "expected demo times like 436,900.5";
+    static std::string reason;  // lives until the caller has copied it
+    return ParseTimes(*value, options.atTimes, reason);
 }
 
 const char* ApplyContactSheet(Value value, Options& options) {
@@ -234,7 +270,9 @@ const OptionRow kOptionTable[] = {
      {{{"--at=T1,T2,...",
          "with --capture: write only these demo times (as\n"
          "DIR/at-TTTT.TTT.png); earlier frames are still drawn\n"
-         "on the fixed step. The run ends after the last one.\n"},
+         "on the fixed step. The run ends after the last one\n"
+         "unless --results, --chart, --runs or --loop need\n"
+         "the whole timeline.\n"},
       {}}}},
     {"--contact-sheet", Takes::kValue, ApplyContactSheet,
      {{{"--contact-sheet=FILE.png",
@@ -324,15 +362,64 @@ const char* CheckValue(Takes takes, Value value) {
 }
 
 // One long option; false with a reason when it is unknown or malformed.
-bool ParseLongOption(std::string_view arg, Options& options, std::string& error) {
+bool ParseLongOption(std::string_view arg, Options& options, std::vector<std::string_view>& given,
+                     std::string& error) {
     const size_t eq = arg.find('=');
     const Value value = eq == std::string_view::npos ? Value{} : Value{arg.substr(eq + 1)};
     const OptionRow* row = FindOption(arg.substr(0, eq));
+    if (row) given.push_back(row->name);
     const char* problem = !row ? "unknown option (see --help)" : CheckValue(row->takes, value);
     if (!problem) problem = row->apply(value, options);
     if (!problem) return true;
     error = std::string(arg) + ": " + problem;
     return false;
+}
+
+// The long options given, by name; one given twice counts once (the last
+// value holds).
+struct GivenOptions {
+    const std::vector<std::string_view>& names;
+    bool operator()(std::string_view name) const {
+        for (std::string_view given : names)
+            if (given == name) return true;
+        return false;
+    }
+};
+
+// The options a run takes: beside --compare, or --chart of a results file,
+// they would do nothing.
+constexpr std::string_view kRunOptions[] = {
+    "--mode", "--windowed", "--fullscreen", "--vsync", "--headless", "--no-sound", "--results", "--capture",
+    "--fps", "--at", "--contact-sheet", "--loop", "--mouse-path", "--runs", "--validate", "--make-references",
+};
+
+// Options that contradict each other, or that would do nothing in the run
+// the others ask for, where the user's intent is unclear; false with a reason.
+bool CheckContradictions(const Options& options, const GivenOptions& given, std::string& error) {
+    auto bad = [&](std::string what) {
+        error = std::move(what);
+        return false;
+    };
+    const bool readsFiles = options.compare || ChartsResultsFile(options);
+    for (std::string_view name : kRunOptions) {
+        if (!readsFiles || !given(name)) continue;
+        const char* reader = options.compare ? "--compare" : "--chart of a results file";
+        return bad(std::string(reader) + " reads results files and plays no run: " + std::string(name) +
+                   " has nothing to act on");
+    }
+    if (given("--windowed") && given("--fullscreen"))
+        return bad("--windowed and --fullscreen contradict each other: give one of them");
+    if (options.headless && given("--fullscreen"))
+        return bad("--headless draws off screen, with no screen to fill: it takes no --fullscreen");
+    if (!options.mousePath.empty() && !options.flyMode)
+        return bad("--mouse-path steers the flight: it needs /fly as the first argument");
+    if (given("--fps") && !IsFixedStepRun(options))
+        return bad("--fps sets the frame rate of a capture or a contact sheet; a run in real time draws as "
+                   "fast as it can");
+    if (options.loopCycles == 0 && (!options.resultsPath.empty() || !options.chartPath.empty()))
+        return bad("--loop without a count plays for ever: --results and --chart are written at the end, "
+                   "so give --loop=N");
+    return true;
 }
 
 // Options that cannot go together; false with a reason.
@@ -363,6 +450,19 @@ bool CheckCombinations(const Options& options, std::string& error) {
     return true;
 }
 
+// --list-scenes lists and ends: a note names the other options given.
+void NoteIgnoredBesideListing(const std::vector<std::string_view>& given, Options& options) {
+    std::vector<std::string_view> ignored;
+    for (std::string_view name : given)
+        if (name != "--list-scenes" && std::find(ignored.begin(), ignored.end(), name) == ignored.end())
+            ignored.push_back(name);
+    if (ignored.empty()) return;
+    std::string names;
+    for (std::string_view name : ignored) names += (names.empty() ? "" : ", ") + std::string(name);
+    options.notes.push_back("--list-scenes lists the timeline and ends: " + names +
+                            (ignored.size() == 1 ? " has" : " have") + " no effect");
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
@@ -377,19 +477,26 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         if (i > 0) options.commandLine += ' ';
         options.commandLine += argv[i];
     }
+    // A long option given twice keeps its last value.
+    std::vector<std::string_view> given;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.substr(0, 2) != "--") {
             if (i > 1 || (!options.streamClock && !options.flyMode)) options.files.emplace_back(arg);
             continue;
         }
-        if (!ParseLongOption(arg, options, error)) return false;
+        if (!ParseLongOption(arg, options, given, error)) return false;
+    }
+    if (options.help || options.version) return true;
+    if (options.listScenes) {
+        NoteIgnoredBesideListing(given, options);
+        return true;
     }
     if (!options.atTimes.empty() && !options.capturePath && options.contactSheetPath.empty()) {
         error = "--at needs --capture=DIR or --contact-sheet=FILE.png";
         return false;
     }
-    return CheckCombinations(options, error);
+    return CheckContradictions(options, GivenOptions{given}, error) && CheckCombinations(options, error);
 }
 
 bool SkipsSetupDialog(const Options& options) {

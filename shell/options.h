@@ -46,6 +46,9 @@ struct Options {
     bool listScenes = false;
 
     std::string commandLine;  // as given, for the results file
+    // Lines for standard error about options that will have no effect,
+    // where what the user wants is still plain.
+    std::vector<std::string> notes;
 };
 
 // Fills options from argv; false (with a one-line reason) on a bad option.

@@ -5,6 +5,7 @@
 #include "display/window.h"
 #include "platform/setup_dialog.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -36,6 +37,10 @@ bool RunSetupDialog() {
     const platform::DialogResult result = platform::RunSetupDialogWindow(modes, choice, SignalPending);
     if (result == platform::DialogResult::CannotCreate) {
         display::ShowMessage("Jajaj!...", "Failed: CreateDialog().", true);
+        const char* why = platform::SetupDialogError();
+        std::fprintf(stderr, "quorvel: display: the setup dialog cannot be shown%s%s%s; --headless runs without a "
+                             "display\n",
+                     *why ? " (" : "", why, *why ? ")" : "");
         std::exit(0);
     }
     if (SignalPending()) std::exit(display::QuitExitCode());

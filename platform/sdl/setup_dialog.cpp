@@ -44,12 +44,20 @@ void OnExit(Fl_Widget*, void*) { Dialog.done = true; }
 // Closing the window or Escape does nothing: only the two buttons end the dialog.
 void IgnoreClose(Fl_Widget*, void*) {}
 
+std::string DialogError;
+
 // FLTK ends the process when it cannot reach the display, so ask X first.
 bool DisplayReachable() {
     const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) return false;
+    if (!name || !*name) {
+        DialogError = "DISPLAY is not set";
+        return false;
+    }
     Display* display = XOpenDisplay(nullptr);
-    if (!display) return false;
+    if (!display) {
+        DialogError = std::string("the display ") + name + " cannot be opened";
+        return false;
+    }
     XCloseDisplay(display);
     return true;
 }
@@ -97,5 +105,7 @@ DialogResult RunSetupDialogWindow(const std::vector<std::string_view>& modeTexts
     Dialog = DialogState{};
     return started ? DialogResult::Start : DialogResult::Exit;
 }
+
+const char* SetupDialogError() { return DialogError.c_str(); }
 
 }  // namespace platform

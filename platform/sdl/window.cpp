@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -80,14 +81,19 @@ void ShowMainWindow() {
     CursorHidden = true;
 }
 
-void SwitchDisplayMode(int width, int height, int colourBits) {
-    if (OffscreenDriver()) return;  // no screen to switch
+bool SwitchDisplayMode(int width, int height, int colourBits) {
+    if (OffscreenDriver()) return true;  // no screen to switch
     SDL_DisplayMode mode{};
     mode.format = colourBits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
     mode.w = width;
     mode.h = height;
     SDL_SetWindowDisplayMode(MainWindow, &mode);
     SDL_SetWindowFullscreen(MainWindow, SDL_WINDOW_FULLSCREEN);
+    // A screen without the mode keeps its own (SDL finds no mode close
+    // enough and switches nothing).
+    SDL_DisplayMode shown{};
+    return SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(MainWindow), &shown) == 0 && shown.w == width &&
+           shown.h == height;
 }
 
 void RestoreDisplayMode() {
@@ -174,6 +180,19 @@ bool PollWindowEvent(WindowEvent& out) {
 }
 
 bool Offscreen() { return OffscreenDriver(); }
+
+// SDL falls back to drawing off screen when it reaches no display; an
+// SDL_VIDEODRIVER set in the environment is a choice, not a fallback.
+const char* NoScreenReason() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (!OffscreenDriver() || (chosen && *chosen)) return "";
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wayland || !*wayland)) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    static std::string reason;
+    reason = std::string("the display ") + (x && *x ? x : wayland) + " cannot be reached";
+    return reason.c_str();
+}
 
 const char* LastWindowError() { return SDL_GetError(); }
 

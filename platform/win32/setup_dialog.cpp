@@ -59,6 +59,9 @@ INT_PTR CALLBACK SetupDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
 }
 
+// Why CreateDialogParam failed, in the system's words.
+char DialogError[256] = "";
+
 }  // namespace
 
 DialogResult RunSetupDialogWindow(const std::vector<std::string_view>& modes, DialogChoice& choice,
@@ -66,7 +69,14 @@ DialogResult RunSetupDialogWindow(const std::vector<std::string_view>& modes, Di
     Dialog = DialogState{&modes, &choice};
     HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kDialogTemplate), nullptr,
                                      SetupDialogProc, 0);
-    if (!dialog) return DialogResult::CannotCreate;
+    if (!dialog) {
+        DialogError[0] = '\0';
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
+                       DialogError, sizeof DialogError, nullptr);
+        for (char* end = DialogError + lstrlenA(DialogError); end > DialogError && (end[-1] == '\n' || end[-1] == '\r');)
+            *--end = '\0';
+        return DialogResult::CannotCreate;
+    }
     while (!Dialog.done) {
         MSG message;
         while (!Dialog.done && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -88,5 +98,7 @@ DialogResult RunSetupDialogWindow(const std::vector<std::string_view>& modes, Di
     Dialog = DialogState{};
     return accepted ? DialogResult::Start : DialogResult::Exit;
 }
+
+const char* SetupDialogError() { return DialogError; }
 
 }  // namespace platform

@@ -119,14 +119,15 @@ void ShowMainWindow() {
     CursorHidden = true;
 }
 
-void SwitchDisplayMode(int width, int height, int colourBits) {
+bool SwitchDisplayMode(int width, int height, int colourBits) {
     DEVMODEA mode{};
     mode.dmSize = kDisplayModeRecordSize;
     mode.dmPelsWidth = static_cast<DWORD>(width);
     mode.dmPelsHeight = static_cast<DWORD>(height);
     mode.dmBitsPerPel = static_cast<DWORD>(colourBits);
     mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
-    ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);  // the result is not examined
+    // The demo goes on whatever the result; it is only reported.
+    return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
 }
 
 void RestoreDisplayMode() { ChangeDisplaySettingsA(nullptr, 0); }
@@ -240,6 +241,9 @@ bool PollWindowEvent(WindowEvent& event) {
 }
 
 bool Offscreen() { return DrawOffscreen; }
+
+// A Windows desktop is always there to draw on.
+const char* NoScreenReason() { return ""; }
 
 const char* LastWindowError() { return ErrorText; }
 

@@ -47,6 +47,21 @@ std::array<int, 3> PixelAt(const Picture& p, int x, int y) {
     return {static_cast<uint8_t>(p.rgb[i]), static_cast<uint8_t>(p.rgb[i + 1]), static_cast<uint8_t>(p.rgb[i + 2])};
 }
 
+// The screen has 1280x720 only: 1024x768 is refused and the run says where
+// the picture falls; the screen's own mode is taken without a word.
+TEST(ScreensProgram, ARefusedFullScreenModeIsSaidOnStandardError) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    ASSERT_EQ(RunOnDisplay("--fullscreen --mode=1024x768x32 --fps=1 --capture=cap --at=436"), 0) << Text("run.err");
+    EXPECT_NE(Text("run.err").find("quorvel: display: the screen refused the mode 1024x768x32 and stays at 1280x720: "
+                                   "the picture is drawn at 1024x768 from the top left corner, its bottom 48 rows off "
+                                   "the screen; --fullscreen=desktop fits the picture to the screen\n"),
+              std::string::npos)
+        << Text("run.err");
+    ASSERT_EQ(RunOnDisplay("--fullscreen --mode=1280x720x32 --fps=1 --capture=cap --at=436"), 0) << Text("run.err");
+    EXPECT_EQ(Text("run.err").find("quorvel: display:"), std::string::npos) << Text("run.err");
+}
+
 // At T = 436 the picture is the cleared frame and the overlay alone. Xvfb
 // cannot pace swaps: --vsync says so in one line and the run goes on.
 TEST(ScreensProgram, DesktopCaptureHoldsThePictureAreaWithTheOverlayInPlace) {

@@ -102,7 +102,6 @@ TEST(Options, FullScreenAtTheDesktopOrTheModeAndPacedSwaps) {
         {{"--fullscreen"}, true, false, false},
         {{"--fullscreen=desktop"}, true, true, false},
         {{"--fullscreen=desktop", "--fullscreen"}, true, false, false},  // the last one counts
-        {{"--fullscreen=desktop", "--windowed"}, false, false, false},
         {{"--vsync"}, std::nullopt, false, true},
     };
     for (const Case& c : cases) {
@@ -120,6 +119,60 @@ TEST(Options, FullScreenAtTheDesktopOrTheModeAndPacedSwaps) {
     EXPECT_TRUE(shell::SkipsSetupDialog(o));
     ASSERT_TRUE(Parse({"--vsync"}, o, error));
     EXPECT_FALSE(shell::SkipsSetupDialog(o));  // the dialog still chooses the mode
+}
+
+// Options that contradict each other or would do nothing, and values out of
+// range: one line that names what is wrong.
+TEST(Options, ContradictionsAndValuesOutOfRangeAreNamed) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--windowed", "--fullscreen"}, "--windowed and --fullscreen contradict each other: give one of them"},
+        {{"--fullscreen=desktop", "--windowed"}, "--windowed and --fullscreen contradict each other"},
+        {{"--headless", "--fullscreen=desktop"}, "--headless draws off screen, with no screen to fill"},
+        {{"--mouse-path=1,2", "--capture=d"}, "--mouse-path steers the flight: it needs /fly as the first argument"},
+        {{"--compare", "a.json", "--results=r.json", "b.json"},
+         "--compare reads results files and plays no run: --results has nothing to act on"},
+        {{"r.json", "--chart=c.png", "--headless"}, "--chart of a results file reads results files and plays no run"},
+        {{"--fps=60"}, "--fps sets the frame rate of a capture or a contact sheet"},
+        {{"--loop", "--results=r.json"}, "--loop without a count plays for ever"},
+        {{"--mode=99999x99999x32"}, "--mode=99999x99999x32: width 99999 is out of range (1 to 16384)"},
+        {{"--mode=0x0x32"}, "--mode=0x0x32: width 0 is out of range (1 to 16384)"},
+        {{"--mode=640x16385x16"}, "--mode=640x16385x16: height 16385 is out of range (1 to 16384)"},
+        {{"--mode=640x480x24"}, "--mode=640x480x24: colour bits 24: expected 16 or 32"},
+        {{"--capture=d", "--at=436,3000"},
+         "--at=436,3000: 3000 is past the end of the timeline (demo times 0 to 2900)"},
+        {{"--contact-sheet=s.png", "--at=-5"}, "--at=-5: -5 is before the start of the timeline (demo times 0 to 2900)"},
+        {{"--capture=d", "--at=100,2900,100.0004"}, "--at=100,2900,100.0004: 100 and 100.0004 are the same moment to a thousandth"},
+        {{"--capture=d", "--at=7.5,7.5"}, "--at=7.5,7.5: 7.5 and 7.5 are the same moment"},
+    };
+    for (const Case& c : cases) {
+        shell::Options o;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, o, error)) << c.error;
+        EXPECT_EQ(error.find(c.error), 0u) << error;
+    }
+    // What stays accepted: the ends of the timeline, moments a thousandth
+    // apart, a path in fly mode, and --help beside anything.
+    const std::vector<std::vector<const char*>> good = {
+        {"--capture=d", "--at=0,2900,100,100.001"},
+        {"/fly", "--mouse-path=1,2"},
+        {"--fullscreen", "--fullscreen=desktop"},
+        {"--help", "--windowed", "--fullscreen"},
+        {"--capture=d", "--fps=60"},
+    };
+    for (const auto& args : good) {
+        shell::Options o;
+        std::string error;
+        EXPECT_TRUE(Parse(args, o, error)) << error;
+    }
+    // Beside --list-scenes the others are named in a note, and it lists.
+    shell::Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--list-scenes", "--mode=800x600x32", "--headless", "--mode=640x480x32"}, o, error)) << error;
+    EXPECT_EQ(o.notes, std::vector<std::string>{"--list-scenes lists the timeline and ends: --mode, --headless have no effect"});
 }
 
 TEST(Options, BadOptionsAreRefusedWithAReason) {

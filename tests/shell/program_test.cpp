@@ -83,10 +83,10 @@ TEST(Program, UndecodableMusicEndsWithTheSoundMessage) {
 
 TEST(Program, BadOptionIsOneLineAndExitCode1) {
     testsupport::ScratchDir dir;
-    const auto run = RunQuorvel("--mode=640x480x24");
+    const auto run = RunQuorvel("--mode=640x480");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "quorvel: --mode=640x480x24: expected WIDTHxHEIGHTxBITS, BITS 16 or 32\n");
+    EXPECT_EQ(run.err, "quorvel: --mode=640x480: expected WIDTHxHEIGHTxBITS, BITS 16 or 32\n");
 }
 
 // --vsync: the offscreen driver grants paced swaps; the run says once that
@@ -140,7 +140,23 @@ TEST(Program, WithoutADisplayTheDialogFailsWithExitCode0) {
     const auto run = RunQuorvel("");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, kTitleLines + kTimerLines);
-    EXPECT_EQ(run.err, "Failed: CreateDialog().\n");
+    EXPECT_EQ(run.err, "Failed: CreateDialog().\nquorvel: display: the setup dialog cannot be shown (DISPLAY is "
+                       "not set); --headless runs without a display\n");
+}
+
+// A window asked for where there is no screen: SDL draws off screen by
+// itself, and the run says so once. Chosen off-screen drawing says nothing.
+TEST(Program, AWindowWithoutAScreenSaysItDrawsOffScreen) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const std::string line = "quorvel: display: no screen to open a window on (neither DISPLAY nor WAYLAND_DISPLAY "
+                             "is set): drawing off screen, as --headless does\n";
+    const auto fallback = RunQuorvel("--windowed --mode=160x120x32 --capture=c --at=436", "", ".", "SDL_VIDEODRIVER=");
+    EXPECT_EQ(fallback.exitCode, 0) << fallback.err;
+    EXPECT_NE(fallback.err.find(line), std::string::npos) << fallback.err;
+    const auto chosen = RunQuorvel("--windowed --mode=160x120x32 --capture=c --at=436");
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
+    EXPECT_EQ(chosen.err.find("quorvel: display:"), std::string::npos) << chosen.err;
 }
 
 }  // namespace

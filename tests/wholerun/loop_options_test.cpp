@@ -9,9 +9,10 @@
 
 namespace {
 
+// In fly mode, where a mouse path steers.
 bool Parse(const std::string& arg, shell::Options& options, std::string& error) {
-    const char* argv[] = {"quorvel", arg.c_str()};
-    return shell::ParseOptions(2, argv, options, error);
+    const char* argv[] = {"quorvel", "/fly", arg.c_str()};
+    return shell::ParseOptions(3, argv, options, error);
 }
 
 TEST(WholeRunOptions, LoopAndMousePathAreReadOrRefused) {

@@ -69,8 +69,8 @@ TEST(Repeat, PicturesDrawnAsideLeaveTheRunAsItWas) {
     testsupport::ScratchDir dir;
     testsupport::CopyPack(QV_PACK_DIR);
     constexpr int kFps = 1;
-    // Grid frames in the star, lens, tunnel and city windows, and 3000 so
-    // that both runs play to the end and report.
+    // Grid frames in the star, lens, tunnel and city windows; the results
+    // file has both runs play to the end and report.
     const std::vector<int> gridFrames = {25, 40, 68, 170};
     std::vector<float> plain, extra;
     for (int k : gridFrames) plain.push_back(GridTime(k, kFps));
@@ -78,8 +78,6 @@ TEST(Repeat, PicturesDrawnAsideLeaveTheRunAsItWas) {
     for (auto [lo, hi] : {std::pair{15, 25}, {31, 40}, {58, 68}, {150, 170}})
         for (int k = lo; k < hi; ++k) extra.push_back(GridTime(k, kFps) + 3.1f);
     extra.insert(extra.end(), plain.begin(), plain.end());
-    plain.push_back(3000);
-    extra.push_back(3000);
     std::sort(extra.begin(), extra.end());
 
     const std::string args = kSmallHeadless + "--fps=1 ";
@@ -90,7 +88,6 @@ TEST(Repeat, PicturesDrawnAsideLeaveTheRunAsItWas) {
     ASSERT_FALSE(ReportLine(a.out).empty()) << a.out;
     EXPECT_EQ(ReportLine(a.out), ReportLine(b.out));
     for (float t : plain) {
-        if (t > 2900) continue;
         char name[32];
         std::snprintf(name, sizeof name, "at-%08.3f.png", static_cast<double>(t));
         const auto picture = testsupport::ReadFile(std::string("plain/") + name);
