@@ -65,11 +65,64 @@ std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const effec
             // Nearest-rank 99th percentile.
             const size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size())));
             r.p99Ms = sorted[std::max<size_t>(rank, 1) - 1];
+            // The slowest 1 % of the frames, at least one.
+            const size_t slowest = std::max<size_t>(sorted.size() / 100, 1);
+            const double slowestMs = std::accumulate(sorted.end() - static_cast<std::ptrdiff_t>(slowest), sorted.end(), 0.0);
+            r.onePercentLowFps = slowestMs > 0 ? 1000.0 * static_cast<double>(slowest) / slowestMs : 0;
         }
         results.push_back(r);
     }
     return results;
 }
+
+double AllFramesFps(const RunResults& run) {
+    const double totalMs = std::accumulate(run.frameMs.begin(), run.frameMs.end(), 0.0);
+    return totalMs > 0 ? 1000.0 * static_cast<double>(run.frameMs.size()) / totalMs : 0;
+}
+
+RunStatistics DescribeRuns(const std::vector<RunResults>& runs) {
+    RunStatistics statistics;
+    std::vector<double> scores, allFrames;
+    for (const RunResults& r : runs) {
+        scores.push_back(r.score);
+        if (!r.frameMs.empty()) allFrames.push_back(AllFramesFps(r));
+    }
+    statistics.score = Describe(scores);
+    statistics.allFramesFps = Describe(allFrames);
+    const size_t scenes = runs.empty() ? 0 : runs.front().scenes.size();
+    for (size_t i = 0; i < scenes; ++i) {
+        std::vector<double> fps, low;
+        for (const RunResults& r : runs) {
+            fps.push_back(r.scenes[i].fps);
+            low.push_back(r.scenes[i].onePercentLowFps);
+        }
+        statistics.scenes.push_back({runs.front().scenes[i].name, Describe(fps), Describe(low)});
+    }
+    return statistics;
+}
+
+std::string RunsRuleText(const RunsRule& rule) {
+    if (!rule.untilSteady) return std::to_string(rule.maxRuns) + (rule.maxRuns == 1 ? " run" : " runs");
+    return "until the RSD is below " + Number(rule.rsdPercent, "%g") + " %, " + std::to_string(kMinSteadyRuns) + " to " +
+           std::to_string(rule.maxRuns) + " runs";
+}
+
+std::optional<std::string> StopReason(const RunsRule& rule, const std::vector<double>& figures) {
+    const int runs = static_cast<int>(figures.size());
+    if (!rule.untilSteady) {
+        if (runs < rule.maxRuns) return std::nullopt;
+        return std::to_string(runs) + (runs == 1 ? " run" : " runs") + ", as asked";
+    }
+    if (runs < kMinSteadyRuns && runs < rule.maxRuns) return std::nullopt;
+    const double rsd = Describe(figures).rsdPercent;
+    if (rsd < rule.rsdPercent)
+        return "steady: RSD " + Number(rsd, "%.2f") + " % below " + Number(rule.rsdPercent, "%g") + " % after " +
+               std::to_string(runs) + " runs";
+    if (runs < rule.maxRuns) return std::nullopt;
+    return "not steady: RSD " + Number(rsd, "%.2f") + " % after " + std::to_string(runs) + " runs, the most allowed";
+}
+
+bool IsCapture(const RunDescription& run) { return run.clockSource.rfind("fixed step", 0) == 0; }
 
 RunSummary SummariseRuns(const std::vector<int32_t>& scores) {
     RunSummary summary;

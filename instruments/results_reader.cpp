@@ -3,10 +3,13 @@
 // no frame times; what they lack stays empty.
 #include "instruments/results.h"
 
+#include "core/regular_file.h"
+
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <sstream>
@@ -111,21 +114,70 @@ void ReadCsv(const std::string& bytes, Results& results) {
     results.runs = std::move(runs);
 }
 
+// The most a results file may hold: a run keeps some 15 bytes a frame, so an
+// hour-long timeline of 30 runs at a thousand frames per second stays far below.
+constexpr uint64_t kMaxResultsBytes = 256ull << 20;
+
+// What a name that is no regular file names, for the message.
+const char* KindOf(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return "a directory";
+    if (S_ISFIFO(info.st_mode)) return "a named pipe";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    return "not a regular file";
+}
+
+// The whole file, from a regular file of at most kMaxResultsBytes; false
+// with the reason (after "PATH: ") otherwise.
+bool ReadBounded(const std::string& path, std::string& bytes, std::string& problem) {
+    struct stat info {};
+    const int fd = core::OpenRegularFile(path.c_str(), info);
+    if (fd < 0) {
+        problem = errno != 0 ? std::strerror(errno) : std::string("is ") + KindOf(info) + ", not a results file";
+        return false;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(kMaxResultsBytes >> 20) +
+                                 " MiB, more than any results file holds";
+    if (static_cast<uint64_t>(info.st_size) > kMaxResultsBytes) {
+        close(fd);
+        problem = tooLarge;
+        return false;
+    }
+    // Read to the end, not to the size the file had when opened: it may grow.
+    bytes.clear();
+    char block[65536];
+    for (uint64_t offset = 0;;) {
+        const long long got = core::ReadFileAt(fd, block, sizeof block, offset);
+        if (got < 0) {
+            problem = std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        offset += static_cast<uint64_t>(got);
+        if (offset > kMaxResultsBytes) {
+            close(fd);
+            problem = tooLarge;
+            return false;
+        }
+        bytes.append(block, static_cast<size_t>(got));
+    }
+    close(fd);
+    return true;
+}
+
 }  // namespace
 
 bool ReadResultsFile(const std::string& path, Results& results, std::string& error) {
     results = Results{};
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": " + std::strerror(errno);
+    std::string bytes, problem;
+    if (!ReadBounded(path, bytes, problem)) {
+        error = path + ": " + problem;
         return false;
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
     const bool csv = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
     try {
-        if (csv) ReadCsv(bytes.str(), results);
-        else ParseResultsJson(bytes.str(), results);
+        if (csv) ReadCsv(bytes, results);
+        else ParseResultsJson(bytes, results);
     } catch (const std::exception& e) {
         // nlohmann's messages start with "[json.exception....] "; the rest says what and where.
         std::string what = e.what();

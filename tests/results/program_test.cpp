@@ -110,6 +110,44 @@ TEST(BenchmarkTools, UnreadableResultsFilesEndWithOneLineNamingThem) {
     }
 }
 
+// Whatever a name given as a results file turns out to be, one line says
+// what is wrong with it, at once and without reading without end: devices
+// that never end, a named pipe no one writes, a directory, and files that
+// lack a field or hold one of the wrong kind (named by where it stands).
+TEST(BenchmarkTools, ResultsFilesAreReadAsADemandingUserGivesThem) {
+    testsupport::ScratchDir dir;
+    const std::string run = R"({"score": 7, "scenes": [{"name": "star", "frames": 1, "fps": 1}]})";
+    const std::string mode = R"("mode": {"width": 640, "height": 480, "colourBits": 32, "fullScreen": false})";
+    testsupport::WriteFile("r.json", "{" + mode + ", \"runs\": [" + run + "]}");
+    testsupport::WriteFile("noscenes.json", "{" + mode + R"(, "runs": [)" + run + R"(, {"score": 7}]})");
+    testsupport::WriteFile("kind.json", R"({"mode": {"width": "640", "height": 480}, "runs": []})");
+    testsupport::WriteFile("frames.json", "{" + mode + R"(, "runs": [{"score": 7, "scenes": [{"name": "star", )"
+                                                       R"("frames": 1, "fps": 1}], "frameTimes": {"demoTime": [1, 2], )"
+                                                       R"("ms": [3, "slow"]}}]})");
+    testsupport::WriteFile("list.json", "[1, 2]");
+    ASSERT_EQ(Shell("mkfifo fifo.json && mkdir adir.json"), "");
+    struct Case {
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero: is a device, not a results file"},
+        {"/dev/full", "/dev/full: is a device, not a results file"},
+        {"fifo.json", "fifo.json: is a named pipe, not a results file"},
+        {"adir.json", "adir.json: is a directory, not a results file"},
+        {"noscenes.json", "noscenes.json: not a results file (\"runs\"[1].\"scenes\" is missing)"},
+        {"kind.json", "kind.json: not a results file (\"mode\".\"width\" is text, not a whole number)"},
+        {"frames.json", "frames.json: not a results file (\"runs\"[0].\"frameTimes\".\"ms\"[1] is text, not a number)"},
+        {"list.json", "list.json: not a results file (the top level is a list, not an object)"},
+    };
+    for (const Case& c : cases) {
+        const auto compared = RunQuorvel(std::string("--compare r.json ") + c.file);
+        EXPECT_EQ(compared.exitCode, 1) << c.file;
+        EXPECT_EQ(compared.err, std::string("quorvel: compare: ") + c.line + "\n");
+        EXPECT_EQ(compared.out, "") << c.file;
+    }
+}
+
 TEST(BenchmarkTools, ValidationRefusesAPackItsReferencesWereNotMadeFrom) {
     testsupport::ScratchDir dir;
     testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
