@@ -36,6 +36,7 @@ instruments::InstrumentSettings InstrumentsFor(const shell::Options& options) {
     settings.differencesDir = options.validateDir.value_or("");
     settings.resultsPath = options.resultsPath;
     settings.chartPath = options.chartPath;
+    settings.runsRule = {options.runs, options.runsUntilSteady, options.rsdPercent};
     return settings;
 }
 
