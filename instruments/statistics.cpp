@@ -146,9 +146,12 @@ double SmallestRankTestP(int na, int nb) {
     return std::min(1.0, 2 / orderings);
 }
 
-int MoreRunsForRankTest(int na, int nb, double alpha) {
-    int more = 0;
-    while (SmallestRankTestP(na + more, nb + more) > alpha) ++more;
+MoreRuns MoreRunsForRankTest(int na, int nb, double alpha) {
+    MoreRuns more;
+    while (SmallestRankTestP(na + more.a, nb + more.b) > alpha) {
+        if (na + more.a < nb + more.b) ++more.a;
+        else ++more.b;
+    }
     return more;
 }
 
@@ -159,7 +162,7 @@ Comparison CompareRuns(const std::vector<double>& a, const std::vector<double>& 
     c.ratio = meanA != 0 ? Mean(b) / meanA : 0;
     c.ci95 = RatioInterval(a, b);
     c.moreRuns = MoreRunsForRankTest(static_cast<int>(a.size()), static_cast<int>(b.size()), kAlpha);
-    if (c.moreRuns > 0) return c;
+    if (c.moreRuns.a > 0 || c.moreRuns.b > 0) return c;
     c.test = MannWhitney(a, b);
     if (c.test->p >= kAlpha) c.verdict = Verdict::kNoDifference;
     else if (std::fabs(c.ratio - 1) < kNoiseBand) c.verdict = Verdict::kNoise;
@@ -167,7 +170,7 @@ Comparison CompareRuns(const std::vector<double>& a, const std::vector<double>& 
     return c;
 }
 
-std::string VerdictText(const Comparison& c) {
+std::string VerdictText(const Comparison& c, const std::string& nameA, const std::string& nameB) {
     switch (c.verdict) {
     case Verdict::kFaster: return "faster";
     case Verdict::kSlower: return "slower";
@@ -177,7 +180,13 @@ std::string VerdictText(const Comparison& c) {
         std::snprintf(text, sizeof text, "noise (within %.0f %%)", 100 * kNoiseBand);
         return text;
     }
-    case Verdict::kTooFewRuns: return "too few runs: " + std::to_string(c.moreRuns) + " more on each side";
+    case Verdict::kTooFewRuns: {
+        std::string more;
+        if (c.moreRuns.a > 0) more += std::to_string(c.moreRuns.a) + " more of " + nameA;
+        if (c.moreRuns.a > 0 && c.moreRuns.b > 0) more += " and ";
+        if (c.moreRuns.b > 0) more += std::to_string(c.moreRuns.b) + " more of " + nameB;
+        return "too few runs: " + more;
+    }
     }
     return "";
 }

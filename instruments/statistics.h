@@ -46,9 +46,13 @@ RankTest MannWhitney(const std::vector<double>& a, const std::vector<double>& b)
 // one side above all of the other): 2 / C(na + nb, na).
 double SmallestRankTestP(int na, int nb);
 
-// Runs still needed on each side (the same number for both) before the rank
-// test can reach `alpha` at all; 0 when it already can.
-int MoreRunsForRankTest(int na, int nb, double alpha);
+// Runs still needed before the rank test can reach `alpha` at all, added
+// one at a time to the side with fewer; {0, 0} when it already can.
+struct MoreRuns {
+    int a = 0;
+    int b = 0;
+};
+MoreRuns MoreRunsForRankTest(int na, int nb, double alpha);
 
 // What a comparison of a figure where more is faster concludes.
 enum class Verdict { kFaster, kSlower, kNoDifference, kNoise, kTooFewRuns };
@@ -58,7 +62,7 @@ struct Comparison {
     std::optional<Interval> ci95;     // of the ratio
     std::optional<RankTest> test;     // absent with too few runs
     Verdict verdict = Verdict::kTooFewRuns;
-    int moreRuns = 0;                 // with kTooFewRuns: runs each side still needs
+    MoreRuns moreRuns;                // with kTooFewRuns: the runs each side still needs
 };
 
 constexpr double kAlpha = 0.05;
@@ -70,7 +74,7 @@ constexpr double kNoiseBand = 0.02;
 Comparison CompareRuns(const std::vector<double>& a, const std::vector<double>& b);
 
 // "faster", "slower", "no significant difference", "noise (within 2 %)" or
-// "too few runs: N more on each side".
-std::string VerdictText(const Comparison& comparison);
+// "too few runs: 2 more of [2]" (the sides named as given).
+std::string VerdictText(const Comparison& comparison, const std::string& nameA = "a", const std::string& nameB = "b");
 
 }  // namespace instruments

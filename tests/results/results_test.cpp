@@ -272,6 +272,76 @@ TEST(Compare, EveryUnfairDifferenceGetsAWarning) {
     }
 }
 
+// A file of several runs: run k has score scores[k], star at starFps[k] and
+// every frame of 1000 / starFps[k] ms.
+instruments::ComparedFile RunsFile(const std::string& name, const std::string& clock, std::vector<int32_t> scores,
+                                   std::vector<double> starFps) {
+    instruments::ComparedFile f = File(name, scores[0], starFps[0]);
+    f.results.run.clockSource = clock;
+    const instruments::RunResults first = f.results.runs[0];
+    f.results.runs.clear();
+    for (size_t k = 0; k < scores.size(); ++k) {
+        instruments::RunResults run = first;
+        run.score = scores[k];
+        run.scenes[0].fps = starFps[k];
+        run.frameMs.assign(10, static_cast<float>(1000 / starFps[k]));
+        run.demoTimes.assign(10, 1.0f);
+        f.results.runs.push_back(run);
+    }
+    instruments::SummariseResults(f.results);
+    return f;
+}
+
+// Over the runs: the score (or, for captures, the speed over all frames) and
+// every scene get a ratio, its interval and a verdict; a capture's score is
+// never set against another's as a speed, nor against a real-time run's.
+TEST(Compare, RunsGiveVerdictsAndCapturesAreComparedByTheirFrameTimes) {
+    const std::string timer = "system millisecond timer", grid = "fixed step, 2 frames per second";
+    const auto base = RunsFile("a.json", timer, {2000, 2010, 1990, 2005, 1995}, {100, 101, 99, 100.5, 99.5});
+    struct Case {
+        const char* what;
+        instruments::ComparedFile first, second;
+        std::vector<std::string> lines;  // each found in the comparison
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"real time, faster",
+         base,
+         RunsFile("b.json", timer, {2400, 2410, 2390, 2405, 2395}, {130, 131, 129, 130.5, 129.5}),
+         {"star                5/5   1.300   1.290 - 1.311   0.008   faster\n",
+          "city                5/5   1.000   1.000 - 1.000   1.000   no significant difference\n",
+          "score               5/5   1.200   1.195 - 1.205   0.008   faster\n",
+          "score               2000               2400   1.200\n"},
+         {"all frames", "score: "}},
+        {"real time, one run",
+         base,
+         RunsFile("b.json", timer, {2400}, {130}),
+         {"score               5/1   1.200   1.196 - 1.204       -   too few runs: 2 more of [2]\n"},
+         {}},
+        {"two captures",
+         RunsFile("a.json", grid, {61, 61, 61, 61, 61}, {100, 101, 99, 100.5, 99.5}),
+         RunsFile("b.json", grid, {61, 61, 61, 61, 61}, {25, 26, 24, 25.5, 24.5}),
+         {"score                 61                 61       -\n",
+          "all frames          5/5   0.250   0.244 - 0.257   0.008   slower\n",
+          "score: a capture's score counts the frames of its fixed grid, not speed: the captures are compared by "
+          "their frame times (all frames, frames per second)\n"},
+         {"score               5/5"}},
+        {"a capture against a real-time run",
+         base,
+         RunsFile("c.json", grid, {61, 61, 61, 61, 61}, {100, 101, 99, 100.5, 99.5}),
+         {"score               2000                 61       -\n",
+          "score: not compared: [2] c.json is a capture and [1] a.json a real-time run; a capture's score counts "
+          "the frames of its fixed grid, not speed\n"},
+         {"all frames", "32.78", "0.031"}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = instruments::FormatComparison({c.first, c.second}) + "\n" +
+                                 instruments::FormatRunComparison({c.first, c.second});
+        for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << c.what << "\n" << text;
+        for (const std::string& line : c.absent) EXPECT_EQ(text.find(line), std::string::npos) << c.what << "\n" << text;
+    }
+}
+
 TEST(Machine, DigestsAndTheDescription) {
     testsupport::ScratchDir dir;
     testsupport::WriteFile("abc", std::string("abc"));

@@ -34,9 +34,18 @@ TEST(Statistics, RankTestOnWorkedSamples) {
         EXPECT_NEAR(test.p, c.p, 1e-12) << c.u;
     }
     EXPECT_DOUBLE_EQ(instruments::SmallestRankTestP(4, 4), 2.0 / 70);
-    EXPECT_EQ(instruments::MoreRunsForRankTest(1, 1, 0.05), 3);  // 4 against 4 is the first that can decide
-    EXPECT_EQ(instruments::MoreRunsForRankTest(3, 4, 0.05), 1);  // 4 against 5
-    EXPECT_EQ(instruments::MoreRunsForRankTest(4, 4, 0.05), 0);
+    // Runs added to the side with fewer until the smallest p is below 0.05.
+    struct More {
+        int na, nb, moreA, moreB;
+    };
+    for (const More& c : {More{1, 1, 3, 3},    // 4 against 4: p 2/70
+                          More{3, 4, 1, 0},    // 4 against 4
+                          More{5, 1, 0, 2},    // 5 against 3: p 2/56 (5 against 2: 2/21)
+                          More{4, 4, 0, 0}}) {
+        const instruments::MoreRuns more = instruments::MoreRunsForRankTest(c.na, c.nb, 0.05);
+        EXPECT_EQ(more.a, c.moreA) << c.na << " against " << c.nb;
+        EXPECT_EQ(more.b, c.moreB) << c.na << " against " << c.nb;
+    }
 }
 
 // The figures of a sample, and the bootstrap interval of its mean: fixed by
@@ -78,7 +87,7 @@ TEST(Statistics, ComparisonVerdicts) {
         {{101, 99, 100, 98.5, 101.5}, Verdict::kNoDifference, "no significant difference"},
         // One slow outlier moves the mean 10 %, not the ranks.
         {{98.5, 99.5, 100.5, 101.5, 150}, Verdict::kNoDifference, "no significant difference"},
-        {{120, 121}, Verdict::kTooFewRuns, "too few runs: 1 more on each side"}  // 6 against 3: p 2/84,
+        {{120, 121}, Verdict::kTooFewRuns, "too few runs: 1 more of b"}  // 5 against 3: p 2/56,
     };
     for (const Case& c : cases) {
         const instruments::Comparison r = CompareRuns(base, c.b);
