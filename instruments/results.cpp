@@ -32,7 +32,13 @@ std::string Number(double value, const char* format = "%.6g") {
 std::string SceneCsv(const SceneResult& s) {
     return s.name + "," + std::to_string(s.frames) + "," + Number(s.seconds) + "," + Number(s.fps) + "," +
            Number(s.minMs) + "," + Number(s.meanMs) + "," + Number(s.maxMs) + "," + Number(s.p99Ms) + "," +
-           Number(s.points);
+           Number(s.points) + "," + Number(s.onePercentLowFps);
+}
+
+std::string SpreadCsv(const std::string& what, const Spread& s) {
+    return CsvField(what) + "," + std::to_string(s.n) + "," + Number(s.mean) + "," + Number(s.median) + "," +
+           Number(s.sd) + "," + Number(s.rsdPercent, "%.3g") + "," + Number(s.ci95.low) + "," + Number(s.ci95.high) +
+           "\n";
 }
 
 std::string MedianText(double median) {
@@ -200,7 +206,9 @@ std::string FormatResultsCsv(const Results& results) {
     c += "sha256 Quorvel.mp3," + run.musicSha256 + "\n";
     c += "path Quorvel.yip," + CsvField(run.packPath) + "\n";
     c += "path Quorvel.mp3," + CsvField(run.musicPath) + "\n";
-    c += "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points\n";
+    c += "runsRule," + CsvField(RunsRuleText(results.rule)) + "\n";
+    c += "stopReason," + CsvField(results.stopReason) + "\n";
+    c += "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points,fps1PercentLow\n";
     for (const SceneResult& s : median.scenes) c += SceneCsv(s) + "\n";
     c += "score," + std::to_string(median.score) + "\n";
     if (results.runs.size() < 2) return c;
@@ -213,9 +221,18 @@ std::string FormatResultsCsv(const Results& results) {
     c += "run,score\n";
     for (size_t r = 0; r < results.runs.size(); ++r)
         c += std::to_string(r + 1) + "," + std::to_string(results.runs[r].score) + "\n";
-    c += "run,scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points\n";
+    c += "run,scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points,fps1PercentLow\n";
     for (size_t r = 0; r < results.runs.size(); ++r)
         for (const SceneResult& scene : results.runs[r].scenes) c += std::to_string(r + 1) + "," + SceneCsv(scene) + "\n";
+    // The figures over the runs, the interval by bootstrap.
+    const RunStatistics statistics = DescribeRuns(results.runs);
+    c += "statistic,runs,mean,median,sd,rsdPercent,ci95Low,ci95High\n";
+    c += SpreadCsv("score", statistics.score);
+    if (statistics.allFramesFps.n > 0) c += SpreadCsv("allFramesFps", statistics.allFramesFps);
+    for (const SceneStatistics& scene : statistics.scenes) {
+        c += SpreadCsv("fps " + scene.name, scene.fps);
+        c += SpreadCsv("fps1PercentLow " + scene.name, scene.onePercentLowFps);
+    }
     return c;
 }
 

@@ -58,6 +58,7 @@ SceneResult SceneFromCsv(const std::vector<std::string>& f, size_t first) {
     r.maxMs = ParseNumber<double>(f[first + 6]);
     r.p99Ms = ParseNumber<double>(f[first + 7]);
     r.points = ParseNumber<double>(f[first + 8]);
+    if (f.size() > first + 9) r.onePercentLowFps = ParseNumber<double>(f[first + 9]);
     return r;
 }
 
@@ -69,11 +70,13 @@ void ReadCsv(const std::string& bytes, Results& results) {
     std::map<std::string, std::string> values;
     RunResults median;
     std::vector<RunResults> runs;
-    enum class Table { None, Scenes, RunScores, RunScenes } table = Table::None;
+    enum class Table { None, Scenes, RunScores, RunScenes, Statistics } table = Table::None;
     for (std::string line; std::getline(in, line);) {
         const std::vector<std::string> f = CsvFields(line);
         if (f.size() < 2) continue;
         if (f[0] == "scene") table = Table::Scenes;
+        else if (f[0] == "statistic") table = Table::Statistics;  // worked out again from the runs
+        else if (table == Table::Statistics) continue;
         else if (f[0] == "run") table = f[1] == "score" ? Table::RunScores : Table::RunScenes;
         else if (f[0] == "score") median.score = ParseNumber<int32_t>(f[1]), table = Table::None;
         else if (table == Table::Scenes) median.scenes.push_back(SceneFromCsv(f, 0));
@@ -107,6 +110,7 @@ void ReadCsv(const std::string& bytes, Results& results) {
     run.musicSha256 = values["sha256 Quorvel.mp3"];
     run.packPath = values["path Quorvel.yip"];
     run.musicPath = values["path Quorvel.mp3"];
+    results.stopReason = values["stopReason"];
     if (median.scenes.empty()) throw std::runtime_error("no scene table");
     if (runs.empty()) runs.push_back(std::move(median));
     for (const RunResults& r : runs)
