@@ -109,6 +109,33 @@ TEST(Results, RunsLineGivesMedianExtremesAndSpread) {
     }
 }
 
+// When --runs stops: a fixed count; or steady (the RSD, sample standard
+// deviation over the mean, below the threshold) after three runs at least,
+// else at the most runs allowed.
+TEST(Results, RunsStopWhenAskedOrSteady) {
+    const instruments::RunsRule five{5, false, 2.5}, steady{10, true, 2.5}, short3{3, true, 1.0};
+    struct Case {
+        instruments::RunsRule rule;
+        std::vector<double> figures;
+        const char* reason;  // nullptr: another run
+    };
+    const Case cases[] = {
+        {five, {100, 200, 300, 400}, nullptr},
+        {five, {100, 200, 300, 400, 500}, "5 runs, as asked"},
+        {steady, {100, 100}, nullptr},                                    // steady, but fewer than three
+        {steady, {100, 101, 102}, "steady: RSD 0.99 % below 2.5 % after 3 runs"},  // sd 1 over mean 101
+        {steady, {100, 110, 90}, nullptr},                                // RSD 10 %
+        {steady, {100, 110, 90, 100, 100, 100, 100, 100, 100, 100}, "not steady: RSD 4.71 % after 10 runs, the most allowed"},
+        {short3, {100, 102, 98}, "not steady: RSD 2.00 % after 3 runs, the most allowed"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> reason = instruments::StopReason(c.rule, c.figures);
+        EXPECT_EQ(reason.value_or("another run"), c.reason ? c.reason : "another run") << c.figures.size();
+    }
+    EXPECT_EQ(instruments::RunsRuleText(steady), "until the RSD is below 2.5 %, 3 to 10 runs");
+    EXPECT_EQ(instruments::RunsRuleText(five), "5 runs");
+}
+
 TEST(Results, FilesReadBackWhatWasWritten) {
     testsupport::ScratchDir dir;
     const Results written = instruments::CollectResults(Description(), TwoRuns());
