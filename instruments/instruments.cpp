@@ -102,7 +102,8 @@ void Instruments::Start() {
     run_ = DescribeRun(settings_);
     loadBefore_.push_back(ReadMachineLoad());
     runsStart_ = std::chrono::steady_clock::now();
-    progressOnTerminal_ = (settings_.runsRule.maxRuns > 1) && platform::StandardErrorIsTerminal();
+    // A capture shows its own progress line; a real-time run shows this one.
+    progressOnTerminal_ = settings_.runsRule.maxRuns > 1 && !settings_.capture && platform::StandardErrorIsTerminal();
 }
 
 bool Instruments::Capturing() const { return capture_.active; }
