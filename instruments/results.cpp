@@ -206,8 +206,6 @@ std::string FormatResultsCsv(const Results& results) {
     c += "sha256 Quorvel.mp3," + run.musicSha256 + "\n";
     c += "path Quorvel.yip," + CsvField(run.packPath) + "\n";
     c += "path Quorvel.mp3," + CsvField(run.musicPath) + "\n";
-    c += "runsRule," + CsvField(RunsRuleText(results.rule)) + "\n";
-    c += "stopReason," + CsvField(results.stopReason) + "\n";
     c += "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points,fps1PercentLow\n";
     for (const SceneResult& s : median.scenes) c += SceneCsv(s) + "\n";
     c += "score," + std::to_string(median.score) + "\n";
@@ -218,6 +216,8 @@ std::string FormatResultsCsv(const Results& results) {
     c += "min," + std::to_string(s.min) + "\n";
     c += "max," + std::to_string(s.max) + "\n";
     c += "spreadPercent," + Number(s.spreadPercent, "%.2f") + "\n";
+    c += "runsRule," + CsvField(RunsRuleText(results.rule)) + "\n";
+    c += "stopReason," + CsvField(results.stopReason) + "\n";
     c += "run,score\n";
     for (size_t r = 0; r < results.runs.size(); ++r)
         c += std::to_string(r + 1) + "," + std::to_string(results.runs[r].score) + "\n";
