@@ -147,26 +147,31 @@ std::string FormatRunComparison(const std::vector<ComparedFile>& files) {
     const Results& first = files.front().results;
     for (size_t f = 1; f < files.size(); ++f) {
         const Results& other = files[f].results;
-        const std::string number = "[" + std::to_string(f + 1) + "]";
+        std::string number = "[";
+        number += std::to_string(f + 1) + "]";
         const std::string label = number + " against [1]";
-        text += "\n" + label + std::string(kRunsName - label.size(), ' ') + Column("runs", 7) + Column("ratio", 8) +
-                Column("95 % interval", 16) + Column("p", 8) + "   verdict\n";
+        text += "\n";
+        text += label;
+        text += std::string(kRunsName - label.size(), ' ');
+        text += Column("runs", 7) + Column("ratio", 8) + Column("95 % interval", 16) + Column("p", 8);
+        text += "   verdict\n";
         for (size_t s = 0; s < SceneRows(files); ++s)
             text += RunsRow(SceneName(files, s), SceneFps(first, s), SceneFps(other, s), number);
         const bool captureA = IsCapture(first.run), captureB = IsCapture(other.run);
+        const std::string gridScore = "a capture's score counts the frames of its fixed grid, not speed";
         if (!captureA && !captureB) {
             text += RunsRow("score", Scores(first), Scores(other), number);
         } else if (captureA && captureB) {
             text += RunsRow("all frames", AllFrames(first), AllFrames(other), number);
-            text += "score: a capture's score counts the frames of its fixed grid, not speed: the captures are "
-                    "compared by their frame times (all frames, frames per second)\n";
+            text += "score: " + gridScore + ": the captures are compared by their frame times (all frames, frames "
+                    "per second)\n";
         } else {
-            text += "score: not compared: " +
-                    (captureB ? "[" + std::to_string(f + 1) + "] " + files[f].name + " is a capture and [1] " +
-                                    files.front().name + " a real-time run"
-                              : "[" + std::to_string(f + 1) + "] " + files[f].name + " is a real-time run and [1] " +
-                                    files.front().name + " a capture") +
-                    "; a capture's score counts the frames of its fixed grid, not speed\n";
+            // One line refusing the score, naming which side is which.
+            text += "score: not compared: ";
+            text += number;
+            text += " " + files[f].name + (captureB ? " is a capture" : " is a real-time run");
+            text += " and [1] " + files.front().name + (captureB ? " a real-time run" : " a capture");
+            text += "; " + gridScore + "\n";
         }
     }
     return text;
