@@ -268,11 +268,24 @@ void DrawFrameTimes(cairo_t* cr, const Results& results) {
 // --- comparison chart -------------------------------------------------------
 
 // One panel of grouped bars: per scene, one bar per file.
+// Bars of the median run; with `intervals`, over each bar of a file of
+// several runs the 95 % interval of the scene's mean frames per second.
 void DrawBarPanel(cairo_t* cr, const Area& a, const std::vector<ComparedFile>& files, const std::string& title,
-                  double (*value)(const SceneResult&)) {
+                  double (*value)(const SceneResult&), bool intervals) {
+    std::vector<RunStatistics> statistics;
+    for (const ComparedFile& f : files) statistics.push_back(DescribeRuns(f.results.runs));
+    auto interval = [&](size_t f, size_t s) -> std::optional<Interval> {
+        if (!intervals || files[f].results.runs.size() < 2 || s >= statistics[f].scenes.size()) return std::nullopt;
+        return statistics[f].scenes[s].fps.ci95;
+    };
     double top = 0;
-    for (const ComparedFile& f : files)
-        for (const SceneResult& s : f.results.runs[f.results.medianRun].scenes) top = std::max(top, value(s));
+    for (size_t f = 0; f < files.size(); ++f) {
+        const auto& scenes = files[f].results.runs[files[f].results.medianRun].scenes;
+        for (size_t s = 0; s < scenes.size(); ++s) {
+            top = std::max(top, value(scenes[s]));
+            if (const auto ci = interval(f, s)) top = std::max(top, ci->high);
+        }
+    }
     const double step = NiceStep(std::max(top, 1e-3), 5);
     const double yMax = std::ceil(top * 1.12 / step) * step;
     auto y = [&](double v) { return a.bottom - a.Height() * v / yMax; };
@@ -295,6 +308,14 @@ void DrawBarPanel(cairo_t* cr, const Area& a, const std::vector<ComparedFile>& f
             SetColour(cr, kSeries[f % std::size(kSeries)]);
             cairo_rectangle(cr, x + 1, y(v), bar - 2, a.bottom - y(v));
             cairo_fill(cr);
+            if (const auto ci = interval(f, s)) {
+                // A whisker with caps, in ink, over the bar's middle.
+                const double centre = x + bar / 2, cap = std::min(6.0, bar / 4);
+                Line(cr, centre, y(ci->low), centre, y(ci->high), kInk, 1.5);
+                Line(cr, centre - cap, y(ci->low), centre + cap, y(ci->low), kInk, 1.5);
+                Line(cr, centre - cap, y(ci->high), centre + cap, y(ci->high), kInk, 1.5);
+                continue;  // the interval says more than the median run's figure
+            }
             if (bar >= 22) Label(cr, x + bar / 2, y(v) - 4, Format(v < 10 ? "%.1f" : "%.0f", v), bar >= 34 ? 10 : 8, kInk, Align::Centre);
         }
     }
@@ -306,10 +327,13 @@ double P99(const SceneResult& s) { return s.p99Ms; }
 void DrawComparison(cairo_t* cr, const std::vector<ComparedFile>& files) {
     const int32_t first = files.front().results.runs[files.front().results.medianRun].score;
     std::string title = "Quorvel comparison: ";
+    // A capture's score counts its grid's frames: no ratio of it is a speed.
+    bool anyCapture = false;
+    for (const ComparedFile& f : files) anyCapture = anyCapture || IsCapture(f.results.run);
     for (size_t f = 0; f < files.size(); ++f) {
         const int32_t score = files[f].results.runs[files[f].results.medianRun].score;
         title += (f > 0 ? "  ·  " : "") + std::to_string(score);
-        if (f > 0 && first != 0) title += Format(" (x%.2f)", static_cast<double>(score) / first);
+        if (f > 0 && first != 0 && !anyCapture) title += Format(" (x%.2f)", static_cast<double>(score) / first);
     }
     Label(cr, 70, 32, title + " quorvelPoints", 20, kInk, Align::Left, true);
     // One legend line per file: its colour, name, renderer and mode.
@@ -322,9 +346,11 @@ void DrawComparison(cairo_t* cr, const std::vector<ComparedFile>& files) {
     }
     const double top = 56 + 17 * static_cast<double>(std::min<size_t>(files.size(), 6)) + 40;
     const double middle = kWidth / 2.0;
-    DrawBarPanel(cr, {70, top, middle - 30, kHeight - 40.0}, files, "frames per second (higher is faster)", Fps);
+    DrawBarPanel(cr, {70, top, middle - 30, kHeight - 40.0}, files,
+                 "frames per second (higher is faster; whiskers: 95 % interval)", Fps,
+                 true);
     DrawBarPanel(cr, {middle + 50, top, kWidth - 24.0, kHeight - 40.0}, files,
-                 "99th-percentile frame time, ms (lower is smoother)", P99);
+                 "99th-percentile frame time, ms (lower is smoother)", P99, false);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "instruments/compare.h"
 
+#include "instruments/statistics.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace instruments {
-
 
 namespace {
 
@@ -88,11 +88,93 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
     for (size_t f = 0; f < files.size(); ++f) {
         const int32_t score = Median(files[f]).score;
         table += Column(std::to_string(score), kFps);
-        if (f > 0) table += Column(firstScore != 0 ? Format("%.3f", static_cast<double>(score) / firstScore) : "-", kRatio);
+        // A capture's score counts the frames of its grid: no ratio says anything of speed.
+        const bool comparable = !IsCapture(files.front().results.run) && !IsCapture(files[f].results.run);
+        if (f > 0)
+            table += Column(firstScore != 0 && comparable ? Format("%.3f", static_cast<double>(score) / firstScore) : "-",
+                            kRatio);
         table += std::string(kP99, ' ');
     }
     while (!table.empty() && table.back() == ' ') table.pop_back();
     return table + "\n";
+}
+
+namespace {
+
+std::vector<double> SceneFps(const Results& results, size_t scene) {
+    std::vector<double> fps;
+    for (const RunResults& r : results.runs)
+        if (scene < r.scenes.size()) fps.push_back(r.scenes[scene].fps);
+    return fps;
+}
+
+std::vector<double> Scores(const Results& results) {
+    std::vector<double> scores;
+    for (const RunResults& r : results.runs) scores.push_back(r.score);
+    return scores;
+}
+
+std::vector<double> AllFrames(const Results& results) {
+    std::vector<double> fps;
+    for (const RunResults& r : results.runs)
+        if (!r.frameMs.empty()) fps.push_back(AllFramesFps(r));
+    return fps;
+}
+
+// One row: the runs of each side, the ratio of the means, its interval, the
+// rank test's p and the verdict.
+constexpr int kRunsName = 16;
+
+std::string RunsRow(const std::string& name, const std::vector<double>& a, const std::vector<double>& b,
+                    const std::string& nameB) {
+    std::string row = name + std::string(static_cast<size_t>(kRunsName) - std::min<size_t>(name.size(), kRunsName - 1), ' ');
+    row += Column(std::to_string(a.size()) + "/" + std::to_string(b.size()), 7);
+    const Comparison c = CompareRuns(a, b);
+    if (a.empty() || b.empty() || c.ratio <= 0 || !c.ci95) return row + Column("-", 8) + "   no figures to compare\n";
+    row += Column(Format("%.3f", c.ratio), 8);
+    row += Column(Format("%.3f", c.ci95->low) + " - " + Format("%.3f", c.ci95->high), 16);
+    row += Column(c.test ? Format("%.3f", c.test->p) : "-", 8);
+    return row + "   " + VerdictText(c, "[1]", nameB) + "\n";
+}
+
+}  // namespace
+
+std::string FormatRunComparison(const std::vector<ComparedFile>& files) {
+    std::string text =
+        "Over the runs, against [1]: the ratio of the means (above 1 is faster), its 95 % interval (bootstrap),\n"
+        "the p of a rank test (Mann-Whitney U) and the verdict at p < 0.05; differences under " +
+        Format("%.0f", 100 * kNoiseBand) + " % are noise\n";
+    const Results& first = files.front().results;
+    for (size_t f = 1; f < files.size(); ++f) {
+        const Results& other = files[f].results;
+        std::string number = "[";
+        number += std::to_string(f + 1) + "]";
+        const std::string label = number + " against [1]";
+        text += "\n";
+        text += label;
+        text += std::string(kRunsName - label.size(), ' ');
+        text += Column("runs", 7) + Column("ratio", 8) + Column("95 % interval", 16) + Column("p", 8);
+        text += "   verdict\n";
+        for (size_t s = 0; s < SceneRows(files); ++s)
+            text += RunsRow(SceneName(files, s), SceneFps(first, s), SceneFps(other, s), number);
+        const bool captureA = IsCapture(first.run), captureB = IsCapture(other.run);
+        const std::string gridScore = "a capture's score counts the frames of its fixed grid, not speed";
+        if (!captureA && !captureB) {
+            text += RunsRow("score", Scores(first), Scores(other), number);
+        } else if (captureA && captureB) {
+            text += RunsRow("all frames", AllFrames(first), AllFrames(other), number);
+            text += "score: " + gridScore + ": the captures are compared by their frame times (all frames, frames "
+                    "per second)\n";
+        } else {
+            // One line refusing the score, naming which side is which.
+            text += "score: not compared: ";
+            text += number;
+            text += " " + files[f].name + (captureB ? " is a capture" : " is a real-time run");
+            text += " and [1] " + files.front().name + (captureB ? " a real-time run" : " a capture");
+            text += "; " + gridScore + "\n";
+        }
+    }
+    return text;
 }
 
 std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& files) {
@@ -144,7 +226,7 @@ bool ReadFiles(const std::vector<std::string>& paths, const char* subsystem, std
 int RunComparison(const std::vector<std::string>& paths, const std::string& chartPath) {
     std::vector<ComparedFile> files;
     if (!ReadFiles(paths, "compare", files)) return 1;
-    std::string text = FormatComparison(files);
+    std::string text = FormatComparison(files) + "\n" + FormatRunComparison(files);
     const std::vector<std::string> warnings = ComparisonWarnings(files);
     if (!warnings.empty()) text += "\n";
     for (const std::string& w : warnings) text += w + "\n";

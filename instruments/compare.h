@@ -11,7 +11,15 @@ namespace instruments {
 
 // The table: per scene the frames per second of each file, its ratio to the
 // first file's and the 99th-percentile frame time; the scores and their ratio.
+// A capture's score counts the frames of its fixed grid, so a score ratio
+// with a capture on either side shows "-".
 std::string FormatComparison(const std::vector<ComparedFile>& files);
+// Over the runs, each file against the first: per scene (frames per second)
+// and for the score, the ratio of the means, its 95 % bootstrap interval,
+// the p of a rank test and the verdict, or how many more runs a verdict
+// needs. Captures compare their speed over all frames instead of the score;
+// a capture against a real-time run gets one line refusing the score.
+std::string FormatRunComparison(const std::vector<ComparedFile>& files);
 // One line per difference that makes a file unfair to compare with the
 // first: the pack, the mode, the renderer, paced swaps, the clock.
 std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& files);

@@ -5,11 +5,14 @@
 #include "instruments/contact_sheet.h"
 #include "instruments/machine.h"
 #include "instruments/validate.h"
+#include "platform/console.h"
 #include "shell/run_state.h"
 #include "shell/setup_dialog.h"
+#include "shell/timeline.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace instruments {
@@ -39,6 +42,42 @@ RunDescription DescribeRun(const InstrumentSettings& settings) {
     return run;
 }
 
+// The figure --runs=auto watches: the score of a real-time run; the frames
+// per second over all frames of a capture, whose score counts grid frames.
+double WatchedFigure(const shell::RunRecord& record, bool capture) {
+    if (!capture) return shell::BenchmarkScore(record.counters);
+    double totalMs = 0;
+    for (float ms : record.frames.frameMs) totalMs += ms;
+    return totalMs > 0 ? 1000.0 * static_cast<double>(record.frames.frameMs.size()) / totalMs : 0;
+}
+
+std::string RunLine(size_t index, const shell::RunRecord& record, bool capture) {
+    char text[160];
+    if (capture)
+        std::snprintf(text, sizeof text, "quorvel: run %zu: %.2f frames per second over %zu frames", index,
+                      WatchedFigure(record, true), record.frames.frameMs.size());
+    else
+        std::snprintf(text, sizeof text, "quorvel: run %zu: %d quorvelPoints", index, shell::BenchmarkScore(record.counters));
+    return text;
+}
+
+std::string Minutes(double seconds) {
+    const auto whole = static_cast<long>(std::max(0.0, seconds) + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+// The line a terminal shows in place: spaces to its width rub out a longer one before it.
+constexpr size_t kProgressWidth = 78;
+
+void WriteInPlace(const std::string& text) {
+    std::string line = "\r" + text;
+    if (text.size() < kProgressWidth) line += std::string(kProgressWidth - text.size(), ' ');
+    std::fputs((line + "\r").c_str(), stderr);
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 bool Instruments::Prepare() {
@@ -59,7 +98,13 @@ bool Instruments::Prepare() {
     return BeginCapture(capture_, captureOutput_);
 }
 
-void Instruments::Start() { run_ = DescribeRun(settings_); }
+void Instruments::Start() {
+    run_ = DescribeRun(settings_);
+    loadBefore_.push_back(ReadMachineLoad());
+    runsStart_ = std::chrono::steady_clock::now();
+    // A capture shows its own progress line; a real-time run shows this one.
+    progressOnTerminal_ = settings_.runsRule.maxRuns > 1 && !settings_.capture && platform::StandardErrorIsTerminal();
+}
 
 bool Instruments::Capturing() const { return capture_.active; }
 
@@ -69,7 +114,46 @@ std::optional<shell::ScheduledFrame> Instruments::ScheduleFrame() {
     return shell::ScheduledFrame{shell::GridFrameTime(capture_.grid), aside};
 }
 
-bool Instruments::TakeFrame(float t) { return !capture_.active || CaptureFrame(capture_, t); }
+bool Instruments::TakeFrame(float t) {
+    if (progressOnTerminal_) ShowProgress(t);
+    return !capture_.active || CaptureFrame(capture_, t);
+}
+
+// "run k of N, elapsed, about this long left", at most four times a second.
+void Instruments::ShowProgress(float t) {
+    const auto now = std::chrono::steady_clock::now();
+    if (progressLine_ && now - progressShown_ < std::chrono::milliseconds(250)) return;
+    progressShown_ = now;
+    progressLine_ = true;
+    const RunsRule& rule = settings_.runsRule;
+    const double elapsed = std::chrono::duration<double>(now - runsStart_).count();
+    const double done = static_cast<double>(loadAfter_.size()) + std::clamp(t / shell::kTimelineEnd, 0.0f, 1.0f);
+    std::string text = "quorvel: run " + std::to_string(loadAfter_.size() + 1) + " of " +
+                       (rule.untilSteady ? "at most " : "") + std::to_string(rule.maxRuns) + ", " + Minutes(elapsed) +
+                       " elapsed";
+    if (done > 0.02) text += ", about " + Minutes(elapsed / done * (rule.maxRuns - done)) + " left";
+    WriteInPlace(text);
+}
+
+bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
+    loadAfter_.push_back(ReadMachineLoad());
+    if (progressLine_) WriteInPlace("");
+    progressLine_ = false;
+    const bool capture = settings_.capture;
+    std::fprintf(stderr, "%s\n", RunLine(runs.size(), runs.back(), capture).c_str());
+    std::vector<double> figures;
+    for (const shell::RunRecord& record : runs) figures.push_back(WatchedFigure(record, capture));
+    const std::optional<std::string> reason = StopReason(settings_.runsRule, figures);
+    if (!reason) {
+        loadBefore_.push_back(ReadMachineLoad());
+        return true;
+    }
+    stopReason_ = *reason;
+    if (settings_.runsRule.untilSteady)
+        std::fprintf(stderr, "quorvel: runs stopped: %s (the %s)\n", reason->c_str(),
+                     capture ? "frames per second of the capture" : "score");
+    return false;
+}
 
 bool Instruments::FrameDone() {
     const bool everyMomentWritten = capture_.active && FinishCaptureFrame(capture_);
@@ -83,7 +167,14 @@ void Instruments::Restart() {
 }
 
 bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
-    const Results results = CollectResults(run_, runs);
+    if (loadAfter_.size() < runs.size()) loadAfter_.push_back(ReadMachineLoad());
+    Results results = CollectResults(run_, runs);
+    for (size_t r = 0; r < results.runs.size() && r < loadBefore_.size() && r < loadAfter_.size(); ++r) {
+        results.runs[r].before = loadBefore_[r];
+        results.runs[r].after = loadAfter_[r];
+    }
+    results.rule = settings_.runsRule;
+    results.stopReason = stopReason_.empty() ? StopReason(RunsRule{}, {0.0}).value_or("") : stopReason_;
     if (runs.size() > 1) std::fprintf(stderr, "%s\n", FormatRunsLine(results.summary).c_str());
     bool written = true;
     if (!settings_.resultsPath.empty()) written = WriteResultsFile(settings_.resultsPath, results);

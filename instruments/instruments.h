@@ -8,6 +8,7 @@
 #include "instruments/results.h"
 #include "shell/run_sink.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct InstrumentSettings {
     // The run plays to the end of the timeline even when the last --at
     // moment comes before it: results, a chart or a next run need it.
     bool wholeTimeline = false;
+    RunsRule runsRule;        // how many runs --runs plays
 };
 
 class Instruments final : public shell::RunSink {
@@ -42,16 +44,28 @@ public:
     std::optional<shell::ScheduledFrame> ScheduleFrame() override;
     bool TakeFrame(float t) override;
     bool FrameDone() override;
+    bool AnotherRun(const std::vector<shell::RunRecord>& runs) override;
     void Restart() override;
     bool EndOfTimeline(const std::vector<shell::RunRecord>& runs) override;
     int Finish(int exitCode) override;
 
 private:
+    void ShowProgress(float t);
+
     InstrumentSettings settings_;
     CaptureSettings captureOutput_;  // as begun, to begin again for the next cycle
     Capture capture_;                // the capture under way, if any
     RunDescription run_;             // what the results file, a chart and validation say of the run
     RgbImage loadingScreen_;         // the loading-screen step drawn for validation
+    // --runs: the machine's load around each run, and why they ended.
+    std::vector<MachineLoad> loadBefore_;
+    std::vector<MachineLoad> loadAfter_;
+    std::string stopReason_;
+    // The progress shown in place while standard error is a terminal.
+    std::chrono::steady_clock::time_point runsStart_;
+    std::chrono::steady_clock::time_point progressShown_;
+    bool progressOnTerminal_ = false;
+    bool progressLine_ = false;  // a progress line stands on the terminal
 };
 
 }  // namespace instruments

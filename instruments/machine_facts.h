@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace instruments {
@@ -19,5 +20,15 @@ struct MachineFacts {
 };
 
 MachineFacts ReadMachineFacts();
+
+// What else ran on the machine around a run: the one-minute load average and
+// the time the hypervisor gave the machine's processors to others (steal
+// time, summed over the processors since boot). What the platform cannot
+// tell stays empty.
+struct MachineLoad {
+    std::optional<double> loadAverage;
+    std::optional<double> stealSeconds;
+};
+MachineLoad ReadMachineLoad();
 
 }  // namespace instruments

@@ -63,4 +63,24 @@ MachineFacts ReadMachineFacts() {
     return facts;
 }
 
+MachineLoad ReadMachineLoad() {
+    MachineLoad load;
+    double average = 0;
+    if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(file, "%lf", &average) == 1) load.loadAverage = average;
+        std::fclose(file);
+    }
+    // The first line, "cpu  user nice system idle iowait irq softirq steal ...",
+    // in clock ticks summed over the processors.
+    unsigned long long ticks[8] = {};
+    if (std::FILE* file = std::fopen("/proc/stat", "r")) {
+        if (std::fscanf(file, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &ticks[0], &ticks[1], &ticks[2], &ticks[3],
+                        &ticks[4], &ticks[5], &ticks[6], &ticks[7]) == 8 &&
+            sysconf(_SC_CLK_TCK) > 0)
+            load.stealSeconds = static_cast<double>(ticks[7]) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        std::fclose(file);
+    }
+    return load;
+}
+
 }  // namespace instruments

@@ -77,4 +77,7 @@ MachineFacts ReadMachineFacts() {
     return facts;
 }
 
+// Windows keeps no load average, and no steal time a guest can read.
+MachineLoad ReadMachineLoad() { return {}; }
+
 }  // namespace instruments

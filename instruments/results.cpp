@@ -32,7 +32,13 @@ std::string Number(double value, const char* format = "%.6g") {
 std::string SceneCsv(const SceneResult& s) {
     return s.name + "," + std::to_string(s.frames) + "," + Number(s.seconds) + "," + Number(s.fps) + "," +
            Number(s.minMs) + "," + Number(s.meanMs) + "," + Number(s.maxMs) + "," + Number(s.p99Ms) + "," +
-           Number(s.points);
+           Number(s.points) + "," + Number(s.onePercentLowFps);
+}
+
+std::string SpreadCsv(const std::string& what, const Spread& s) {
+    return CsvField(what) + "," + std::to_string(s.n) + "," + Number(s.mean) + "," + Number(s.median) + "," +
+           Number(s.sd) + "," + Number(s.rsdPercent, "%.3g") + "," + Number(s.ci95.low) + "," + Number(s.ci95.high) +
+           "\n";
 }
 
 std::string MedianText(double median) {
@@ -65,11 +71,64 @@ std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const effec
             // Nearest-rank 99th percentile.
             const size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(sorted.size())));
             r.p99Ms = sorted[std::max<size_t>(rank, 1) - 1];
+            // The slowest 1 % of the frames, at least one.
+            const size_t slowest = std::max<size_t>(sorted.size() / 100, 1);
+            const double slowestMs = std::accumulate(sorted.end() - static_cast<std::ptrdiff_t>(slowest), sorted.end(), 0.0);
+            r.onePercentLowFps = slowestMs > 0 ? 1000.0 * static_cast<double>(slowest) / slowestMs : 0;
         }
         results.push_back(r);
     }
     return results;
 }
+
+double AllFramesFps(const RunResults& run) {
+    const double totalMs = std::accumulate(run.frameMs.begin(), run.frameMs.end(), 0.0);
+    return totalMs > 0 ? 1000.0 * static_cast<double>(run.frameMs.size()) / totalMs : 0;
+}
+
+RunStatistics DescribeRuns(const std::vector<RunResults>& runs) {
+    RunStatistics statistics;
+    std::vector<double> scores, allFrames;
+    for (const RunResults& r : runs) {
+        scores.push_back(r.score);
+        if (!r.frameMs.empty()) allFrames.push_back(AllFramesFps(r));
+    }
+    statistics.score = Describe(scores);
+    statistics.allFramesFps = Describe(allFrames);
+    const size_t scenes = runs.empty() ? 0 : runs.front().scenes.size();
+    for (size_t i = 0; i < scenes; ++i) {
+        std::vector<double> fps, low;
+        for (const RunResults& r : runs) {
+            fps.push_back(r.scenes[i].fps);
+            low.push_back(r.scenes[i].onePercentLowFps);
+        }
+        statistics.scenes.push_back({runs.front().scenes[i].name, Describe(fps), Describe(low)});
+    }
+    return statistics;
+}
+
+std::string RunsRuleText(const RunsRule& rule) {
+    if (!rule.untilSteady) return std::to_string(rule.maxRuns) + (rule.maxRuns == 1 ? " run" : " runs");
+    return "until the RSD is below " + Number(rule.rsdPercent, "%g") + " %, " + std::to_string(kMinSteadyRuns) + " to " +
+           std::to_string(rule.maxRuns) + " runs";
+}
+
+std::optional<std::string> StopReason(const RunsRule& rule, const std::vector<double>& figures) {
+    const int runs = static_cast<int>(figures.size());
+    if (!rule.untilSteady) {
+        if (runs < rule.maxRuns) return std::nullopt;
+        return std::to_string(runs) + (runs == 1 ? " run" : " runs") + ", as asked";
+    }
+    if (runs < kMinSteadyRuns && runs < rule.maxRuns) return std::nullopt;
+    const double rsd = Describe(figures).rsdPercent;
+    if (rsd < rule.rsdPercent)
+        return "steady: RSD " + Number(rsd, "%.2f") + " % below " + Number(rule.rsdPercent, "%g") + " % after " +
+               std::to_string(runs) + " runs";
+    if (runs < rule.maxRuns) return std::nullopt;
+    return "not steady: RSD " + Number(rsd, "%.2f") + " % after " + std::to_string(runs) + " runs, the most allowed";
+}
+
+bool IsCapture(const RunDescription& run) { return run.clockSource.rfind("fixed step", 0) == 0; }
 
 RunSummary SummariseRuns(const std::vector<int32_t>& scores) {
     RunSummary summary;
@@ -147,7 +206,7 @@ std::string FormatResultsCsv(const Results& results) {
     c += "sha256 Quorvel.mp3," + run.musicSha256 + "\n";
     c += "path Quorvel.yip," + CsvField(run.packPath) + "\n";
     c += "path Quorvel.mp3," + CsvField(run.musicPath) + "\n";
-    c += "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points\n";
+    c += "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points,fps1PercentLow\n";
     for (const SceneResult& s : median.scenes) c += SceneCsv(s) + "\n";
     c += "score," + std::to_string(median.score) + "\n";
     if (results.runs.size() < 2) return c;
@@ -157,12 +216,23 @@ std::string FormatResultsCsv(const Results& results) {
     c += "min," + std::to_string(s.min) + "\n";
     c += "max," + std::to_string(s.max) + "\n";
     c += "spreadPercent," + Number(s.spreadPercent, "%.2f") + "\n";
+    c += "runsRule," + CsvField(RunsRuleText(results.rule)) + "\n";
+    c += "stopReason," + CsvField(results.stopReason) + "\n";
     c += "run,score\n";
     for (size_t r = 0; r < results.runs.size(); ++r)
         c += std::to_string(r + 1) + "," + std::to_string(results.runs[r].score) + "\n";
-    c += "run,scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points\n";
+    c += "run,scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points,fps1PercentLow\n";
     for (size_t r = 0; r < results.runs.size(); ++r)
         for (const SceneResult& scene : results.runs[r].scenes) c += std::to_string(r + 1) + "," + SceneCsv(scene) + "\n";
+    // The figures over the runs, the interval by bootstrap.
+    const RunStatistics statistics = DescribeRuns(results.runs);
+    c += "statistic,runs,mean,median,sd,rsdPercent,ci95Low,ci95High\n";
+    c += SpreadCsv("score", statistics.score);
+    if (statistics.allFramesFps.n > 0) c += SpreadCsv("allFramesFps", statistics.allFramesFps);
+    for (const SceneStatistics& scene : statistics.scenes) {
+        c += SpreadCsv("fps " + scene.name, scene.fps);
+        c += SpreadCsv("fps1PercentLow " + scene.name, scene.onePercentLowFps);
+    }
     return c;
 }
 

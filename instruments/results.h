@@ -5,9 +5,12 @@
 
 #include "core/shared.h"
 #include "effects/scene_table.h"
+#include "instruments/machine_facts.h"
+#include "instruments/statistics.h"
 #include "shell/benchmark.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,7 @@ struct SceneResult {
     double fps = 0;
     double minMs = 0, meanMs = 0, maxMs = 0, p99Ms = 0;
     double points = 0;
+    double onePercentLowFps = 0;  // frames per second over the slowest 1 % of its frames; 0 when unknown
 };
 std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const effects::FrameCounters& counters);
 
@@ -73,7 +77,43 @@ struct RunResults {
     std::vector<SceneResult> scenes;
     std::vector<float> demoTimes;  // per frame; empty in files without frame times
     std::vector<float> frameMs;
+    MachineLoad before;  // the machine's load as the run started and ended
+    MachineLoad after;
 };
+
+// Frames per second over all of a run's frames (0 without frame times): the
+// speed of a capture, whose score counts the frames of its fixed grid.
+double AllFramesFps(const RunResults& run);
+
+// The figures of the runs: the score, the speed over all frames, and per
+// scene its frames per second and its 1 % low.
+struct SceneStatistics {
+    std::string name;
+    Spread fps;
+    Spread onePercentLowFps;
+};
+struct RunStatistics {
+    Spread score;
+    Spread allFramesFps;
+    std::vector<SceneStatistics> scenes;
+};
+RunStatistics DescribeRuns(const std::vector<RunResults>& runs);
+
+// How many runs a process plays: a fixed number, or until the watched
+// figure (the score; a capture's speed over all frames) is steady, its
+// relative standard deviation below rsdPercent after at least kMinSteadyRuns.
+struct RunsRule {
+    int maxRuns = 1;
+    bool untilSteady = false;
+    double rsdPercent = 2.5;
+};
+constexpr int kMinSteadyRuns = 3;
+constexpr int kDefaultAutoRuns = 10;
+// "5 runs" or "until the RSD is below 2.5 %, 3 to 10 runs".
+std::string RunsRuleText(const RunsRule& rule);
+// Whether to stop after the runs so far (given the watched figure of each),
+// and why, in words; nothing while another run is to be played.
+std::optional<std::string> StopReason(const RunsRule& rule, const std::vector<double>& figures);
 
 // A whole results file: the run's description, every run and the summary.
 // `medianRun` is the run whose score is the median (the lower middle one
@@ -83,7 +123,12 @@ struct Results {
     std::vector<RunResults> runs;
     RunSummary summary;
     size_t medianRun = 0;
+    RunsRule rule;           // as the run was asked to play
+    std::string stopReason;  // why it played as many runs as it did; empty in earlier files
 };
+
+// True when the runs were a capture's, on its fixed step rather than a clock.
+bool IsCapture(const RunDescription& run);
 
 // The runs as the frame loop left them, summarised.
 Results CollectResults(const RunDescription& run, const std::vector<shell::RunRecord>& records);

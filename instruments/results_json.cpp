@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <type_traits>
 #include <stdexcept>
 
 namespace instruments {
@@ -65,6 +67,25 @@ constexpr const char* kMeanMs = "frameMsMean";
 constexpr const char* kMaxMs = "frameMsMax";
 constexpr const char* kP99Ms = "frameMsP99";
 constexpr const char* kPoints = "points";
+constexpr const char* kOnePercentLow = "fps1PercentLow";
+// The machine's load around each run.
+constexpr const char* kLoad = "load";
+constexpr const char* kBefore = "before";
+constexpr const char* kAfter = "after";
+constexpr const char* kLoadAverage = "loadAverage";
+constexpr const char* kStealSeconds = "stealSeconds";
+// How many runs were played, and why.
+constexpr const char* kRunsRule = "runsRule";
+constexpr const char* kMaxRuns = "maxRuns";
+constexpr const char* kUntilSteady = "untilSteady";
+constexpr const char* kRsdPercent = "rsdPercent";
+constexpr const char* kStopReason = "stopReason";
+// The figures over the runs.
+constexpr const char* kStatistics = "statistics";
+constexpr const char* kAllFramesFps = "allFramesFps";
+constexpr const char* kMean = "mean";
+constexpr const char* kSd = "sd";
+constexpr const char* kCi95 = "ci95";
 }  // namespace key
 
 // A figure as the file keeps it: to the digits of the format (six
@@ -87,7 +108,35 @@ std::vector<double> KeptList(const std::vector<float>& values, const char* forma
 ordered_json SceneToJson(const SceneResult& s) {
     return {{key::kName, s.name},          {key::kFrames, s.frames},       {key::kSeconds, Kept(s.seconds)},
             {key::kFps, Kept(s.fps)},      {key::kMinMs, Kept(s.minMs)},   {key::kMeanMs, Kept(s.meanMs)},
-            {key::kMaxMs, Kept(s.maxMs)},  {key::kP99Ms, Kept(s.p99Ms)},   {key::kPoints, Kept(s.points)}};
+            {key::kMaxMs, Kept(s.maxMs)},  {key::kP99Ms, Kept(s.p99Ms)},   {key::kPoints, Kept(s.points)},
+            {key::kOnePercentLow, Kept(s.onePercentLowFps)}};
+}
+
+ordered_json LoadToJson(const MachineLoad& load) {
+    ordered_json j = ordered_json::object();
+    if (load.loadAverage) j[key::kLoadAverage] = Kept(*load.loadAverage);
+    if (load.stealSeconds) j[key::kStealSeconds] = Kept(*load.stealSeconds, "%.2f");
+    return j;
+}
+
+ordered_json SpreadToJson(const Spread& s) {
+    return {{key::kRuns, s.n},
+            {key::kMean, Kept(s.mean)},
+            {key::kMedian, Kept(s.median)},
+            {key::kSd, Kept(s.sd)},
+            {key::kRsdPercent, Kept(s.rsdPercent, "%.3g")},
+            {key::kCi95, {Kept(s.ci95.low), Kept(s.ci95.high)}}};
+}
+
+ordered_json StatisticsToJson(const RunStatistics& statistics) {
+    ordered_json scenes = ordered_json::array();
+    for (const SceneStatistics& s : statistics.scenes)
+        scenes.push_back({{key::kName, s.name}, {key::kFps, SpreadToJson(s.fps)},
+                          {key::kOnePercentLow, SpreadToJson(s.onePercentLowFps)}});
+    ordered_json j = {{key::kScore, SpreadToJson(statistics.score)}};
+    if (statistics.allFramesFps.n > 0) j[key::kAllFramesFps] = SpreadToJson(statistics.allFramesFps);
+    j[key::kScenes] = scenes;
+    return j;
 }
 
 ordered_json ScenesToJson(const std::vector<SceneResult>& scenes) {
@@ -96,6 +145,83 @@ ordered_json ScenesToJson(const std::vector<SceneResult>& scenes) {
     return list;
 }
 
+// Where a field stands in the file, for messages: "runs"[2]."scenes".
+std::string Path(const std::string& where, const char* name) {
+    return (where.empty() ? "" : where + ".") + "\"" + name + "\"";
+}
+std::string Path(const std::string& where, size_t index) { return where + "[" + std::to_string(index) + "]"; }
+
+// A JSON value's kind in the file's own words.
+std::string KindOf(const json& value) {
+    switch (value.type()) {
+    case json::value_t::object: return "an object";
+    case json::value_t::array: return "a list";
+    case json::value_t::string: return "text";
+    case json::value_t::boolean: return "true or false";
+    case json::value_t::null: return "null";
+    default: return "a number";
+    }
+}
+
+[[noreturn]] void NotAResultsFile(const std::string& path, const std::string& problem) {
+    throw std::runtime_error(path + " " + problem);
+}
+
+// A field the file must have.
+const json& Need(const json& object, const std::string& where, const char* name) {
+    if (!object.is_object())
+        NotAResultsFile(where.empty() ? "the top level" : where, "is " + KindOf(object) + ", not an object");
+    const auto it = object.find(name);
+    if (it == object.end()) NotAResultsFile(Path(where, name), "is missing");
+    return *it;
+}
+
+const json& NeedArray(const json& object, const std::string& where, const char* name) {
+    const json& value = Need(object, where, name);
+    if (!value.is_array()) NotAResultsFile(Path(where, name), "is " + KindOf(value) + ", not a list");
+    return value;
+}
+
+template <typename T>
+T NeedNumber(const json& value, const std::string& path) {
+    if constexpr (std::is_integral_v<T>) {
+        if (!value.is_number_integer()) NotAResultsFile(path, "is " + KindOf(value) + ", not a whole number");
+        const auto whole = value.get<int64_t>();
+        if (whole < std::numeric_limits<T>::min() || whole > std::numeric_limits<T>::max())
+            NotAResultsFile(path, "is out of range");
+        return static_cast<T>(whole);
+    } else {
+        if (!value.is_number()) NotAResultsFile(path, "is " + KindOf(value) + ", not a number");
+        return value.get<T>();
+    }
+}
+
+template <typename T>
+T NeedNumber(const json& object, const std::string& where, const char* name) {
+    return NeedNumber<T>(Need(object, where, name), Path(where, name));
+}
+
+bool NeedBool(const json& object, const std::string& where, const char* name) {
+    const json& value = Need(object, where, name);
+    if (!value.is_boolean()) NotAResultsFile(Path(where, name), "is " + KindOf(value) + ", not true or false");
+    return value.get<bool>();
+}
+
+std::string NeedText(const json& object, const std::string& where, const char* name) {
+    const json& value = Need(object, where, name);
+    if (!value.is_string()) NotAResultsFile(Path(where, name), "is " + KindOf(value) + ", not text");
+    return value.get<std::string>();
+}
+
+std::vector<float> NeedFloats(const json& object, const std::string& where, const char* name) {
+    const json& list = NeedArray(object, where, name);
+    std::vector<float> values;
+    values.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) values.push_back(NeedNumber<float>(list[i], Path(Path(where, name), i)));
+    return values;
+}
+
+// Fields of their own kind where present; what an earlier file lacks stays empty.
 std::string Text(const json& object, const char* name) {
     const auto it = object.find(name);
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -107,25 +233,43 @@ T NumberOr(const json& object, const char* name, T fallback) {
     return it != object.end() && it->is_number() ? it->get<T>() : fallback;
 }
 
-SceneResult SceneFromJson(const json& s) {
+std::optional<double> OptionalNumber(const json& object, const char* name) {
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+}
+
+SceneResult SceneFromJson(const json& s, const std::string& where) {
     SceneResult r;
-    r.name = s.at(key::kName).get<std::string>();
-    r.frames = s.at(key::kFrames).get<int32_t>();
+    r.name = NeedText(s, where, key::kName);
+    r.frames = NeedNumber<int32_t>(s, where, key::kFrames);
     r.seconds = NumberOr(s, key::kSeconds, 0.0);
-    r.fps = s.at(key::kFps).get<double>();
+    r.fps = NeedNumber<double>(s, where, key::kFps);
     r.minMs = NumberOr(s, key::kMinMs, 0.0);
     r.meanMs = NumberOr(s, key::kMeanMs, 0.0);
     r.maxMs = NumberOr(s, key::kMaxMs, 0.0);
     r.p99Ms = NumberOr(s, key::kP99Ms, 0.0);
     r.points = NumberOr(s, key::kPoints, 0.0);
+    r.onePercentLowFps = NumberOr(s, key::kOnePercentLow, 0.0);
     return r;
 }
 
-std::vector<SceneResult> ScenesFromJson(const json& scenes) {
+std::vector<SceneResult> ScenesFromJson(const json& object, const std::string& where) {
+    const json& scenes = NeedArray(object, where, key::kScenes);
     std::vector<SceneResult> result;
-    for (const json& s : scenes) result.push_back(SceneFromJson(s));
-    if (result.empty()) throw std::runtime_error("no scenes");
+    for (size_t i = 0; i < scenes.size(); ++i)
+        result.push_back(SceneFromJson(scenes[i], Path(Path(where, key::kScenes), i)));
+    if (result.empty()) NotAResultsFile(Path(where, key::kScenes), "is empty");
     return result;
+}
+
+MachineLoad LoadFromJson(const json& run, const char* when) {
+    MachineLoad load;
+    const auto it = run.find(key::kLoad);
+    if (it == run.end() || !it->is_object() || !it->contains(when) || !it->at(when).is_object()) return load;
+    load.loadAverage = OptionalNumber(it->at(when), key::kLoadAverage);
+    load.stealSeconds = OptionalNumber(it->at(when), key::kStealSeconds);
+    return load;
 }
 
 }  // namespace
@@ -138,6 +282,7 @@ std::string FormatResultsJson(const Results& results) {
     for (const RunResults& r : results.runs)
         runs.push_back({{key::kScore, r.score},
                         {key::kScenes, ScenesToJson(r.scenes)},
+                        {key::kLoad, {{key::kBefore, LoadToJson(r.before)}, {key::kAfter, LoadToJson(r.after)}}},
                         {key::kFrameTimes,
                          {{key::kDemoTime, KeptList(r.demoTimes, "%.2f")}, {key::kFrameMs, KeptList(r.frameMs, "%.4g")}}}});
     const RunSummary& s = results.summary;
@@ -164,6 +309,11 @@ std::string FormatResultsJson(const Results& results) {
         {key::kSummary,
          {{key::kRuns, s.runs}, {key::kMedian, Kept(s.median, "%.1f")}, {key::kMin, s.min}, {key::kMax, s.max},
           {key::kSpreadPercent, Kept(s.spreadPercent, "%.2f")}}},
+        {key::kRunsRule,
+         {{key::kMaxRuns, results.rule.maxRuns}, {key::kUntilSteady, results.rule.untilSteady},
+          {key::kRsdPercent, Kept(results.rule.rsdPercent)}}},
+        {key::kStopReason, results.stopReason},
+        {key::kStatistics, StatisticsToJson(DescribeRuns(results.runs))},
     };
     // Bytes that are not UTF-8 (a command line may hold any) become U+FFFD.
     return file.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
@@ -172,18 +322,20 @@ std::string FormatResultsJson(const Results& results) {
 void ParseResultsJson(const std::string& bytes, Results& results) {
     const json j = json::parse(bytes);
     RunDescription& run = results.run;
+    if (!j.is_object()) NotAResultsFile("the top level", "is " + KindOf(j) + ", not an object");
     run.commandLine = Text(j, key::kCommandLine);
     run.glVendor = Text(j, key::kGlVendor);
     run.glRenderer = Text(j, key::kGlRenderer);
     run.glVersion = Text(j, key::kGlVersion);
-    const json& mode = j.at(key::kMode);
-    run.width = mode.at(key::kWidth).get<int>();
-    run.height = mode.at(key::kHeight).get<int>();
-    run.colourBits = mode.at(key::kColourBits).get<int>();
-    run.fullScreen = mode.at(key::kFullScreen).get<bool>();
+    const json& mode = Need(j, "", key::kMode);
+    const std::string modePath = Path("", key::kMode);
+    run.width = NeedNumber<int>(mode, modePath, key::kWidth);
+    run.height = NeedNumber<int>(mode, modePath, key::kHeight);
+    run.colourBits = NeedNumber<int>(mode, modePath, key::kColourBits);
+    run.fullScreen = NeedBool(mode, modePath, key::kFullScreen);
     run.clockSource = Text(j, key::kClock);
     run.programVersion = Text(j, key::kProgramVersion);
-    if (j.contains(key::kMachine)) {
+    if (j.contains(key::kMachine) && j.at(key::kMachine).is_object()) {
         const json& m = j.at(key::kMachine);
         run.cpuModel = Text(m, key::kCpu);
         run.logicalCores = NumberOr(m, key::kLogicalCores, 0);
@@ -191,38 +343,54 @@ void ParseResultsJson(const std::string& bytes, Results& results) {
         run.kernel = Text(m, key::kKernel);
         run.distribution = Text(m, key::kDistribution);
     }
-    if (j.contains(key::kSdl)) {
+    if (j.contains(key::kSdl) && j.at(key::kSdl).is_object()) {
         run.videoDriver = Text(j.at(key::kSdl), key::kVideoDriver);
         run.audioDriver = Text(j.at(key::kSdl), key::kAudioDriver);
     }
-    run.pacedSwaps = j.contains(key::kPacedSwaps) && j.at(key::kPacedSwaps).get<bool>();
-    if (j.contains(key::kPack)) {
+    run.pacedSwaps = j.contains(key::kPacedSwaps) && NeedBool(j, "", key::kPacedSwaps);
+    if (j.contains(key::kPack) && j.at(key::kPack).is_object()) {
         run.packSha256 = Text(j.at(key::kPack), key::kPackArchive);
         run.musicSha256 = Text(j.at(key::kPack), key::kPackMusic);
     }
-    if (j.contains(key::kPackFiles)) {
+    if (j.contains(key::kPackFiles) && j.at(key::kPackFiles).is_object()) {
         run.packPath = Text(j.at(key::kPackFiles), key::kPackArchive);
         run.musicPath = Text(j.at(key::kPackFiles), key::kPackMusic);
     }
+    if (j.contains(key::kRunsRule) && j.at(key::kRunsRule).is_object()) {
+        const json& rule = j.at(key::kRunsRule);
+        results.rule.maxRuns = NumberOr(rule, key::kMaxRuns, 1);
+        results.rule.untilSteady = rule.value(key::kUntilSteady, false);
+        results.rule.rsdPercent = NumberOr(rule, key::kRsdPercent, results.rule.rsdPercent);
+    }
+    results.stopReason = Text(j, key::kStopReason);
 
     if (!j.contains(key::kRuns)) {  // one run, as files always held it
         RunResults only;
-        only.score = j.at(key::kScore).get<int32_t>();
-        only.scenes = ScenesFromJson(j.at(key::kScenes));
+        only.score = NeedNumber<int32_t>(j, "", key::kScore);
+        only.scenes = ScenesFromJson(j, "");
         results.runs.push_back(std::move(only));
+        return;
     }
-    for (const json& r : j.value(key::kRuns, json::array())) {
+    const json& runs = NeedArray(j, "", key::kRuns);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const json& r = runs[i];
+        const std::string where = Path(Path("", key::kRuns), i);
         RunResults one;
-        one.score = r.at(key::kScore).get<int32_t>();
-        one.scenes = ScenesFromJson(r.at(key::kScenes));
+        one.score = NeedNumber<int32_t>(r, where, key::kScore);
+        one.scenes = ScenesFromJson(r, where);
         if (r.contains(key::kFrameTimes)) {
-            one.demoTimes = r.at(key::kFrameTimes).at(key::kDemoTime).get<std::vector<float>>();
-            one.frameMs = r.at(key::kFrameTimes).at(key::kFrameMs).get<std::vector<float>>();
-            if (one.demoTimes.size() != one.frameMs.size()) throw std::runtime_error("frame times of unequal length");
+            const json& frames = Need(r, where, key::kFrameTimes);
+            const std::string framesPath = Path(where, key::kFrameTimes);
+            one.demoTimes = NeedFloats(frames, framesPath, key::kDemoTime);
+            one.frameMs = NeedFloats(frames, framesPath, key::kFrameMs);
+            if (one.demoTimes.size() != one.frameMs.size())
+                NotAResultsFile(framesPath, "holds lists of unequal length");
         }
+        one.before = LoadFromJson(r, key::kBefore);
+        one.after = LoadFromJson(r, key::kAfter);
         results.runs.push_back(std::move(one));
     }
-    if (results.runs.empty()) throw std::runtime_error("no runs");
+    if (results.runs.empty()) NotAResultsFile(Path("", key::kRuns), "is empty");
 }
 
 }  // namespace instruments

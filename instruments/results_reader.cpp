@@ -3,10 +3,13 @@
 // no frame times; what they lack stays empty.
 #include "instruments/results.h"
 
+#include "core/regular_file.h"
+
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <sstream>
@@ -55,6 +58,7 @@ SceneResult SceneFromCsv(const std::vector<std::string>& f, size_t first) {
     r.maxMs = ParseNumber<double>(f[first + 6]);
     r.p99Ms = ParseNumber<double>(f[first + 7]);
     r.points = ParseNumber<double>(f[first + 8]);
+    if (f.size() > first + 9) r.onePercentLowFps = ParseNumber<double>(f[first + 9]);
     return r;
 }
 
@@ -66,11 +70,13 @@ void ReadCsv(const std::string& bytes, Results& results) {
     std::map<std::string, std::string> values;
     RunResults median;
     std::vector<RunResults> runs;
-    enum class Table { None, Scenes, RunScores, RunScenes } table = Table::None;
+    enum class Table { None, Scenes, RunScores, RunScenes, Statistics } table = Table::None;
     for (std::string line; std::getline(in, line);) {
         const std::vector<std::string> f = CsvFields(line);
         if (f.size() < 2) continue;
         if (f[0] == "scene") table = Table::Scenes;
+        else if (f[0] == "statistic") table = Table::Statistics;  // worked out again from the runs
+        else if (table == Table::Statistics) continue;
         else if (f[0] == "run") table = f[1] == "score" ? Table::RunScores : Table::RunScenes;
         else if (f[0] == "score") median.score = ParseNumber<int32_t>(f[1]), table = Table::None;
         else if (table == Table::Scenes) median.scenes.push_back(SceneFromCsv(f, 0));
@@ -104,6 +110,7 @@ void ReadCsv(const std::string& bytes, Results& results) {
     run.musicSha256 = values["sha256 Quorvel.mp3"];
     run.packPath = values["path Quorvel.yip"];
     run.musicPath = values["path Quorvel.mp3"];
+    results.stopReason = values["stopReason"];
     if (median.scenes.empty()) throw std::runtime_error("no scene table");
     if (runs.empty()) runs.push_back(std::move(median));
     for (const RunResults& r : runs)
@@ -111,21 +118,70 @@ void ReadCsv(const std::string& bytes, Results& results) {
     results.runs = std::move(runs);
 }
 
+// The most a results file may hold: a run keeps some 15 bytes a frame, so an
+// hour-long timeline of 30 runs at a thousand frames per second stays far below.
+constexpr uint64_t kMaxResultsBytes = 256ull << 20;
+
+// What a name that is no regular file names, for the message.
+const char* KindOf(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return "a directory";
+    if (S_ISFIFO(info.st_mode)) return "a named pipe";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    return "not a regular file";
+}
+
+// The whole file, from a regular file of at most kMaxResultsBytes; false
+// with the reason (after "PATH: ") otherwise.
+bool ReadBounded(const std::string& path, std::string& bytes, std::string& problem) {
+    struct stat info {};
+    const int fd = core::OpenRegularFile(path.c_str(), info);
+    if (fd < 0) {
+        problem = errno != 0 ? std::strerror(errno) : std::string("is ") + KindOf(info) + ", not a results file";
+        return false;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(kMaxResultsBytes >> 20) +
+                                 " MiB, more than any results file holds";
+    if (static_cast<uint64_t>(info.st_size) > kMaxResultsBytes) {
+        close(fd);
+        problem = tooLarge;
+        return false;
+    }
+    // Read to the end, not to the size the file had when opened: it may grow.
+    bytes.clear();
+    char block[65536];
+    for (uint64_t offset = 0;;) {
+        const long long got = core::ReadFileAt(fd, block, sizeof block, offset);
+        if (got < 0) {
+            problem = std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        offset += static_cast<uint64_t>(got);
+        if (offset > kMaxResultsBytes) {
+            close(fd);
+            problem = tooLarge;
+            return false;
+        }
+        bytes.append(block, static_cast<size_t>(got));
+    }
+    close(fd);
+    return true;
+}
+
 }  // namespace
 
 bool ReadResultsFile(const std::string& path, Results& results, std::string& error) {
     results = Results{};
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": " + std::strerror(errno);
+    std::string bytes, problem;
+    if (!ReadBounded(path, bytes, problem)) {
+        error = path + ": " + problem;
         return false;
     }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
     const bool csv = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
     try {
-        if (csv) ReadCsv(bytes.str(), results);
-        else ParseResultsJson(bytes.str(), results);
+        if (csv) ReadCsv(bytes, results);
+        else ParseResultsJson(bytes, results);
     } catch (const std::exception& e) {
         // nlohmann's messages start with "[json.exception....] "; the rest says what and where.
         std::string what = e.what();

@@ -9,5 +9,7 @@ void UseBinaryStandardOutput();
 // A reader of standard output that goes away shows up as a write error
 // instead of ending the program.
 void IgnoreBrokenPipe();
+// True when standard error is a terminal (where a line can be rewritten in place).
+bool StandardErrorIsTerminal();
 
 }  // namespace platform

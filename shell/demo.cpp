@@ -46,7 +46,8 @@ struct DemoRun {
     RunSink& sink;                // the instruments the frames and runs go to
     std::vector<RunRecord> runs;  // the runs of --runs so far, the current one last
     RunState runStart;            // the state each cycle starts from
-    int cycles = 1;               // cycles to play; 0: for ever
+    int cycles = 1;               // --loop's cycles to play; 0: for ever
+    bool repeatedRuns = false;    // --runs: the instruments say after each run whether another follows
     int cycle = 1;
     int64_t step = 0;             // frames along the timeline; a frame drawn aside is not one
 };
@@ -137,10 +138,9 @@ int EndRun(DemoRun& run, int exitCode) {
     return run.sink.Finish(exitCode);
 }
 
-// The end of the timeline: the report, what the instruments make of the
+// The end of the timeline, after the report: what the instruments make of the
 // runs (the summary of --runs, the results file, the chart), teardown.
 int EndOfTimeline(DemoRun& run) {
-    PrintBenchmarkReport();
     if (run.options.loopCycles != 1)
         PrintResidentMemory(run.cycle);
     run.runs.back().counters = effects::SceneFrameCounters;
@@ -148,14 +148,12 @@ int EndOfTimeline(DemoRun& run) {
     return EndRun(run, written ? 0 : 1);
 }
 
-// --loop and --runs: the end of one cycle. Prints the report (and for
-// --loop the resident memory), then starts the timeline over from the state
+// --loop and --runs: the end of one cycle, after its report. Prints for
+// --loop the resident memory, then starts the timeline over from the state
 // start-up left (scenes, counters, random source, GL state): a capture from
 // its first frame, otherwise the music and the clock from the start.
 void StartNextCycle(DemoRun& run) {
-    PrintBenchmarkReport();
-    if (run.options.runs > 1) {
-        run.runs.back().counters = effects::SceneFrameCounters;
+    if (run.repeatedRuns) {
         run.runs.emplace_back();
     } else {
         PrintResidentMemory(run.cycle);
@@ -175,7 +173,13 @@ void StartNextCycle(DemoRun& run) {
     RestartDemoClock();
 }
 
-bool IsLastCycle(const DemoRun& run) { return run.cycles != 0 && run.cycle >= run.cycles; }
+// The end of the timeline: with --runs the instruments decide whether to
+// play another run, with --loop the count of cycles does.
+bool PlayAnotherCycle(DemoRun& run) {
+    if (!run.repeatedRuns) return run.cycles == 0 || run.cycle < run.cycles;
+    run.runs.back().counters = effects::SceneFrameCounters;
+    return run.sink.AnotherRun(run.runs);
+}
 
 // --mouse-path: frame k puts the mouse at point k of the path, cycling.
 void MoveScriptedMouse(const Options& options, int64_t frame) {
@@ -237,7 +241,9 @@ int FrameLoop(DemoRun& run) {
         if (frame.t > kTimelineEnd) {
             // Nothing past the end is drawn or counted.
             if (frame.beforeAside) RestoreRunState(*frame.beforeAside);
-            if (IsLastCycle(run)) return EndOfTimeline(run);
+            const bool another = PlayAnotherCycle(run);
+            PrintBenchmarkReport();
+            if (!another) return EndOfTimeline(run);
             StartNextCycle(run);
             ClearBuffers();
             continue;
@@ -327,8 +333,8 @@ int RunDemo(const Options& options, RunSink& sink) {
     audio::PlayMusic();
     ResetDemoClock();
     ConsoleLine("launching demo");
-    const int cycles = options.runs > 1 ? options.runs : options.loopCycles;
-    DemoRun run{options, sink, {}, {}, cycles, 1, 0};
+    const bool repeatedRuns = options.runs > 1 || options.runsUntilSteady;
+    DemoRun run{options, sink, {}, {}, repeatedRuns ? 1 : options.loopCycles, repeatedRuns, 1, 0};
     return FrameLoop(run);
 }
 

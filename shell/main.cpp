@@ -37,7 +37,8 @@ instruments::InstrumentSettings InstrumentsFor(const shell::Options& options) {
     settings.resultsPath = options.resultsPath;
     settings.chartPath = options.chartPath;
     settings.wholeTimeline = !options.resultsPath.empty() || !options.chartPath.empty() || options.runs > 1 ||
-                             options.loopCycles != 1;
+                             options.runsUntilSteady || options.loopCycles != 1;
+    settings.runsRule = {options.runs, options.runsUntilSteady, options.rsdPercent};
     return settings;
 }
 

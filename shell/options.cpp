@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kMaxDimension = 16384;
 constexpr int kMaxRuns = 1000;
+constexpr int kDefaultAutoRuns = 10;  // --runs=auto: the most runs it plays
+constexpr int kMinAutoRuns = 3;       // ... and the fewest
 
 bool ParseInt(std::string_view text, int& value) {
     if (text.empty()) return false;
@@ -196,10 +198,31 @@ const char* ApplyMousePath(Value value, Options& options) {
     return ParseMousePath(*value, options.mousePath) ? kAccepted : "expected points like 320,240;100,50";
 }
 
+// N, auto (at most kDefaultAutoRuns) or auto:N.
 const char* ApplyRuns(Value value, Options& options) {
-    return ParseInt(*value, options.runs) && options.runs >= 1 && options.runs <= kMaxRuns
+    constexpr std::string_view kAuto = "auto";
+    options.runsUntilSteady = value->substr(0, kAuto.size()) == kAuto;
+    if (!options.runsUntilSteady)
+        return ParseInt(*value, options.runs) && options.runs >= 1 && options.runs <= kMaxRuns
+                   ? kAccepted
+                   : "expected a whole number of runs, 1 to 1000, auto or auto:N";
+    if (*value == kAuto) {
+        options.runs = kDefaultAutoRuns;
+        return kAccepted;
+    }
+    return value->substr(kAuto.size(), 1) == ":" && ParseInt(value->substr(kAuto.size() + 1), options.runs) &&
+                   options.runs >= kMinAutoRuns && options.runs <= kMaxRuns
                ? kAccepted
-               : "expected a whole number of runs, 1 to 1000";
+               : "expected auto:N with N the most runs, 3 to 1000";
+}
+
+const char* ApplyRsd(Value value, Options& options) {
+    float percent = 0;
+    if (!ParseFloat(*value, percent) || percent <= 0 || percent > 100)
+        return "expected a relative standard deviation in per cent, above 0 and at most 100";
+    options.rsdPercent = percent;
+    options.rsdGiven = true;
+    return kAccepted;
 }
 
 const char* ApplyChart(Value value, Options& options) {
@@ -298,9 +321,20 @@ const OptionRow kOptionTable[] = {
      {{{"--runs=N",
          "play the timeline N times (1 to 1000), each run\n"
          "from the state start-up leaves and with its own\n"
-         "report; then one line on standard error with the\n"
-         "median score, the lowest, the highest and the\n"
-         "spread. A results file holds every run\n"},
+         "report and score line; then one line on standard\n"
+         "error with the median score, the lowest, the\n"
+         "highest and the spread. A results file holds every\n"
+         "run, and per scene and for the score the mean,\n"
+         "median, standard deviation and 95 % interval\n"},
+      {"--runs=auto[:N]",
+         "play runs until the score is steady: its relative\n"
+         "standard deviation below --rsd, after 3 runs at\n"
+         "least and N at most (default 10); a capture\n"
+         "watches its frames per second instead\n"}}}},
+    {"--rsd", Takes::kValue, ApplyRsd,
+     {{{"--rsd=PERCENT",
+         "the relative standard deviation at which\n"
+         "--runs=auto stops (default 2.5)\n"},
       {}}}},
     {"--chart", Takes::kValue, ApplyChart,
      {{{"--chart=FILE",
@@ -316,7 +350,13 @@ const OptionRow kOptionTable[] = {
          "compare results files: per scene the frames per\n"
          "second, the ratio to the first file and the 99th\n"
          "percentile, the scores, and a warning for every\n"
-         "difference that makes the comparison unfair\n"},
+         "difference that makes the comparison unfair; then\n"
+         "over the runs, per scene and for the score, the\n"
+         "ratio of the means with its 95 % interval and a\n"
+         "verdict (faster, slower, no significant difference,\n"
+         "noise) from a rank test, or how many more runs a\n"
+         "verdict needs. Captures are compared by their\n"
+         "frame times: their score is no speed\n"},
       {}}}},
     {"--validate", Takes::kOptionalValue, [](Value v, Options& o) { o.validateDir = std::string(v.value_or("")); return kAccepted; },
      {{{"--validate[=DIR]",
@@ -390,7 +430,8 @@ struct GivenOptions {
 // they would do nothing.
 constexpr std::string_view kRunOptions[] = {
     "--mode", "--windowed", "--fullscreen", "--vsync", "--headless", "--no-sound", "--results", "--capture",
-    "--fps", "--at", "--contact-sheet", "--loop", "--mouse-path", "--runs", "--validate", "--make-references",
+    "--fps", "--at", "--contact-sheet", "--loop", "--mouse-path", "--runs", "--rsd", "--validate",
+    "--make-references",
 };
 
 // Options that contradict each other, or that would do nothing in the run
@@ -429,6 +470,7 @@ bool CheckCombinations(const Options& options, std::string& error) {
         return false;
     };
     if (options.runs > 1 && options.loopCycles != 1) return bad("--runs and --loop cannot be combined");
+    if (options.rsdGiven && !options.runsUntilSteady) return bad("--rsd sets when --runs=auto stops: it needs --runs=auto");
     if (options.compare && options.files.size() < 2) return bad("--compare needs two or more results files");
     if (!options.compare && !options.chartPath.empty() && options.files.size() > 1)
         return bad("--chart draws one results file (--compare draws several)");

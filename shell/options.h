@@ -32,7 +32,10 @@ struct Options {
     int loopCycles = 1;  // --loop: 0 plays for ever, --loop=N N times
     // --mouse-path: window pixels the mouse visits, one point per frame.
     std::vector<std::pair<uint32_t, uint32_t>> mousePath;
-    int runs = 1;            // --runs=N: the timeline N times, each run reported
+    int runs = 1;            // --runs=N: the timeline N times, each run reported; with auto, the most
+    bool runsUntilSteady = false;  // --runs=auto[:N]: until the score's spread is below rsdPercent
+    double rsdPercent = 2.5;       // --rsd: relative standard deviation (per cent) that counts as steady
+    bool rsdGiven = false;
     std::string chartPath;   // --chart: frame-time chart (.png or .svg)
     bool compare = false;    // --compare: compare the results files given
     // Arguments that are neither long options nor the first argument's

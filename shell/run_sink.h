@@ -36,6 +36,10 @@ public:
     virtual bool TakeFrame(float) { return true; }
     // After the swap; true when the capture needs no more frames.
     virtual bool FrameDone() { return false; }
+    // The end of each run of --runs, the last one too, with the runs played
+    // so far (the one just ended last): true when another run is to follow.
+    // Without instruments a single run is played.
+    virtual bool AnotherRun(const std::vector<RunRecord>&) { return false; }
     // The timeline starts over (--loop, --runs): a capture from its first frame.
     virtual void Restart() {}
     // The end of the timeline, with every run played; false when an output

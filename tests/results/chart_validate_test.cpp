@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,50 @@ TEST(Chart, PngOrSvgByTheNamesEnding) {
     EXPECT_NE(std::string(svg.begin(), svg.end()).find("<svg"), std::string::npos);
     ASSERT_TRUE(instruments::DrawComparisonChart({{"a.json", results}, {"b.json", results}}, "compare.png"));
     EXPECT_TRUE(PngSize("compare.png", width, height));
+}
+
+// A comparison of several runs draws over each bar the interval of the
+// scene's mean: five runs whose star scene ran at 10, 10, 10, 100 and 100
+// frames per second have a median-run bar at 10 and an interval reaching
+// far above it, a whisker in ink down the bar's middle (x 113 of 1400 for a
+// single file, above the bar's top at y 623 of 720); one run draws none.
+TEST(Chart, AComparisonDrawsTheIntervalsOfSeveralRuns) {
+    testsupport::ScratchDir dir;
+    instruments::Results runs = OneRun();
+    const instruments::RunResults first = runs.runs[0];
+    runs.runs.clear();
+    const double starFps[] = {10, 10, 10, 100, 100};
+    for (int k = 0; k < 5; ++k) {
+        instruments::RunResults run = first;
+        run.score = k;  // the median run is the third, at 10
+        run.scenes[0].fps = starFps[k];
+        runs.runs.push_back(run);
+    }
+    instruments::SummariseResults(runs);
+    auto inkDownTheStarBar = [](const std::string& path) {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
+        int ink = 0;
+        // Between the panel's title and the bar's own label.
+        for (unsigned y = 130; y < 600; ++y)
+            for (unsigned x = 111; x <= 115; ++x) {
+                const unsigned char* p = &rgb[(y * image.width + x) * 3];
+                // Ink or its antialiased grey, not the blue of the bar.
+                ink += p[0] < 150 && p[2] < 150 && std::abs(p[0] - p[2]) < 30;
+            }
+        return ink;
+    };
+    ASSERT_TRUE(instruments::DrawComparisonChart({{"runs.json", runs}}, "runs.png"));
+    instruments::Results one = runs;
+    one.runs = {runs.runs[2]};
+    instruments::SummariseResults(one);
+    ASSERT_TRUE(instruments::DrawComparisonChart({{"one.json", one}}, "one.png"));
+    EXPECT_GT(inkDownTheStarBar("runs.png"), 300);
+    EXPECT_LT(inkDownTheStarBar("one.png"), 40);  // its bar stands taller, with the label "10" over it
 }
 
 TEST(Chart, NothingToDrawOrNowhereToWriteIsRefused) {

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,88 @@ TEST(BenchmarkTools, RunsOfACaptureThenItsChartAndAComparison) {
     EXPECT_TRUE(testsupport::ReadPng("compare.png", chart));
 }
 
+// The row of a comparison over the runs for `row` in the block of file
+// `number` against the first: ratio, interval, p and the verdict.
+struct RunsRow {
+    double ratio = 0, low = 0, high = 0;
+    std::string verdict;
+};
+RunsRow FindRunsRow(const std::string& text, int number, const std::string& row) {
+    RunsRow r;
+    const size_t block = text.find("\n[" + std::to_string(number) + "] against [1]");
+    const size_t at = block == std::string::npos ? block : text.find("\n" + row + "  ", block);
+    if (at == std::string::npos) return r;
+    const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    int end = 0;
+    char p[16] = {};
+    if (std::sscanf(line.c_str() + row.size(), " %*s %lf %lf - %lf %15s %n", &r.ratio, &r.low, &r.high, p, &end) == 4)
+        r.verdict = line.substr(row.size() + static_cast<size_t>(end));
+    return r;
+}
+
+// Five runs of a capture a set, a process each, one after the other (side
+// by side they would take the two cores from each other unevenly).
+void CaptureSets(const std::vector<std::string>& modes) {
+    for (size_t i = 0; i < modes.size(); ++i) {
+        const std::string name = std::string(1, static_cast<char>('a' + i));
+        const auto run = RunQuorvel("--headless --mode=" + modes[i] + " --capture=- --fps=2 --runs=5 --results=../" +
+                                        name + ".json",
+                                    "/dev/null", name);
+        EXPECT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 1500 ? run.err.size() - 1500 : 0);
+    }
+}
+
+// Two sets of runs of one capture at 320x240, made before and after one at
+// 640x480 (so that a machine drifting over the minutes weighs on both
+// alike), compare as no significant difference, and 640x480 against the
+// first as slower with an interval below 1; a
+// capture's score is not set against another's as a speed, and not at all
+// against a real-time run's.
+TEST(BenchmarkTools, CapturesCompareByTheirFrameTimesWithAVerdict) {
+    testsupport::ScratchDir dir;
+    for (const char* sub : {"a", "b", "c"}) {
+        ASSERT_EQ(Shell(std::string("mkdir ") + sub + " && cd " + sub + " && cp '" + QV_PACK_DIR + "/Quorvel.yip' '" +
+                        QV_PACK_DIR + "/Quorvel.mp3' ."),
+                  "");
+    }
+    CaptureSets({"320x240x32", "640x480x32", "320x240x32"});
+    auto compared = RunQuorvel("--compare a.json b.json c.json");
+    ASSERT_EQ(compared.exitCode, 0) << compared.err;
+    // One set against another of the same build is a difference by chance at
+    // p < 0.05 in about 3 of 100 tries (8 of the 252 orderings of 5 against
+    // 5 reach it): a second round of sets decides then.
+    if (FindRunsRow(compared.out, 3, "all frames").verdict != "no significant difference") {
+        std::printf("first pair of sets:\n%s", compared.out.c_str());
+        CaptureSets({"320x240x32", "640x480x32", "320x240x32"});
+        compared = RunQuorvel("--compare a.json b.json c.json");
+    }
+    const std::string& text = compared.out;
+    EXPECT_EQ(FindRunsRow(text, 3, "all frames").verdict, "no significant difference") << text;
+    const RunsRow larger = FindRunsRow(text, 2, "all frames");
+    EXPECT_EQ(larger.verdict, "slower") << text;
+    EXPECT_LT(larger.high, 1) << text;
+    EXPECT_LT(larger.low, larger.ratio) << text;
+    EXPECT_NE(text.find("\nscore                 61                 61       -                 61       -\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(Count(text, "score: a capture's score counts the frames of its fixed grid, not speed: the captures are "
+                          "compared by their frame times (all frames, frames per second)\n"),
+              2u)
+        << text;
+    std::printf("%s", text.c_str());  // the figures, for the record
+
+    ASSERT_EQ(Shell("python3 -c \"import json; d = json.load(open('a.json')); d['clock'] = 'system millisecond timer'; "
+                    "json.dump(d, open('timer.json', 'w'))\""),
+              "");
+    const auto mixed = RunQuorvel("--compare a.json timer.json");
+    ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
+    EXPECT_NE(mixed.out.find("\nscore: not compared: [2] timer.json is a real-time run and [1] a.json a capture; a "
+                             "capture's score counts the frames of its fixed grid, not speed\n"),
+              std::string::npos)
+        << mixed.out;
+    EXPECT_NE(mixed.out.find("\nscore                 61                 61       -\n"), std::string::npos) << mixed.out;
+}
+
 TEST(BenchmarkTools, UnreadableResultsFilesEndWithOneLineNamingThem) {
     testsupport::ScratchDir dir;
     testsupport::WriteFile("cut.json", std::string("{\"mode\": {"));
@@ -107,6 +191,44 @@ TEST(BenchmarkTools, UnreadableResultsFilesEndWithOneLineNamingThem) {
         EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << c.args << ": " << run.err;
         EXPECT_EQ(Count(run.err, "\n"), 1u) << run.err;
         EXPECT_EQ(run.out, "") << c.args;
+    }
+}
+
+// Whatever a name given as a results file turns out to be, one line says
+// what is wrong with it, at once and without reading without end: devices
+// that never end, a named pipe no one writes, a directory, and files that
+// lack a field or hold one of the wrong kind (named by where it stands).
+TEST(BenchmarkTools, ResultsFilesAreReadAsADemandingUserGivesThem) {
+    testsupport::ScratchDir dir;
+    const std::string run = R"({"score": 7, "scenes": [{"name": "star", "frames": 1, "fps": 1}]})";
+    const std::string mode = R"("mode": {"width": 640, "height": 480, "colourBits": 32, "fullScreen": false})";
+    testsupport::WriteFile("r.json", "{" + mode + ", \"runs\": [" + run + "]}");
+    testsupport::WriteFile("noscenes.json", "{" + mode + R"(, "runs": [)" + run + R"(, {"score": 7}]})");
+    testsupport::WriteFile("kind.json", R"({"mode": {"width": "640", "height": 480}, "runs": []})");
+    testsupport::WriteFile("frames.json", "{" + mode + R"(, "runs": [{"score": 7, "scenes": [{"name": "star", )"
+                                                       R"("frames": 1, "fps": 1}], "frameTimes": {"demoTime": [1, 2], )"
+                                                       R"("ms": [3, "slow"]}}]})");
+    testsupport::WriteFile("list.json", "[1, 2]");
+    ASSERT_EQ(Shell("mkfifo fifo.json && mkdir adir.json"), "");
+    struct Case {
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero: is a device, not a results file"},
+        {"/dev/full", "/dev/full: is a device, not a results file"},
+        {"fifo.json", "fifo.json: is a named pipe, not a results file"},
+        {"adir.json", "adir.json: is a directory, not a results file"},
+        {"noscenes.json", "noscenes.json: not a results file (\"runs\"[1].\"scenes\" is missing)"},
+        {"kind.json", "kind.json: not a results file (\"mode\".\"width\" is text, not a whole number)"},
+        {"frames.json", "frames.json: not a results file (\"runs\"[0].\"frameTimes\".\"ms\"[1] is text, not a number)"},
+        {"list.json", "list.json: not a results file (the top level is a list, not an object)"},
+    };
+    for (const Case& c : cases) {
+        const auto compared = RunQuorvel(std::string("--compare r.json ") + c.file);
+        EXPECT_EQ(compared.exitCode, 1) << c.file;
+        EXPECT_EQ(compared.err, std::string("quorvel: compare: ") + c.line + "\n");
+        EXPECT_EQ(compared.out, "") << c.file;
     }
 }
 

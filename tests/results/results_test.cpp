@@ -109,6 +109,33 @@ TEST(Results, RunsLineGivesMedianExtremesAndSpread) {
     }
 }
 
+// When --runs stops: a fixed count; or steady (the RSD, sample standard
+// deviation over the mean, below the threshold) after three runs at least,
+// else at the most runs allowed.
+TEST(Results, RunsStopWhenAskedOrSteady) {
+    const instruments::RunsRule five{5, false, 2.5}, steady{10, true, 2.5}, short3{3, true, 1.0};
+    struct Case {
+        instruments::RunsRule rule;
+        std::vector<double> figures;
+        const char* reason;  // nullptr: another run
+    };
+    const Case cases[] = {
+        {five, {100, 200, 300, 400}, nullptr},
+        {five, {100, 200, 300, 400, 500}, "5 runs, as asked"},
+        {steady, {100, 100}, nullptr},                                    // steady, but fewer than three
+        {steady, {100, 101, 102}, "steady: RSD 0.99 % below 2.5 % after 3 runs"},  // sd 1 over mean 101
+        {steady, {100, 110, 90}, nullptr},                                // RSD 10 %
+        {steady, {100, 110, 90, 100, 100, 100, 100, 100, 100, 100}, "not steady: RSD 4.71 % after 10 runs, the most allowed"},
+        {short3, {100, 102, 98}, "not steady: RSD 2.00 % after 3 runs, the most allowed"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> reason = instruments::StopReason(c.rule, c.figures);
+        EXPECT_EQ(reason.value_or("another run"), c.reason ? c.reason : "another run") << c.figures.size();
+    }
+    EXPECT_EQ(instruments::RunsRuleText(steady), "until the RSD is below 2.5 %, 3 to 10 runs");
+    EXPECT_EQ(instruments::RunsRuleText(five), "5 runs");
+}
+
 TEST(Results, FilesReadBackWhatWasWritten) {
     testsupport::ScratchDir dir;
     const Results written = instruments::CollectResults(Description(), TwoRuns());
@@ -269,6 +296,76 @@ TEST(Compare, EveryUnfairDifferenceGetsAWarning) {
         ASSERT_EQ(warnings.size(), 1u) << c.what;
         EXPECT_EQ(warnings[0].rfind("warning: [2] b.json against [1] a.json: ", 0), 0u) << warnings[0];
         EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+}
+
+// A file of several runs: run k has score scores[k], star at starFps[k] and
+// every frame of 1000 / starFps[k] ms.
+instruments::ComparedFile RunsFile(const std::string& name, const std::string& clock, std::vector<int32_t> scores,
+                                   std::vector<double> starFps) {
+    instruments::ComparedFile f = File(name, scores[0], starFps[0]);
+    f.results.run.clockSource = clock;
+    const instruments::RunResults first = f.results.runs[0];
+    f.results.runs.clear();
+    for (size_t k = 0; k < scores.size(); ++k) {
+        instruments::RunResults run = first;
+        run.score = scores[k];
+        run.scenes[0].fps = starFps[k];
+        run.frameMs.assign(10, static_cast<float>(1000 / starFps[k]));
+        run.demoTimes.assign(10, 1.0f);
+        f.results.runs.push_back(run);
+    }
+    instruments::SummariseResults(f.results);
+    return f;
+}
+
+// Over the runs: the score (or, for captures, the speed over all frames) and
+// every scene get a ratio, its interval and a verdict; a capture's score is
+// never set against another's as a speed, nor against a real-time run's.
+TEST(Compare, RunsGiveVerdictsAndCapturesAreComparedByTheirFrameTimes) {
+    const std::string timer = "system millisecond timer", grid = "fixed step, 2 frames per second";
+    const auto base = RunsFile("a.json", timer, {2000, 2010, 1990, 2005, 1995}, {100, 101, 99, 100.5, 99.5});
+    struct Case {
+        const char* what;
+        instruments::ComparedFile first, second;
+        std::vector<std::string> lines;  // each found in the comparison
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"real time, faster",
+         base,
+         RunsFile("b.json", timer, {2400, 2410, 2390, 2405, 2395}, {130, 131, 129, 130.5, 129.5}),
+         {"star                5/5   1.300   1.290 - 1.311   0.008   faster\n",
+          "city                5/5   1.000   1.000 - 1.000   1.000   no significant difference\n",
+          "score               5/5   1.200   1.195 - 1.205   0.008   faster\n",
+          "score               2000               2400   1.200\n"},
+         {"all frames", "score: "}},
+        {"real time, one run",
+         base,
+         RunsFile("b.json", timer, {2400}, {130}),
+         {"score               5/1   1.200   1.196 - 1.204       -   too few runs: 2 more of [2]\n"},
+         {}},
+        {"two captures",
+         RunsFile("a.json", grid, {61, 61, 61, 61, 61}, {100, 101, 99, 100.5, 99.5}),
+         RunsFile("b.json", grid, {61, 61, 61, 61, 61}, {25, 26, 24, 25.5, 24.5}),
+         {"score                 61                 61       -\n",
+          "all frames          5/5   0.250   0.244 - 0.257   0.008   slower\n",
+          "score: a capture's score counts the frames of its fixed grid, not speed: the captures are compared by "
+          "their frame times (all frames, frames per second)\n"},
+         {"score               5/5"}},
+        {"a capture against a real-time run",
+         base,
+         RunsFile("c.json", grid, {61, 61, 61, 61, 61}, {100, 101, 99, 100.5, 99.5}),
+         {"score               2000                 61       -\n",
+          "score: not compared: [2] c.json is a capture and [1] a.json a real-time run; a capture's score counts "
+          "the frames of its fixed grid, not speed\n"},
+         {"all frames", "32.78", "0.031"}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = instruments::FormatComparison({c.first, c.second}) + "\n" +
+                                 instruments::FormatRunComparison({c.first, c.second});
+        for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << c.what << "\n" << text;
+        for (const std::string& line : c.absent) EXPECT_EQ(text.find(line), std::string::npos) << c.what << "\n" << text;
     }
 }
 

@@ -68,7 +68,21 @@ TEST(Options, BenchmarkToolsAndTheirFiles) {
     std::string error;
     ASSERT_TRUE(Parse({"--headless", "--runs=5", "--chart=t.svg", "--results=r.json"}, o, error)) << error;
     EXPECT_EQ(o.runs, 5);
+    EXPECT_FALSE(o.runsUntilSteady);
     EXPECT_EQ(o.chartPath, "t.svg");
+    // Runs until steady: the most runs, and the spread that counts as steady.
+    struct Runs {
+        std::vector<const char*> args;
+        int runs;
+        double rsd;
+    };
+    for (const Runs& c : {Runs{{"--runs=auto"}, 10, 2.5}, Runs{{"--runs=auto:25", "--rsd=1.5"}, 25, 1.5},
+                          Runs{{"--rsd=0.5", "--runs=auto:3"}, 3, 0.5}}) {
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        EXPECT_TRUE(o.runsUntilSteady) << c.args[0];
+        EXPECT_EQ(o.runs, c.runs) << c.args[0];
+        EXPECT_DOUBLE_EQ(o.rsdPercent, c.rsd) << c.args[0];
+    }
     EXPECT_FALSE(shell::ChartsResultsFile(o));  // a run draws its own chart
     // Files are every argument that is no long option, except a switch in first place.
     ASSERT_TRUE(Parse({"--compare", "a.json", "b.csv", "--chart=c.png", "c.json"}, o, error)) << error;
@@ -182,6 +196,8 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
         {"--at=5"},         {"--bogus"},           {"--headless=1"},    {"--contact-sheet=s.jpg"},
         {"--capture="},
         {"--runs=0"},       {"--runs=1001"},       {"--runs"},          {"--runs=2", "--loop=2"},
+        {"--runs=auto:2"},  {"--runs=auto:"},      {"--runs=autos"},    {"--runs=auto", "--loop=2"},
+        {"--rsd=0"},        {"--rsd=x", "--runs=auto"}, {"--rsd=1.5"},  {"--rsd=2", "--runs=5"},
         {"--chart=c.jpg"},  {"--chart"},           {"--compare=x"},     {"--compare", "a.json"},
         {"--chart=c.png", "a.json", "b.json"},     {"--validate", "--capture=d"},
         {"--validate", "--mode=1024x768x32"},     {"/fly", "--make-references=d"},

@@ -1,0 +1,111 @@
+// The statistics of repeated runs on samples whose answers are known.
+#include "instruments/statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using instruments::CompareRuns;
+using instruments::Verdict;
+
+// U and the two-sided p-value, worked with python3: exact ones by listing
+// every choice of positions for the first side (itertools.combinations),
+// the tied one from the normal approximation with the tie correction,
+//   var = m*n/12 * ((N+1) - sum(t^3 - t) / (N*(N-1))),
+//   z = (|U - m*n/2| - 0.5) / sqrt(var), p = erfc(z / sqrt(2)).
+TEST(Statistics, RankTestOnWorkedSamples) {
+    struct Case {
+        std::vector<double> a, b;
+        double u, p;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, 0, 2.0 / 252},          // apart: the smallest p of 5 against 5
+        {{6, 7, 8, 9, 10}, {1, 2, 3, 4, 5}, 25, 2.0 / 252},         // the same the other way round
+        {{1, 3, 5, 7, 9}, {2, 4, 6, 8, 10}, 10, 0.6904761904761905},  // interleaved
+        {{10, 11, 12}, {1, 2, 3, 4}, 12, 0.05714285714285714},      // apart, but too few to be sure
+        {{1, 2, 2, 3, 3}, {3, 4, 4, 5, 6}, 1, 0.01924356579907484},  // ties
+        {{7, 7, 7}, {7, 7, 7}, 4.5, 1},                              // nothing but ties
+    };
+    for (const Case& c : cases) {
+        const instruments::RankTest test = instruments::MannWhitney(c.a, c.b);
+        EXPECT_DOUBLE_EQ(test.u, c.u) << c.u;
+        EXPECT_NEAR(test.p, c.p, 1e-12) << c.u;
+    }
+    EXPECT_DOUBLE_EQ(instruments::SmallestRankTestP(4, 4), 2.0 / 70);
+    // Runs added to the side with fewer until the smallest p is below 0.05.
+    struct More {
+        int na, nb, moreA, moreB;
+    };
+    for (const More& c : {More{1, 1, 3, 3},    // 4 against 4: p 2/70
+                          More{3, 4, 1, 0},    // 4 against 4
+                          More{5, 1, 0, 2},    // 5 against 3: p 2/56 (5 against 2: 2/21)
+                          More{4, 4, 0, 0}}) {
+        const instruments::MoreRuns more = instruments::MoreRunsForRankTest(c.na, c.nb, 0.05);
+        EXPECT_EQ(more.a, c.moreA) << c.na << " against " << c.nb;
+        EXPECT_EQ(more.b, c.moreB) << c.na << " against " << c.nb;
+    }
+}
+
+// The figures of a sample, and the bootstrap interval of its mean: fixed by
+// the seed (pinned), inside the sample's range, around its mean, and a
+// point where every value is equal.
+TEST(Statistics, DescribeGivesTheFiguresAndAFixedInterval) {
+    const instruments::Spread s = instruments::Describe({2, 4, 4, 4, 5, 5, 7, 9});
+    EXPECT_EQ(s.n, 8);
+    EXPECT_DOUBLE_EQ(s.mean, 5);
+    EXPECT_DOUBLE_EQ(s.median, 4.5);
+    EXPECT_NEAR(s.sd, 2.138089935299395, 1e-12);  // sqrt(32 / 7)
+    EXPECT_NEAR(s.rsdPercent, 42.7617987059879, 1e-9);
+    EXPECT_DOUBLE_EQ(s.ci95.low, 3.75);
+    EXPECT_DOUBLE_EQ(s.ci95.high, 6.5);
+    EXPECT_LT(s.ci95.low, s.mean);
+    EXPECT_GT(s.ci95.high, s.mean);
+    EXPECT_GE(s.ci95.low, 2);
+    EXPECT_LE(s.ci95.high, 9);
+
+    const instruments::Spread flat = instruments::Describe({61, 61, 61});
+    EXPECT_EQ(flat.sd, 0);
+    EXPECT_EQ(flat.ci95.low, 61);
+    EXPECT_EQ(flat.ci95.high, 61);
+}
+
+// Verdicts of b against a, more being faster: a clear gain and loss (the
+// ratio's interval excluding 1), a shuffle, an outlier, a certain but tiny
+// difference, and too few runs (the number still needed instead).
+TEST(Statistics, ComparisonVerdicts) {
+    const std::vector<double> base = {100, 102, 98, 101, 99};
+    struct Case {
+        std::vector<double> b;
+        Verdict verdict;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{120, 122, 118, 121, 119}, Verdict::kFaster, "faster"},
+        {{50, 51, 49, 50.5, 49.5}, Verdict::kSlower, "slower"},
+        {{101, 99, 100, 98.5, 101.5}, Verdict::kNoDifference, "no significant difference"},
+        // One slow outlier moves the mean 10 %, not the ranks.
+        {{98.5, 99.5, 100.5, 101.5, 150}, Verdict::kNoDifference, "no significant difference"},
+        {{120, 121}, Verdict::kTooFewRuns, "too few runs: 1 more of b"}  // 5 against 3: p 2/56,
+    };
+    for (const Case& c : cases) {
+        const instruments::Comparison r = CompareRuns(base, c.b);
+        EXPECT_EQ(r.verdict, c.verdict) << c.text;
+        EXPECT_EQ(instruments::VerdictText(r), c.text);
+        ASSERT_TRUE(r.ci95.has_value()) << c.text;
+        EXPECT_LE(r.ci95->low, r.ratio) << c.text;
+        EXPECT_GE(r.ci95->high, r.ratio) << c.text;
+        if (c.verdict == Verdict::kFaster) {
+            EXPECT_GT(r.ci95->low, 1);
+        }
+        if (c.verdict == Verdict::kSlower) {
+            EXPECT_LT(r.ci95->high, 1);
+        }
+    }
+    // Apart on every run, yet 1 % apart: noise.
+    const instruments::Comparison tiny = CompareRuns({100, 100.1, 100.2, 100.3, 100.4}, {101, 101.1, 101.2, 101.3, 101.4});
+    EXPECT_EQ(instruments::VerdictText(tiny), "noise (within 2 %)");
+}
+
+}  // namespace
