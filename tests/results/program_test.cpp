@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -104,24 +105,29 @@ RunsRow FindRunsRow(const std::string& text, int number, const std::string& row)
     return r;
 }
 
-// Five runs of a capture a set, a process each, one after the other (side
-// by side they would take the two cores from each other unevenly).
-void CaptureSets(const std::vector<std::string>& modes) {
-    for (size_t i = 0; i < modes.size(); ++i) {
-        const std::string name = std::string(1, static_cast<char>('a' + i));
-        const auto run = RunQuorvel("--headless --mode=" + modes[i] + " --capture=- --fps=2 --runs=5 --results=../" +
-                                        name + ".json",
-                                    "/dev/null", name);
-        EXPECT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 1500 ? run.err.size() - 1500 : 0);
-    }
+// Five runs of a capture in one process, its results file named `name`.
+void CaptureSet(const std::string& name, const std::string& mode) {
+    const auto run = RunQuorvel("--headless --mode=" + mode + " --capture=- --fps=2 --runs=5 --results=../" + name +
+                                    ".json",
+                                "/dev/null", name);
+    EXPECT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 1500 ? run.err.size() - 1500 : 0);
 }
 
-// Two sets of runs of one capture at 320x240, made before and after one at
-// 640x480 (so that a machine drifting over the minutes weighs on both
-// alike), compare as no significant difference, and 640x480 against the
-// first as slower with an interval below 1; a
-// capture's score is not set against another's as a speed, and not at all
-// against a real-time run's.
+// Sets a and c of one mode play side by side, so that whatever the machine
+// does over the minutes (other tests, its own drift) weighs on both alike;
+// set b of the larger mode plays after them on its own, since side by side
+// it would finish alone on the cores.
+void CaptureSets() {
+    std::thread c([] { CaptureSet("c", "320x240x32"); });
+    CaptureSet("a", "320x240x32");
+    c.join();
+    CaptureSet("b", "640x480x32");
+}
+
+// Two sets of runs of one capture at 320x240 compare as no significant
+// difference, and one at 640x480 against the first as slower with an
+// interval below 1; a capture's score is not set against another's as a
+// speed, and not at all against a real-time run's.
 TEST(BenchmarkTools, CapturesCompareByTheirFrameTimesWithAVerdict) {
     testsupport::ScratchDir dir;
     for (const char* sub : {"a", "b", "c"}) {
@@ -129,7 +135,7 @@ TEST(BenchmarkTools, CapturesCompareByTheirFrameTimesWithAVerdict) {
                         QV_PACK_DIR + "/Quorvel.mp3' ."),
                   "");
     }
-    CaptureSets({"320x240x32", "640x480x32", "320x240x32"});
+    CaptureSets();
     auto compared = RunQuorvel("--compare a.json b.json c.json");
     ASSERT_EQ(compared.exitCode, 0) << compared.err;
     // One set against another of the same build is a difference by chance at
@@ -137,7 +143,7 @@ TEST(BenchmarkTools, CapturesCompareByTheirFrameTimesWithAVerdict) {
     // 5 reach it): a second round of sets decides then.
     if (FindRunsRow(compared.out, 3, "all frames").verdict != "no significant difference") {
         std::printf("first pair of sets:\n%s", compared.out.c_str());
-        CaptureSets({"320x240x32", "640x480x32", "320x240x32"});
+        CaptureSets();
         compared = RunQuorvel("--compare a.json b.json c.json");
     }
     const std::string& text = compared.out;
