@@ -96,7 +96,8 @@ int Instruments::Finish(int exitCode) {
                              : FinishValidation(settings_.referencesDir, settings_.differencesDir, run_, loadingScreen_,
                                                 capture_.moments);
     if (settings_.contactSheetPath.empty()) return exitCode;
-    if (!WritePng(settings_.contactSheetPath, BuildContactSheet(capture_.moments, settings_.flyMode))) return 1;
+    if (!WritePng(settings_.contactSheetPath, BuildContactSheet(capture_.moments, settings_.flyMode), "contact sheet"))
+        return 1;
     return exitCode;
 }
 

@@ -1,5 +1,6 @@
 #include "instruments/png_writers.h"
 
+#include "instruments/output_file.h"
 #include "instruments/png_codec.h"
 
 #include <cerrno>
@@ -108,11 +109,14 @@ std::vector<uint8_t> EncodePng(const RgbImage& image) {
     return bytes;
 }
 
-bool WritePng(const std::string& path, const RgbImage& image) {
-    std::string error;
-    if (WritePngQuietly(path, image, error)) return true;
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return false;
+bool WritePng(const std::string& path, const RgbImage& image, const char* subsystem) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!EncodePngBytes(image, bytes, reason)) {
+        std::fprintf(stderr, "quorvel: %s: %s: png: %s\n", subsystem, path.c_str(), reason.c_str());
+        return false;
+    }
+    return WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), subsystem);
 }
 
 void StartPngWriters() {

@@ -15,9 +15,10 @@ namespace instruments {
 // same bytes.
 std::vector<uint8_t> EncodePng(const RgbImage& image);
 
-// Writes an 8-bit RGB PNG; a failure is reported in one line on standard
-// error, and a file it could not finish is removed.
-bool WritePng(const std::string& path, const RgbImage& image);
+// Writes an 8-bit RGB PNG as one whole file (see output_file.h); a failure
+// is reported in one line on standard error, naming the subsystem that
+// wrote it.
+bool WritePng(const std::string& path, const RgbImage& image, const char* subsystem);
 
 // The writer threads. Frames are handed over in order; at most
 // kPngFramesHeld of them wait or are being written at any time, so a slow

@@ -5,6 +5,7 @@
 #include "display/window.h"
 #include "instruments/contact_sheet.h"
 #include "instruments/file_digest.h"
+#include "instruments/output_file.h"
 #include "instruments/png_codec.h"
 #include "shell/timeline.h"
 
@@ -110,8 +111,8 @@ int WriteReferences(const std::string& directory, const RunDescription& run, con
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     for (const Moment& m : moments)
-        if (!WritePng(ReferencePath(directory, m.file), *m.image)) return 1;
-    std::ofstream manifest(ReferencePath(directory, kManifestName), std::ios::binary);
+        if (!WritePng(ReferencePath(directory, m.file), *m.image, "validate")) return 1;
+    std::ostringstream manifest;
     manifest << "# The reference pictures of quorvel --validate, made from the generated pack with\n"
              << "#   bench/validation/make_references.sh BUILD_DIR\n"
              << "pack " << run.packSha256 << "\n"
@@ -120,10 +121,7 @@ int WriteReferences(const std::string& directory, const RunDescription& run, con
              << "version " << run.glVersion << "\n"
              << "mode " << run.width << "x" << run.height << "x" << run.colourBits << "\n"
              << "fps " << kValidationFps << "\n";
-    if (!manifest.flush()) {
-        std::fprintf(stderr, "quorvel: validate: %s: cannot write\n", ReferencePath(directory, kManifestName).c_str());
-        return 1;
-    }
+    if (!WriteWholeFile(ReferencePath(directory, kManifestName), manifest.str(), "validate")) return 1;
     std::printf("quorvel: validate: %zu reference pictures written to %s\n", moments.size(), directory.c_str());
     return 0;
 }
@@ -150,7 +148,7 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
             std::error_code ec;
             std::filesystem::create_directories(diffDir, ec);
             const std::string out = ReferencePath(diffDir, "diff-" + m.file);
-            if (WritePng(out, DifferencePicture(reference, *m.image))) verdict += ", difference in " + out;
+            if (WritePng(out, DifferencePicture(reference, *m.image), "validate")) verdict += ", difference in " + out;
         }
         if (verdict != "ok") ++failed;
         if (psnr >= 0) lowest = std::min(lowest, psnr);
