@@ -32,10 +32,15 @@ void StartPngWriters();
 bool QueuePng(std::string path, RgbImage image);
 // Frames handed over and not yet written (waiting or being written).
 int PngFramesHeld();
+// Frames written whole since StartPngWriters (after FinishPngWriters
+// reported a failure: those before the failed frame).
+int64_t PngFramesWritten();
 // Waits until every frame handed over is written and stops the threads.
 // After a failure the frames still waiting are dropped (they come after the
-// failed one), those being written are finished, and the failure of the
-// earliest frame is reported in one line. False when a write failed.
+// failed one), those being written are finished and then removed if they
+// come after it (the frames on disk end before the failed one), and the
+// failure of the earliest frame is reported in one line. False when a
+// write failed.
 bool FinishPngWriters();
 
 }  // namespace instruments

@@ -1,5 +1,6 @@
 #include "instruments/validate.h"
 
+#include "archive/archive.h"
 #include "core/data_files.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
@@ -188,6 +189,14 @@ double PicturePsnrDb(const RgbImage& a, const RgbImage& b) {
     return 10 * std::log10(255.0 * 255.0 / mse);
 }
 
+bool PackIsIntact() {
+    const auto damage = archive::FindDamagedMember(core::DataFilePath("Quorvel.yip").c_str());
+    if (!damage) return true;
+    const std::string what = damage->member.empty() ? damage->problem : damage->member + ": unreadable: " + damage->problem;
+    std::fprintf(stderr, "quorvel: validate: Quorvel.yip: the pack is damaged: %s\n", what.c_str());
+    return false;
+}
+
 bool ReferencesFitPack() {
     const std::string manifestPath = ReferencePath(ReferenceDirectory(), kManifestName);
     const auto manifest = ReadManifest(manifestPath);
@@ -202,6 +211,7 @@ bool ReferencesFitPack() {
                              "from the current directory\n");
         return false;
     }
+    if (!PackIsIntact()) return false;
     if (here != manifest.at("pack")) {
         std::fprintf(stderr, "quorvel: validate: Quorvel.yip (sha256 %.12s) is not the pack the reference pictures "
                              "were made from (%.12s in %s); %s\n",

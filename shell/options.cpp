@@ -130,6 +130,7 @@ const char* ApplyResults(Value value, Options& options) {
 }
 
 const char* ApplyFps(Value value, Options& options) {
+    options.fpsGiven = true;
     return ParseInt(*value, options.fps) && options.fps >= 1 && options.fps <= 1000
                ? kAccepted
                : "expected a whole number of frames per second, 1 to 1000";
@@ -240,7 +241,16 @@ const OptionRow kOptionTable[] = {
      {{{"--contact-sheet=FILE.png",
          "one picture with a labelled thumbnail for each time\n"
          "of --at (default: the middle of every scene, or\n"
-         "moments of the flight with /fly); a fixed-step run\n"},
+         "moments of the flight with /fly); a fixed-step run,\n"
+         "on a 1 frame-per-second step unless --fps,\n"
+         "--capture or --mouse-path is given (each moment\n"
+         "is drawn at its exact time)\n"},
+      {}}}},
+    {"--overwrite", Takes::kFlag, [](Value, Options& o) { return Set(o.overwrite); },
+     {{{"--overwrite",
+         "with --capture=DIR: remove the frames an earlier\n"
+         "capture left in DIR first (frame-NNNNNN.png,\n"
+         "at-*.png); without it such a directory is refused\n"},
       {}}}},
     {"--loop", Takes::kOptionalValue, ApplyLoop,
      {{{"--loop[=N]",
