@@ -20,11 +20,14 @@ void Report(const char* subsystem, const std::string& path, const std::string& r
 
 std::string Reason(int code) { return code != 0 ? std::strerror(code) : "write failed"; }
 
-// Where the bytes of path end up: the file a symbolic link leads to (even
-// one that does not exist yet), or the path itself.
+// Where the bytes of path end up when they are written beside it and
+// renamed: the file a chain of symbolic links leads to (even one that does
+// not exist yet), or the path itself.
 fs::path Destination(const std::string& path) {
-    fs::path destination = path;
     std::error_code ec;
+    const fs::path existing = fs::canonical(path, ec);
+    if (!ec) return existing;
+    fs::path destination = path;
     for (int i = 0; i < kMostLinksFollowed && fs::is_symlink(fs::symlink_status(destination, ec)); ++i) {
         const fs::path target = fs::read_symlink(destination, ec);
         if (ec) break;
@@ -32,6 +35,10 @@ fs::path Destination(const std::string& path) {
     }
     return destination;
 }
+
+// A device or a pipe (/dev/null, /dev/stdout) takes the bytes as they come:
+// there is nothing to replace.
+bool IsStream(const fs::file_status& status) { return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status); }
 
 // A name beside the file's own that no other writer picks: hidden, and
 // with a random part.
@@ -78,20 +85,19 @@ bool TakesNewFiles(const fs::path& directory, const std::string& name, const std
 }  // namespace
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes, const char* subsystem) {
-    const fs::path destination = Destination(path);
     std::error_code ec;
-    const fs::file_status status = fs::status(destination, ec);
+    const fs::file_status status = fs::status(path, ec);
     std::string reason;
     if (fs::is_directory(status)) {
         Report(subsystem, path, std::strerror(EISDIR));
         return false;
     }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        // A device or a pipe takes the bytes as they come: nothing to replace.
-        if (WriteBytes(destination, bytes, reason)) return true;
+    if (IsStream(status)) {
+        if (WriteBytes(path, bytes, reason)) return true;
         Report(subsystem, path, reason);
         return false;
     }
+    const fs::path destination = Destination(path);
     const fs::path temporary = TemporaryPath(destination.parent_path(), destination.filename().string());
     if (WriteBytes(temporary, bytes, reason)) {
         // The file keeps the permissions it had.
@@ -106,14 +112,14 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, const char*
 }
 
 bool CanMakeFile(const std::string& path, const char* subsystem) {
-    const fs::path destination = Destination(path);
     std::error_code ec;
-    const fs::file_status status = fs::status(destination, ec);
+    const fs::file_status status = fs::status(path, ec);
     if (fs::is_directory(status)) {
         Report(subsystem, path, std::strerror(EISDIR));
         return false;
     }
-    if (fs::exists(status) && !fs::is_regular_file(status)) return true;  // a device or a pipe
+    if (IsStream(status)) return true;
+    const fs::path destination = Destination(path);
     return TakesNewFiles(destination.parent_path(), destination.filename().string(), path, subsystem);
 }
 
