@@ -117,10 +117,12 @@ bool ClearForCapture(const std::string& directory, bool overwrite) {
     if (frames.empty()) return true;
     if (!overwrite) {
         std::sort(frames.begin(), frames.end());
-        std::fprintf(stderr,
-                     "quorvel: capture: %s: holds %zu frames of another capture (%s, ...), which would mix with "
-                     "this one's; --overwrite removes them first\n",
-                     directory.c_str(), frames.size(), frames.front().filename().string().c_str());
+        const std::string first = frames.front().filename().string();
+        const std::string held = frames.size() == 1 ? "a frame of another capture (" + first + "), which"
+                                                    : std::to_string(frames.size()) + " frames of another capture (" +
+                                                          first + ", ...), which";
+        std::fprintf(stderr, "quorvel: capture: %s: holds %s would mix with this one's; --overwrite removes %s first\n",
+                     directory.c_str(), held.c_str(), frames.size() == 1 ? "it" : "them");
         return false;
     }
     for (const std::filesystem::path& frame : frames) {
