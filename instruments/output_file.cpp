@@ -57,7 +57,7 @@ bool WriteBytes(const fs::path& path, std::string_view bytes, std::string& reaso
         reason = Reason(errno);
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    bool ok = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) && std::fflush(file) == 0;
     int problem = ok ? 0 : errno;
     // A full disk may show only when the last buffer is written out.
     if (std::fclose(file) != 0 && ok) {

@@ -330,9 +330,10 @@ TEST(Capture, ProgressOnATerminalSaysWhatIsUnderWayAndTheTimeElapsed) {
                         "sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))\n"
                         "' '") +
             QUORVEL_PROGRAM + "' --headless --mode=160x120x32 " + c.args;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const int status = std::system(command.c_str());
         const auto bytes = testsupport::ReadFile("run.err");
         const std::string err(bytes.begin(), bytes.end());
+        ASSERT_EQ(status, 0) << err;
         const size_t bar = err.rfind(c.bar);
         ASSERT_NE(bar, std::string::npos) << err;
         EXPECT_NE(err.find(" s elapsed, ", bar), std::string::npos) << err.substr(bar);
