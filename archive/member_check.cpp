@@ -56,7 +56,9 @@ std::optional<MemberDamage> FindDamagedMember(const char* path) {
     // central directory: what followed is lost.
     const size_t count = zip->members.size();
     const std::string where = "after member " + std::to_string(count) + " (" + zip->members.back().name + ")";
-    return MemberDamage{"", where + ": " + (walk != 0 ? ArchiveErrorText(walk) : "the file ends where the central directory should begin")};
+    const std::string problem =
+        walk != 0 ? ArchiveErrorText(walk) : "the file ends where the central directory should begin";
+    return MemberDamage{"", where + ": " + problem};
 }
 
 }  // namespace archive

@@ -45,7 +45,9 @@ void ShowProgress(Capture& capture, bool force) {
 
 // A file name an earlier capture writes: frame-NNNNNN.png or at-*.png.
 bool IsCaptureFrameName(const std::string& name) {
-    const auto endsPng = [&](size_t prefix) { return name.size() > prefix + 4 && name.compare(name.size() - 4, 4, ".png") == 0; };
+    const auto endsPng = [&](size_t prefix) {
+        return name.size() > prefix + 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+    };
     if (name.rfind("at-", 0) == 0) return endsPng(3);
     if (name.rfind("frame-", 0) != 0 || !endsPng(6)) return false;
     const std::string number = name.substr(6, name.size() - 10);

@@ -38,7 +38,9 @@ fs::path Destination(const std::string& path) {
 
 // A device or a pipe (/dev/null, /dev/stdout) takes the bytes as they come:
 // there is nothing to replace.
-bool IsStream(const fs::file_status& status) { return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status); }
+bool IsStream(const fs::file_status& status) {
+    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
 
 // A name beside the file's own that no other writer picks: hidden, and
 // with a random part.
@@ -57,7 +59,8 @@ bool WriteBytes(const fs::path& path, std::string_view bytes, std::string& reaso
         reason = Reason(errno);
         return false;
     }
-    bool ok = (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) && std::fflush(file) == 0;
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = ok && std::fflush(file) == 0;
     int problem = ok ? 0 : errno;
     // A full disk may show only when the last buffer is written out.
     if (std::fclose(file) != 0 && ok) {

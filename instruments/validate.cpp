@@ -192,7 +192,8 @@ double PicturePsnrDb(const RgbImage& a, const RgbImage& b) {
 bool PackIsIntact() {
     const auto damage = archive::FindDamagedMember(core::DataFilePath("Quorvel.yip").c_str());
     if (!damage) return true;
-    const std::string what = damage->member.empty() ? damage->problem : damage->member + ": unreadable: " + damage->problem;
+    const std::string what =
+        damage->member.empty() ? damage->problem : damage->member + ": unreadable: " + damage->problem;
     std::fprintf(stderr, "quorvel: validate: Quorvel.yip: the pack is damaged: %s\n", what.c_str());
     return false;
 }
