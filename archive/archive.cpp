@@ -190,7 +190,7 @@ ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept {
     return *this;
 }
 
-ZipArchive* OpenArchive(const char* path) {
+std::shared_ptr<ZipArchive> LoadArchive(const char* path) {
     ArchiveError = 0;
     if (path == nullptr) {
         ArchiveError = ENOENT;
@@ -214,6 +214,12 @@ ZipArchive* OpenArchive(const char* path) {
     zip->fileSize = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
     // A damaged archive keeps the members found before the damage.
     ArchiveError = ScanArchive(*zip);
+    return zip;
+}
+
+ZipArchive* OpenArchive(const char* path) {
+    std::shared_ptr<ZipArchive> zip = LoadArchive(path);
+    if (!zip) return nullptr;
     RegisteredArchives.push_back(zip);
     return zip.get();
 }

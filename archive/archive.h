@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,19 @@ ScanEnd HowScanEnded(const ZipArchive& archive);
 size_t MemberCount(const ZipArchive& archive);
 // The name of member k (0-based) as stored in the archive.
 std::string MemberName(const ZipArchive& archive, size_t k);
+
+// The first thing wrong with the members of the ZIP file at `path`: a
+// member whose data cannot be read whole or does not match its recorded
+// CRC-32 (named, with the problem as a normal read reports it), or a
+// walk of the members that ends before the central directory. Nothing when
+// every member is whole, when the file holds no member at all (it is no
+// ZIP archive) or when it cannot be opened (the caller reports those its
+// own way). The archive is not registered.
+struct MemberDamage {
+    std::string member;   // as stored; empty when the damage lies between members
+    std::string problem;
+};
+std::optional<MemberDamage> FindDamagedMember(const char* path);
 
 // Unregisters every archive (process exit, tests). Files still open on a member
 // keep its archive file open until they are closed.

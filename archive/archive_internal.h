@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct ZipArchive {
 
 inline constexpr uint16_t kMethodStored = 0;
 inline constexpr uint16_t kMethodDeflated = 8;
+
+// Opens the ZIP file at `path` and walks its members, without registering
+// it; nullptr when it cannot be opened. ArchiveError holds the open's
+// error, or the walk's (the members found before the damage are kept).
+std::shared_ptr<ZipArchive> LoadArchive(const char* path);
 
 // Walks the local headers from offset 0 and fills archive.members and
 // archive.scanEnd. Returns 0, kErrBadSignature, kErrFieldTooLong,

@@ -37,10 +37,21 @@ void ShowProgress(Capture& capture, bool force) {
     const double left = fraction > 0 ? elapsed / fraction - elapsed : 0;
     constexpr int kBarWidth = 30;
     const int filled = static_cast<int>(fraction * kBarWidth);
-    std::fprintf(stderr, "\rcapture [%.*s%*s] %lld/%lld frames, %.0f s left ", filled,
-                 "##############################", kBarWidth - filled, "", static_cast<long long>(done),
-                 static_cast<long long>(capture.framesTotal), left);
+    std::fprintf(stderr, "\r%s [%.*s%*s] %lld/%lld frames, %.0f s elapsed, %.0f s left ",
+                 capture.settings.progressLabel.c_str(), filled, "##############################", kBarWidth - filled,
+                 "", static_cast<long long>(done), static_cast<long long>(capture.framesTotal), elapsed, left);
     std::fflush(stderr);
+}
+
+// A file name an earlier capture writes: frame-NNNNNN.png or at-*.png.
+bool IsCaptureFrameName(const std::string& name) {
+    const auto endsPng = [&](size_t prefix) {
+        return name.size() > prefix + 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+    };
+    if (name.rfind("at-", 0) == 0) return endsPng(3);
+    if (name.rfind("frame-", 0) != 0 || !endsPng(6)) return false;
+    const std::string number = name.substr(6, name.size() - 10);
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // True for the last frame the capture writes: the grid frame before the end
@@ -98,6 +109,32 @@ int64_t TimelineFrameCount(int fps) {
     return GridFramesUpTo(kTimelineEnd, fps) + 1;  // the frame past the end prints the report
 }
 
+bool ClearForCapture(const std::string& directory, bool overwrite) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(directory, ec)) return true;  // made empty when the capture begins
+    std::vector<std::filesystem::path> frames;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ec))
+        if (entry.is_regular_file(ec) && IsCaptureFrameName(entry.path().filename().string()))
+            frames.push_back(entry.path());
+    if (frames.empty()) return true;
+    if (!overwrite) {
+        std::sort(frames.begin(), frames.end());
+        const std::string first = frames.front().filename().string();
+        const std::string held = frames.size() == 1 ? "a frame of another capture (" + first + "), which"
+                                                    : std::to_string(frames.size()) + " frames of another capture (" +
+                                                          first + ", ...), which";
+        std::fprintf(stderr, "quorvel: capture: %s: holds %s would mix with this one's; --overwrite removes %s first\n",
+                     directory.c_str(), held.c_str(), frames.size() == 1 ? "it" : "them");
+        return false;
+    }
+    for (const std::filesystem::path& frame : frames) {
+        if (std::filesystem::remove(frame, ec) || !ec) continue;
+        std::fprintf(stderr, "quorvel: capture: %s: %s\n", frame.string().c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
 bool BeginCapture(Capture& capture, const CaptureSettings& settings) {
     capture = Capture{};
     CaptureSettings& wanted = capture.settings;
@@ -147,7 +184,11 @@ bool CaptureFrame(Capture& capture, float t) {
         return true;
     }
     if (settings.keepThumbnails) capture.moments.push_back({t, image});
-    if (settings.directory == "-") return WriteRawFrame(image);
+    if (settings.directory == "-") {
+        if (!WriteRawFrame(image)) return false;
+        ++capture.framesWritten;
+        return true;
+    }
     // The writer threads encode and write it while the next frames are drawn.
     if (!QueuePng(FramePath(capture, t), std::move(image))) return FinishPngWriters();
     if (LastFrameOfCapture(capture)) return FinishPngWriters();
@@ -166,13 +207,21 @@ bool FinishCaptureFrame(Capture& capture) {
 bool EndCapture(Capture& capture) {
     if (!capture.active) return true;
     const bool written = FinishPngWriters();
+    const CaptureSettings& settings = capture.settings;
+    const bool toFiles = !settings.directory.empty() && settings.directory != "-";
+    if (toFiles) capture.framesWritten = PngFramesWritten();
     if (capture.progressOnTerminal) {
         ShowProgress(capture, true);
         std::fputc('\n', stderr);
     } else {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - capture.startTime).count();
-        std::fprintf(stderr, "capture: %lld frames in %.1f s\n", static_cast<long long>(capture.framesDrawn), seconds);
+        // Drawn and written differ for --at captures, and by the frame a
+        // failed write stopped at.
+        std::string kept;
+        if (!settings.directory.empty()) kept = ", " + std::to_string(capture.framesWritten) + " written";
+        std::fprintf(stderr, "capture: %lld frames in %.1f s%s\n", static_cast<long long>(capture.framesDrawn), seconds,
+                     kept.c_str());
     }
     capture.active = false;
     return written;

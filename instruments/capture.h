@@ -23,6 +23,7 @@ struct CaptureSettings {
     int fps = 30;
     std::vector<float> atTimes;  // sorted; empty: every frame
     bool keepThumbnails = false;
+    std::string progressLabel = "capture";  // what the progress bar says is under way
 };
 
 // The thumbnails kept for the contact sheet, with their times.
@@ -37,6 +38,7 @@ struct Capture {
     bool active = false;
     shell::CaptureGrid grid;  // the frame's demo time; grid.frame counts the steps done
     int64_t framesDrawn = 0;  // every frame, the --at ones included
+    int64_t framesWritten = 0;  // to files or standard output, whole
     int64_t framesTotal = 0;
     size_t nextAt = 0;        // next --at time to write
     std::vector<CapturedMoment> moments;
@@ -44,6 +46,12 @@ struct Capture {
     std::chrono::steady_clock::time_point lastProgress;
     bool progressOnTerminal = false;  // else one line at the end, for logs
 };
+
+// Before a capture into directory: frames another capture left there
+// (frame-NNNNNN.png, at-*.png) would mix with this one's, so such a
+// directory is refused in one line, or with `overwrite` those files are
+// removed first. True when the capture can go on.
+bool ClearForCapture(const std::string& directory, bool overwrite);
 
 // Starts a capture on its grid and makes its output; false when the
 // directory cannot be made.

@@ -1,5 +1,6 @@
 #include "instruments/chart.h"
 
+#include "instruments/output_file.h"
 #include "shell/timeline.h"
 
 #include <cairo-svg.h>
@@ -83,10 +84,18 @@ double NiceStep(double range, int ticks) {
     return 10 * power;
 }
 
-// Draws onto a PNG or SVG surface, by the name's ending, and writes it.
+// cairo's output stream: the file's bytes, gathered in memory.
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// Draws onto a PNG or SVG surface, by the name's ending, and writes the
+// file whole (a failed write leaves an earlier chart as it was).
 bool RenderToFile(const std::string& path, const std::function<void(cairo_t*)>& draw) {
     const bool svg = path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
-    cairo_surface_t* surface = svg ? cairo_svg_surface_create(path.c_str(), kWidth, kHeight)
+    std::string bytes;
+    cairo_surface_t* surface = svg ? cairo_svg_surface_create_for_stream(AppendBytes, &bytes, kWidth, kHeight)
                                    : cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -94,7 +103,7 @@ bool RenderToFile(const std::string& path, const std::function<void(cairo_t*)>& 
     draw(cr);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
-    if (status == CAIRO_STATUS_SUCCESS && !svg) status = cairo_surface_write_to_png(surface, path.c_str());
+    if (status == CAIRO_STATUS_SUCCESS && !svg) status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
@@ -102,7 +111,7 @@ bool RenderToFile(const std::string& path, const std::function<void(cairo_t*)>& 
         std::fprintf(stderr, "quorvel: chart: %s: %s\n", path.c_str(), cairo_status_to_string(status));
         return false;
     }
-    return true;
+    return WriteWholeFile(path, bytes, "chart");
 }
 
 std::string ModeText(const RunDescription& run) {

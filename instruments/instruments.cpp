@@ -4,6 +4,7 @@
 #include "instruments/chart.h"
 #include "instruments/contact_sheet.h"
 #include "instruments/machine.h"
+#include "instruments/output_file.h"
 #include "instruments/validate.h"
 #include "platform/console.h"
 #include "shell/run_state.h"
@@ -77,15 +78,29 @@ void WriteInPlace(const std::string& text) {
     std::fputs((line + "\r").c_str(), stderr);
     std::fflush(stderr);
 }
+constexpr const char* kContactSheet = "contact sheet";
 
 }  // namespace
+
+bool CheckOutputs(const InstrumentSettings& settings) {
+    if (!settings.resultsPath.empty() && !CanMakeFile(settings.resultsPath, "results")) return false;
+    if (!settings.chartPath.empty() && !CanMakeFile(settings.chartPath, "chart")) return false;
+    if (!settings.contactSheetPath.empty() && !CanMakeFile(settings.contactSheetPath, kContactSheet)) return false;
+    if (!settings.differencesDir.empty() && !CanMakeDirectory(settings.differencesDir, "validate")) return false;
+    if (!settings.referencesDir.empty() && !CanMakeDirectory(settings.referencesDir, "validate")) return false;
+    const std::string& frames = settings.captureOutput.directory;
+    if (!frames.empty() && frames != "-") return ClearForCapture(frames, settings.overwrite);
+    return true;
+}
 
 bool Instruments::Prepare() {
     if (!settings_.capture) return true;
     CaptureSettings capture = settings_.captureOutput;
     capture.keepThumbnails = !settings_.contactSheetPath.empty();
     if (capture.keepThumbnails && capture.atTimes.empty()) capture.atTimes = DefaultContactSheetTimes(settings_.flyMode);
+    if (capture.keepThumbnails && capture.directory.empty()) capture.progressLabel = kContactSheet;
     if (settings_.validation) {
+        capture.progressLabel = "validate";
         capture.fps = kValidationFps;
         capture.atTimes = ValidationTimes();
         capture.keepThumbnails = true;
@@ -190,7 +205,16 @@ int Instruments::Finish(int exitCode) {
                              : FinishValidation(settings_.referencesDir, settings_.differencesDir, run_, loadingScreen_,
                                                 capture_.moments);
     if (settings_.contactSheetPath.empty()) return exitCode;
-    if (!WritePng(settings_.contactSheetPath, BuildContactSheet(capture_.moments, settings_.flyMode))) return 1;
+    // A run stopped early (a signal, Escape, a failed frame) leaves an
+    // earlier sheet as it was rather than one with moments missing.
+    const size_t wanted = capture_.settings.atTimes.size();
+    if (capture_.moments.size() < wanted) {
+        std::fprintf(stderr, "quorvel: %s: %s: not written: the run stopped after %zu of %zu moments\n", kContactSheet,
+                     settings_.contactSheetPath.c_str(), capture_.moments.size(), wanted);
+        return exitCode;
+    }
+    if (!WritePng(settings_.contactSheetPath, BuildContactSheet(capture_.moments, settings_.flyMode), kContactSheet))
+        return 1;
     return exitCode;
 }
 

@@ -32,7 +32,14 @@ struct InstrumentSettings {
     // moment comes before it: results, a chart or a next run need it.
     bool wholeTimeline = false;
     RunsRule runsRule;        // how many runs --runs plays
+    bool overwrite = false;   // a capture removes an earlier capture's frames from its directory
 };
+
+// Before the run (before the window opens): every output the settings ask
+// for can be made (results, chart, contact sheet, difference pictures,
+// references), and a capture's directory holds no other capture's frames.
+// False after one line naming the output and the problem.
+bool CheckOutputs(const InstrumentSettings& settings);
 
 class Instruments final : public shell::RunSink {
 public:

@@ -1,5 +1,6 @@
 #include "instruments/png_writers.h"
 
+#include "instruments/output_file.h"
 #include "instruments/png_codec.h"
 
 #include <cerrno>
@@ -29,6 +30,10 @@ struct WriterState {
     std::vector<std::thread> threads;
     int64_t nextOrder = 0;
     int busy = 0;         // jobs being written
+    int64_t written = 0;  // frames on disk, whole
+    // The latest frames written: after a failure, those that come after
+    // the failed frame (at most kPngFramesHeld later) are taken back.
+    std::deque<std::pair<int64_t, std::string>> latest;
     bool stopping = false;
     bool failed = false;
     int64_t failedOrder = 0;  // the earliest frame that failed
@@ -80,10 +85,15 @@ void WriterThread() {
         std::string error;
         const bool ok = WritePngQuietly(job.path, job.image, error);
         const int64_t order = job.order;
+        std::string path = std::move(job.path);
         job = PngJob{};  // the picture's memory goes before its slot is given back
         held.lock();
         --Writers.busy;
-        if (!ok) {
+        if (ok) {
+            ++Writers.written;
+            Writers.latest.emplace_back(order, std::move(path));
+            if (Writers.latest.size() > static_cast<size_t>(kPngFramesHeld)) Writers.latest.pop_front();
+        } else {
             if (!Writers.failed || order < Writers.failedOrder) {
                 Writers.failed = true;
                 Writers.failedOrder = order;
@@ -108,11 +118,14 @@ std::vector<uint8_t> EncodePng(const RgbImage& image) {
     return bytes;
 }
 
-bool WritePng(const std::string& path, const RgbImage& image) {
-    std::string error;
-    if (WritePngQuietly(path, image, error)) return true;
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return false;
+bool WritePng(const std::string& path, const RgbImage& image, const char* subsystem) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    if (!EncodePngBytes(image, bytes, reason)) {
+        std::fprintf(stderr, "quorvel: %s: %s: png: %s\n", subsystem, path.c_str(), reason.c_str());
+        return false;
+    }
+    return WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), subsystem);
 }
 
 void StartPngWriters() {
@@ -122,6 +135,8 @@ void StartPngWriters() {
     Writers.failed = false;
     Writers.failure.clear();
     Writers.nextOrder = 0;
+    Writers.written = 0;
+    Writers.latest.clear();
     for (int i = 0; i < kPngWriterThreads; ++i) Writers.threads.emplace_back(WriterThread);
     if (!Writers.exitHandlerSet) {
         std::atexit(FinishAtExit);
@@ -145,6 +160,11 @@ int PngFramesHeld() {
     return static_cast<int>(Writers.waiting.size()) + Writers.busy;
 }
 
+int64_t PngFramesWritten() {
+    std::lock_guard<std::mutex> held(Writers.lock);
+    return Writers.written;
+}
+
 bool FinishPngWriters() {
     {
         std::lock_guard<std::mutex> held(Writers.lock);
@@ -154,8 +174,15 @@ bool FinishPngWriters() {
     Writers.changed.notify_all();
     for (std::thread& thread : Writers.threads) thread.join();
     Writers.threads.clear();
-    if (Writers.failed) std::fprintf(stderr, "%s\n", Writers.failure.c_str());
-    return !Writers.failed;
+    if (!Writers.failed) return true;
+    // The capture ends with the frame before the failed one: a frame after
+    // it that another thread finished meanwhile would leave a gap.
+    for (const auto& [order, path] : Writers.latest)
+        if (order > Writers.failedOrder) std::remove(path.c_str());
+    Writers.latest.clear();
+    Writers.written = Writers.failedOrder;
+    std::fprintf(stderr, "%s\n", Writers.failure.c_str());
+    return false;
 }
 
 }  // namespace instruments

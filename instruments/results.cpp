@@ -1,14 +1,13 @@
 #include "instruments/results.h"
 
 #include "effects/scene_table.h"
+#include "instruments/output_file.h"
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <numeric>
 #include <utility>
 
@@ -238,19 +237,7 @@ std::string FormatResultsCsv(const Results& results) {
 
 bool WriteResultsFile(const std::string& path, const Results& results) {
     const bool json = path.size() >= 5 && path.compare(path.size() - 5, 5, ".json") == 0;
-    const std::string text = json ? FormatResultsJson(results) : FormatResultsCsv(results);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "quorvel: results: %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::fprintf(stderr, "quorvel: results: %s: write failed\n", path.c_str());
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, json ? FormatResultsJson(results) : FormatResultsCsv(results), "results");
 }
 
 }  // namespace instruments

@@ -1,10 +1,12 @@
 #include "instruments/validate.h"
 
+#include "archive/archive.h"
 #include "core/data_files.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
 #include "instruments/contact_sheet.h"
 #include "instruments/file_digest.h"
+#include "instruments/output_file.h"
 #include "instruments/png_codec.h"
 #include "shell/timeline.h"
 
@@ -110,8 +112,8 @@ int WriteReferences(const std::string& directory, const RunDescription& run, con
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     for (const Moment& m : moments)
-        if (!WritePng(ReferencePath(directory, m.file), *m.image)) return 1;
-    std::ofstream manifest(ReferencePath(directory, kManifestName), std::ios::binary);
+        if (!WritePng(ReferencePath(directory, m.file), *m.image, "validate")) return 1;
+    std::ostringstream manifest;
     manifest << "# The reference pictures of quorvel --validate, made from the generated pack with\n"
              << "#   bench/validation/make_references.sh BUILD_DIR\n"
              << "pack " << run.packSha256 << "\n"
@@ -120,10 +122,7 @@ int WriteReferences(const std::string& directory, const RunDescription& run, con
              << "version " << run.glVersion << "\n"
              << "mode " << run.width << "x" << run.height << "x" << run.colourBits << "\n"
              << "fps " << kValidationFps << "\n";
-    if (!manifest.flush()) {
-        std::fprintf(stderr, "quorvel: validate: %s: cannot write\n", ReferencePath(directory, kManifestName).c_str());
-        return 1;
-    }
+    if (!WriteWholeFile(ReferencePath(directory, kManifestName), manifest.str(), "validate")) return 1;
     std::printf("quorvel: validate: %zu reference pictures written to %s\n", moments.size(), directory.c_str());
     return 0;
 }
@@ -150,7 +149,7 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
             std::error_code ec;
             std::filesystem::create_directories(diffDir, ec);
             const std::string out = ReferencePath(diffDir, "diff-" + m.file);
-            if (WritePng(out, DifferencePicture(reference, *m.image))) verdict += ", difference in " + out;
+            if (WritePng(out, DifferencePicture(reference, *m.image), "validate")) verdict += ", difference in " + out;
         }
         if (verdict != "ok") ++failed;
         if (psnr >= 0) lowest = std::min(lowest, psnr);
@@ -190,6 +189,15 @@ double PicturePsnrDb(const RgbImage& a, const RgbImage& b) {
     return 10 * std::log10(255.0 * 255.0 / mse);
 }
 
+bool PackIsIntact() {
+    const auto damage = archive::FindDamagedMember(core::DataFilePath("Quorvel.yip").c_str());
+    if (!damage) return true;
+    const std::string what =
+        damage->member.empty() ? damage->problem : damage->member + ": unreadable: " + damage->problem;
+    std::fprintf(stderr, "quorvel: validate: Quorvel.yip: the pack is damaged: %s\n", what.c_str());
+    return false;
+}
+
 bool ReferencesFitPack() {
     const std::string manifestPath = ReferencePath(ReferenceDirectory(), kManifestName);
     const auto manifest = ReadManifest(manifestPath);
@@ -204,6 +212,7 @@ bool ReferencesFitPack() {
                              "from the current directory\n");
         return false;
     }
+    if (!PackIsIntact()) return false;
     if (here != manifest.at("pack")) {
         std::fprintf(stderr, "quorvel: validate: Quorvel.yip (sha256 %.12s) is not the pack the reference pictures "
                              "were made from (%.12s in %s); %s\n",

@@ -4,6 +4,7 @@
 #include "display/window.h"
 #include "instruments/chart.h"
 #include "instruments/compare.h"
+#include "instruments/contact_sheet.h"
 #include "instruments/instruments.h"
 #include "instruments/machine.h"
 #include "instruments/validate.h"
@@ -22,13 +23,19 @@ namespace {
 instruments::InstrumentSettings InstrumentsFor(const shell::Options& options) {
     instruments::InstrumentSettings settings;
     settings.commandLine = options.commandLine;
+    // A contact sheet alone needs only its moments, each drawn at its exact
+    // time: the frames on the way there take a coarse step unless the
+    // user chose one (a scripted mouse moves once per frame, so its path
+    // keeps the step it was written for).
+    const bool sheetAlone = !options.contactSheetPath.empty() && !options.capturePath && options.mousePath.empty();
+    const int fps = sheetAlone && !options.fpsGiven ? instruments::kContactSheetFps : options.fps;
     if (shell::IsFixedStepRun(options))
-        settings.clockSource = "fixed step, " + std::to_string(options.fps) + " frames per second";
+        settings.clockSource = "fixed step, " + std::to_string(fps) + " frames per second";
     else settings.clockSource = options.streamClock ? "music stream position" : "system millisecond timer";
     settings.flyMode = options.flyMode;
     settings.capture = shell::IsFixedStepRun(options);
     settings.captureOutput.directory = options.capturePath.value_or("");
-    settings.captureOutput.fps = options.fps;
+    settings.captureOutput.fps = fps;
     settings.captureOutput.atTimes = options.atTimes;
     settings.contactSheetPath = options.contactSheetPath;
     settings.validation = shell::IsValidationRun(options);
@@ -39,6 +46,7 @@ instruments::InstrumentSettings InstrumentsFor(const shell::Options& options) {
     settings.wholeTimeline = !options.resultsPath.empty() || !options.chartPath.empty() || options.runs > 1 ||
                              options.runsUntilSteady || options.loopCycles != 1;
     settings.runsRule = {options.runs, options.runsUntilSteady, options.rsdPercent};
+    settings.overwrite = options.overwrite;
     return settings;
 }
 
@@ -72,7 +80,11 @@ int main(int argc, char** argv) {
     }
     if (options.compare) return instruments::RunComparison(options.files, options.chartPath);
     if (shell::ChartsResultsFile(options)) return instruments::ChartResultsFile(options.files.front(), options.chartPath);
+    const instruments::InstrumentSettings settings = InstrumentsFor(options);
+    // Every output is known to be possible before the run is played.
+    if (!instruments::CheckOutputs(settings)) return 1;
     if (options.validateDir && !instruments::ReferencesFitPack()) return 1;
+    if (!options.referencesDir.empty() && !instruments::PackIsIntact()) return 1;
     // Raw frames own standard output; the console lines move to standard error.
     // A reader that goes away (ffmpeg ending early) shows up as a write error,
     // reported in one line, instead of killing the program.
@@ -81,6 +93,6 @@ int main(int argc, char** argv) {
         platform::IgnoreBrokenPipe();
     }
     display::InstallSignalHandlers();
-    instruments::Instruments attached(InstrumentsFor(options));
+    instruments::Instruments attached(settings);
     return shell::RunDemo(options, attached);
 }

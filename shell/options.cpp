@@ -167,6 +167,7 @@ const char* ApplyResults(Value value, Options& options) {
 }
 
 const char* ApplyFps(Value value, Options& options) {
+    options.fpsGiven = true;
     return ParseInt(*value, options.fps) && options.fps >= 1 && options.fps <= 1000
                ? kAccepted
                : "expected a whole number of frames per second, 1 to 1000";
@@ -294,14 +295,23 @@ const OptionRow kOptionTable[] = {
          "with --capture: write only these demo times (as\n"
          "DIR/at-TTTT.TTT.png); earlier frames are still drawn\n"
          "on the fixed step. The run ends after the last one\n"
-         "unless --results, --chart, --runs or --loop need\n"
-         "the whole timeline.\n"},
+         "unless a results file, a chart, more runs or a\n"
+         "loop need the whole timeline.\n"},
       {}}}},
     {"--contact-sheet", Takes::kValue, ApplyContactSheet,
      {{{"--contact-sheet=FILE.png",
          "one picture with a labelled thumbnail for each time\n"
          "of --at (default: the middle of every scene, or\n"
-         "moments of the flight with /fly); a fixed-step run\n"},
+         "moments of the flight with /fly); a fixed-step run,\n"
+         "on a 1 frame-per-second step unless --fps,\n"
+         "--capture or --mouse-path is given (each moment\n"
+         "is drawn at its exact time)\n"},
+      {}}}},
+    {"--overwrite", Takes::kFlag, [](Value, Options& o) { return Set(o.overwrite); },
+     {{{"--overwrite",
+         "with --capture=DIR: remove the frames an earlier\n"
+         "capture left in DIR first (frame-NNNNNN.png,\n"
+         "at-*.png); without it such a directory is refused\n"},
       {}}}},
     {"--loop", Takes::kOptionalValue, ApplyLoop,
      {{{"--loop[=N]",
@@ -431,7 +441,7 @@ struct GivenOptions {
 constexpr std::string_view kRunOptions[] = {
     "--mode", "--windowed", "--fullscreen", "--vsync", "--headless", "--no-sound", "--results", "--capture",
     "--fps", "--at", "--contact-sheet", "--loop", "--mouse-path", "--runs", "--rsd", "--validate",
-    "--make-references",
+    "--make-references", "--overwrite",
 };
 
 // Options that contradict each other, or that would do nothing in the run
@@ -454,7 +464,10 @@ bool CheckContradictions(const Options& options, const GivenOptions& given, std:
         return bad("--headless draws off screen, with no screen to fill: it takes no --fullscreen");
     if (!options.mousePath.empty() && !options.flyMode)
         return bad("--mouse-path steers the flight: it needs /fly as the first argument");
-    if (given("--fps") && !IsFixedStepRun(options))
+    if (options.overwrite && (!options.capturePath || *options.capturePath == "-"))
+        return bad("--overwrite removes an earlier capture's frames from the capture's directory: it needs "
+                   "--capture=DIR");
+    if (options.fpsGiven && !IsFixedStepRun(options))
         return bad("--fps sets the frame rate of a capture or a contact sheet; a run in real time draws as "
                    "fast as it can");
     if (options.loopCycles == 0 && (!options.resultsPath.empty() || !options.chartPath.empty()))

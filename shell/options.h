@@ -27,8 +27,10 @@ struct Options {
     std::string resultsPath;
     std::optional<std::string> capturePath;  // "-" is standard output
     int fps = 30;
+    bool fpsGiven = false;  // --fps was given (a contact sheet alone otherwise takes a coarse step)
     std::vector<float> atTimes;
     std::string contactSheetPath;
+    bool overwrite = false;  // --overwrite: a capture removes an earlier capture's frames from its directory
     int loopCycles = 1;  // --loop: 0 plays for ever, --loop=N N times
     // --mouse-path: window pixels the mouse visits, one point per frame.
     std::vector<std::pair<uint32_t, uint32_t>> mousePath;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -202,5 +203,35 @@ TEST_P(DamagedPack, EndsCleanlyWithItsMessages) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedPack, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// --validate on a damaged pack: the damage is named before any digest is
+// compared (the advice to make the references again would bless it), and
+// nothing is drawn.
+TEST(DamagedPackValidation, TheDamagedMemberIsNamedBeforeTheDigestIsCompared) {
+    struct Case {
+        const char* name;  // a case of make_case.py
+        const char* line;
+    };
+    const Case cases[] = {
+        {"member_crc_mismatch", "quorvel: validate: Quorvel.yip: the pack is damaged: keret.raw: unreadable: damaged data "
+                                "(invalid deflate stream or CRC mismatch) (archive error 263)\n"},
+        {"member_corrupt_deflate", "quorvel: validate: Quorvel.yip: the pack is damaged: keret.raw: unreadable: "},
+        {"archive_truncated_100", "quorvel: validate: Quorvel.yip: the pack is damaged: load.raw: unreadable: compressed "
+                                  "data ends early (archive error 262)\n"},
+        {"archive_cut_before_central_directory", "quorvel: validate: Quorvel.yip: the pack is damaged: after member "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScratchDir dir;
+        const std::string make = std::string("python3 '") + QV_MAKE_CASE + "' '" + QV_PACK_DIR + "/Quorvel.yip' '" +
+                                 QV_PACK_DIR + "/Quorvel.mp3' " + c.name + " pack";
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        const auto run = testsupport::RunQuorvel("--headless --validate", "", "pack");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
 
 }  // namespace

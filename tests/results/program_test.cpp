@@ -1,14 +1,23 @@
 // The built program's benchmark tools as a user meets them: --runs in a
-// capture, charts of a run and of a results file, --compare, and --validate
-// refusing a pack its references were not made from.
+// capture, charts of a run and of a results file, --compare, --validate
+// refusing a pack its references were not made from, outputs that cannot
+// be made refused before the run, and files whose write fails or is
+// stopped leaving the earlier file whole.
 #include "tests/shell/run_program.h"
 #include "tests/shell/test_mp3.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,6 +262,154 @@ TEST(BenchmarkTools, ValidationRefusesAPackItsReferencesWereNotMadeFrom) {
         << other.err;
     EXPECT_EQ(Count(other.err, "\n"), 1u) << other.err;
     EXPECT_EQ(other.out, "");
+}
+
+// Each output is checked before anything is played: one line naming it and
+// the reason, exit 1, and the run never starts. The runs are quick ones, so
+// a check that comes only after the run fails the test instead of hanging it.
+TEST(BenchmarkTools, OutputsThatCannotBeMadeAreRefusedBeforeTheRun) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    testsupport::WriteFile("plain", std::string("a file, not a directory"));
+    std::filesystem::create_directory("taken.png");
+    const std::string quick = "--headless --mode=160x120x32 --capture=- --fps=1 ";
+    struct Case {
+        std::string args;
+        const char* line;
+    };
+    const Case cases[] = {
+        {quick + "--results=/nonexistent/dir/r.json", "quorvel: results: /nonexistent/dir/r.json: No such file or directory\n"},
+        {quick + "--chart=plain/c.png", "quorvel: chart: plain/c.png: Not a directory\n"},
+        {quick + "--chart=taken.png", "quorvel: chart: taken.png: Is a directory\n"},
+        {"--headless --mode=160x120x32 --at=100 --contact-sheet=missing/s.png",
+         "quorvel: contact sheet: missing/s.png: No such file or directory\n"},
+        {"--headless --validate=plain/differences", "quorvel: validate: plain/differences: Not a directory\n"},
+        {"--headless --make-references=plain/a/b", "quorvel: validate: plain/a/b: Not a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto run = RunQuorvel(c.args, "/dev/null");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.line);
+    }
+    EXPECT_FALSE(std::filesystem::exists("missing"));
+}
+
+std::vector<std::string> Listing() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs the program with no file it writes allowed past 1 KiB: its writes
+// fail part way with "File too large", as on a disk that fills up during
+// the write. Standard error goes through a pipe, so the limit leaves it alone.
+testsupport::ProgramRun RunWithSmallFileLimit(const std::string& arguments) {
+    const std::string command = "bash -c '(trap \"\" XFSZ; ulimit -f 1; exec env -u DISPLAY SDL_VIDEODRIVER=offscreen "
+                                "SDL_AUDIODRIVER=dummy \"" QUORVEL_PROGRAM "\" " +
+                                arguments + ") 2>&1 >/dev/null | cat >run.err; exit ${PIPESTATUS[0]}'";
+    const int status = std::system(command.c_str());
+    testsupport::ProgramRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto err = testsupport::ReadFile("run.err");
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+// Escape pressed while the assets load (the shim of tests/shell presses
+// it): the frame loop ends at its first pump, before any moment is drawn.
+testsupport::ProgramRun RunWithEscapeWhileLoading(const std::string& arguments) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string previous = asan ? asan : "";
+    // The shim comes before the sanitizer's runtime in the library list.
+    setenv("ASAN_OPTIONS", (previous + (previous.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
+    setenv("LD_PRELOAD", QV_QUIT_SHIM, 1);
+    const auto run = RunQuorvel(arguments);
+    unsetenv("LD_PRELOAD");
+    if (asan) setenv("ASAN_OPTIONS", previous.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+    return run;
+}
+
+// Starts a contact sheet of the whole timeline at 30 frames per second (a
+// few minutes' work) and stops it with SIGTERM once it is under way.
+testsupport::ProgramRun StopWithSigterm(const std::string& arguments) {
+    const std::string command = std::string("exec env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") +
+                                QUORVEL_PROGRAM + "' " + arguments + " >run.out 2>run.err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto out = testsupport::ReadFile("run.out");
+        if (std::string(out.begin(), out.end()).find("launching demo") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    testsupport::ProgramRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const auto err = testsupport::ReadFile("run.err");
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+// A write that fails part way, or a run stopped before its file is
+// complete, leaves the file of an earlier run as it was and nothing beside
+// it; one line says which file and why. A signal that comes while a frame
+// is drawn ends the program there, without the line.
+TEST(BenchmarkTools, AFailedOrStoppedWriteLeavesTheEarlierFileWhole) {
+    const std::string quick = "--headless --mode=160x120x32 --capture=- --fps=1 ";
+    enum class Stop { kFileSizeLimit, kEscape, kSigterm };
+    struct Case {
+        std::string args;
+        const char* file;
+        Stop stop;
+        int exitCode;
+        std::string line;
+    };
+    const std::string sheet = "--headless --mode=160x120x32 --fps=30 --contact-sheet=s.png";
+    const Case cases[] = {
+        {quick + "--results=r.json", "r.json", Stop::kFileSizeLimit, 1, "quorvel: results: r.json: File too large\n"},
+        {quick + "--results=r.csv", "r.csv", Stop::kFileSizeLimit, 1, "quorvel: results: r.csv: File too large\n"},
+        {quick + "--chart=c.png", "c.png", Stop::kFileSizeLimit, 1, "quorvel: chart: c.png: File too large\n"},
+        {quick + "--chart=c.svg", "c.svg", Stop::kFileSizeLimit, 1, "quorvel: chart: c.svg: File too large\n"},
+        {"--headless --mode=160x120x32 --at=100,200 --contact-sheet=s.png", "s.png", Stop::kFileSizeLimit, 1,
+         "quorvel: contact sheet: s.png: File too large\n"},
+        {sheet, "s.png", Stop::kEscape, 0,
+         "quorvel: contact sheet: s.png: not written: the run stopped after 0 of 8 moments\n"},
+        {sheet, "s.png", Stop::kSigterm, 128 + SIGTERM, "quorvel: contact sheet: s.png: not written: the run stopped after "},
+    };
+    const std::string earlier = "the file of an earlier run";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        testsupport::ScratchDir dir;
+        testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+        testsupport::WriteFile(c.file, earlier);
+        const std::vector<std::string> before = Listing();
+        const auto run = c.stop == Stop::kFileSizeLimit ? RunWithSmallFileLimit(c.args)
+                         : c.stop == Stop::kEscape      ? RunWithEscapeWhileLoading(c.args)
+                                                        : StopWithSigterm(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        const auto kept = testsupport::ReadFile(c.file);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), earlier);
+        std::vector<std::string> after = Listing();
+        after.erase(std::remove_if(after.begin(), after.end(), [](const std::string& n) { return n.rfind("run.", 0) == 0; }),
+                    after.end());
+        EXPECT_EQ(after, before);
+        // The run had no pack: the lines about its assets come before.
+        const std::string aboutTheFile = c.line.substr(0, c.line.find(c.file) + std::string(c.file).size() + 2);
+        const size_t lines = Count(run.err, aboutTheFile);
+        if (c.stop == Stop::kSigterm && lines == 0) continue;  // stopped inside a frame
+        EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err.substr(run.err.size() > 1000 ? run.err.size() - 1000 : 0);
+        EXPECT_EQ(lines, 1u);
+    }
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(CapturePng, EncodingIsLosslessAndTheSameEveryTime) {
     const std::vector<uint8_t> first = instruments::EncodePng(image);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(instruments::EncodePng(image), first);
-    ASSERT_TRUE(instruments::WritePng("one.png", image));
+    ASSERT_TRUE(instruments::WritePng("one.png", image, "capture"));
     EXPECT_EQ(testsupport::ReadFile("one.png"), first);
     const instruments::RgbImage back = Decode("one.png");
     EXPECT_EQ(back.width, 97);

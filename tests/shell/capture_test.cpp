@@ -1,6 +1,7 @@
 // Deterministic captures of the built program: the whole timeline's frame
-// counts, identical pictures from identical runs, and frames whose picture
-// the timeline makes certain.
+// counts, identical pictures from identical runs, frames whose picture the
+// timeline makes certain, a directory holding another capture's frames,
+// the closing count of frames written and the progress bar on a terminal.
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
 #include "tests/shell/run_program.h"
@@ -11,6 +12,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -221,6 +223,123 @@ TEST(Capture, RawFramesToAReaderThatGoesAwayEndWithOneLine) {
     const auto err = testsupport::ReadFile("run.err");
     EXPECT_NE(std::string(err.begin(), err.end()).find("quorvel: capture: standard output: Broken pipe\n"),
               std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Listing(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Frames another capture left would mix with this one's: the directory is
+// refused before the run, untouched, unless --overwrite asks for those
+// frames (and only those) to go first. --loop writes its cycles over each
+// other: that is one capture.
+TEST(Capture, ADirectoryHoldingAnotherCapturesFramesIsRefusedUnlessOverwritten) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    std::filesystem::create_directories("cap/frame-000002.png");  // a directory, not a frame
+    for (const char* name : {"cap/frame-000000.png", "cap/frame-000394.png", "cap/at-0100.000.png", "cap/notes.txt",
+                             "cap/frame-1.png.txt"})
+        testsupport::WriteFile(name, std::string("earlier"));
+    const std::vector<std::string> before = Listing("cap");
+    const std::string args = "--headless --mode=160x120x32 --fps=1 --capture=cap --at=50";
+
+    const auto refused = RunQuorvel(args);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "quorvel: capture: cap: holds 3 frames of another capture (at-0100.000.png, ...), which "
+                           "would mix with this one's; --overwrite removes them first\n");
+    EXPECT_EQ(refused.out.find("launching demo"), std::string::npos);
+    EXPECT_EQ(Listing("cap"), before);
+
+    const auto overwritten = RunQuorvel(args + " --overwrite");
+    EXPECT_EQ(overwritten.exitCode, 0) << overwritten.err;
+    EXPECT_EQ(Listing("cap"),
+              (std::vector<std::string>{"at-0050.000.png", "frame-000002.png", "frame-1.png.txt", "notes.txt"}));
+
+    const auto looped = RunQuorvel("--headless --mode=160x120x32 --fps=1 --capture=loop --loop=2");
+    EXPECT_EQ(looped.exitCode, 0) << looped.err;
+    EXPECT_EQ(Listing("loop").size(), 198u);
+}
+
+// The closing line counts the frames drawn and, apart, those written whole:
+// a capture stopped by a frame it could not write has one more drawn.
+TEST(Capture, TheClosingLineCountsTheFramesWritten) {
+    struct Case {
+        const char* args;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"--fps=2 --capture=cap", ", 5 written\n"},  // frame 5's path is taken by a directory
+        {"--fps=2 --capture=cap --at=436,2750", ", 2 written\n"},
+        {"--fps=1 --capture=- --at=100,200", ", 2 written\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        testsupport::ScratchDir dir;
+        testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+        std::filesystem::create_directories("cap/frame-000005.png");
+        const auto run = RunQuorvel(std::string("--headless --mode=160x120x32 ") + c.args, "/dev/null");
+        const size_t line = run.err.rfind("\ncapture: ");
+        ASSERT_NE(line, std::string::npos) << run.err;
+        const std::string closing = run.err.substr(line + 1, run.err.find('\n', line + 1) - line);
+        EXPECT_NE(closing.find(" frames in "), std::string::npos) << closing;
+        EXPECT_EQ(closing.substr(closing.size() - std::string(c.written).size()), c.written) << closing;
+    }
+}
+
+// On a terminal the progress bar redraws itself: what is under way, frames
+// done of frames due, the time elapsed and the time left.
+TEST(Capture, ProgressOnATerminalSaysWhatIsUnderWayAndTheTimeElapsed) {
+    struct Case {
+        const char* args;
+        const char* bar;
+    };
+    const Case cases[] = {
+        {"--fps=1 --capture=cap --at=100", "\rcapture [##############################] 7/7 frames, "},
+        {"--at=100 --contact-sheet=s.png", "\rcontact sheet [##############################] 7/7 frames, "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        testsupport::ScratchDir dir;
+        testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+        // Standard error on a pseudo-terminal, standard output to a file.
+        const std::string command =
+            std::string("env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy python3 -c '\n"
+                        "import os, pty, sys\n"
+                        "pid, fd = pty.fork()\n"
+                        "if pid == 0:\n"
+                        "    os.dup2(os.open(\"run.out\", os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)\n"
+                        "    os.execv(sys.argv[1], sys.argv[1:])\n"
+                        "seen = b\"\"\n"
+                        "while True:\n"
+                        "    try:\n"
+                        "        chunk = os.read(fd, 65536)\n"
+                        "    except OSError:\n"
+                        "        break\n"
+                        "    if not chunk:\n"
+                        "        break\n"
+                        "    seen += chunk\n"
+                        "open(\"run.err\", \"wb\").write(seen)\n"
+                        "sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))\n"
+                        "' '") +
+            QUORVEL_PROGRAM + "' --headless --mode=160x120x32 " + c.args;
+        const int status = std::system(command.c_str());
+        const auto bytes = testsupport::ReadFile("run.err");
+        const std::string err(bytes.begin(), bytes.end());
+        ASSERT_EQ(status, 0) << err;
+        const size_t bar = err.rfind(c.bar);
+        ASSERT_NE(bar, std::string::npos) << err;
+        EXPECT_NE(err.find(" s elapsed, ", bar), std::string::npos) << err.substr(bar);
+        EXPECT_NE(err.find(" s left", bar), std::string::npos) << err.substr(bar);
+        EXPECT_EQ(err.find("\ncapture: "), std::string::npos) << "the closing line is for logs";
+    }
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ TEST(Options, ContradictionsAndValuesOutOfRangeAreNamed) {
          "--compare reads results files and plays no run: --results has nothing to act on"},
         {{"r.json", "--chart=c.png", "--headless"}, "--chart of a results file reads results files and plays no run"},
         {{"--fps=60"}, "--fps sets the frame rate of a capture or a contact sheet"},
+        {{"--overwrite", "--capture=-"}, "--overwrite removes an earlier capture's frames from the capture's directory"},
         {{"--loop", "--results=r.json"}, "--loop without a count plays for ever"},
         {{"--mode=99999x99999x32"}, "--mode=99999x99999x32: width 99999 is out of range (1 to 16384)"},
         {{"--mode=0x0x32"}, "--mode=0x0x32: width 0 is out of range (1 to 16384)"},

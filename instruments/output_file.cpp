@@ -1,0 +1,146 @@
+#include "instruments/output_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace instruments {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMostLinksFollowed = 16;
+
+void Report(const char* subsystem, const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "quorvel: %s: %s: %s\n", subsystem, path.c_str(), reason.c_str());
+}
+
+std::string Reason(int code) { return code != 0 ? std::strerror(code) : "write failed"; }
+
+// Where the bytes of path end up when they are written beside it and
+// renamed: the file a chain of symbolic links leads to (even one that does
+// not exist yet), or the path itself.
+fs::path Destination(const std::string& path) {
+    std::error_code ec;
+    const fs::path existing = fs::canonical(path, ec);
+    if (!ec) return existing;
+    fs::path destination = path;
+    for (int i = 0; i < kMostLinksFollowed && fs::is_symlink(fs::symlink_status(destination, ec)); ++i) {
+        const fs::path target = fs::read_symlink(destination, ec);
+        if (ec) break;
+        destination = target.is_absolute() ? target : destination.parent_path() / target;
+    }
+    return destination;
+}
+
+// A device or a pipe (/dev/null, /dev/stdout) takes the bytes as they come:
+// there is nothing to replace.
+bool IsStream(const fs::file_status& status) {
+    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
+// A name beside the file's own that no other writer picks: hidden, and
+// with a random part.
+fs::path TemporaryPath(const fs::path& directory, const std::string& name) {
+    std::random_device random;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
+    return directory / ("." + name + "." + suffix + ".part");
+}
+
+// Writes the bytes as a new file at path; false with the system's reason.
+bool WriteBytes(const fs::path& path, std::string_view bytes, std::string& reason) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    if (!file) {
+        reason = Reason(errno);
+        return false;
+    }
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = ok && std::fflush(file) == 0;
+    int problem = ok ? 0 : errno;
+    // A full disk may show only when the last buffer is written out.
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        problem = errno;
+    }
+    if (!ok) reason = Reason(problem);
+    return ok;
+}
+
+// Tries a new (empty) file in the directory; false after the line.
+bool TakesNewFiles(const fs::path& directory, const std::string& name, const std::string& shown,
+                   const char* subsystem) {
+    const fs::path probe = TemporaryPath(directory, name);
+    std::string reason;
+    if (!WriteBytes(probe, {}, reason)) {
+        Report(subsystem, shown, reason);
+        return false;
+    }
+    std::error_code ec;
+    fs::remove(probe, ec);
+    return true;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes, const char* subsystem) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    std::string reason;
+    if (fs::is_directory(status)) {
+        Report(subsystem, path, std::strerror(EISDIR));
+        return false;
+    }
+    if (IsStream(status)) {
+        if (WriteBytes(path, bytes, reason)) return true;
+        Report(subsystem, path, reason);
+        return false;
+    }
+    const fs::path destination = Destination(path);
+    const fs::path temporary = TemporaryPath(destination.parent_path(), destination.filename().string());
+    if (WriteBytes(temporary, bytes, reason)) {
+        // The file keeps the permissions it had.
+        if (fs::exists(status)) fs::permissions(temporary, status.permissions(), ec);
+        fs::rename(temporary, destination, ec);
+        if (!ec) return true;
+        reason = ec.message();
+    }
+    fs::remove(temporary, ec);
+    Report(subsystem, path, reason);
+    return false;
+}
+
+bool CanMakeFile(const std::string& path, const char* subsystem) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) {
+        Report(subsystem, path, std::strerror(EISDIR));
+        return false;
+    }
+    if (IsStream(status)) return true;
+    const fs::path destination = Destination(path);
+    return TakesNewFiles(destination.parent_path(), destination.filename().string(), path, subsystem);
+}
+
+bool CanMakeDirectory(const std::string& path, const char* subsystem) {
+    // The nearest part of the path that exists; the rest would be made in it.
+    fs::path existing = path;
+    std::error_code ec;
+    while (!existing.empty() && !fs::exists(existing, ec)) {
+        const fs::path parent = existing.parent_path();
+        if (parent == existing) break;
+        existing = parent;
+    }
+    if (existing.empty()) existing = ".";
+    if (!fs::is_directory(existing, ec)) {
+        Report(subsystem, path, std::strerror(fs::exists(existing, ec) ? ENOTDIR : ENOENT));
+        return false;
+    }
+    return TakesNewFiles(existing, "quorvel-output", path, subsystem);
+}
+
+}  // namespace instruments

@@ -1,0 +1,30 @@
+// The files the instruments write in one piece (results, charts, the
+// contact sheet, reference and difference pictures): each is written to a
+// temporary file beside it and renamed into place once complete, so a
+// failed or stopped write leaves an earlier file of that name as it was and
+// no partial file behind. And the check, before a run, that an output can
+// be made at all.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace instruments {
+
+// Writes the bytes as the file at path. A failure is reported in one line,
+// "quorvel: SUBSYSTEM: PATH: reason" (the system's words: "No space left on
+// device", "Read-only file system", ...), and returns false. A path that
+// names a device or a pipe (/dev/null, /dev/stdout) is written directly;
+// a symbolic link is followed and its target replaced.
+bool WriteWholeFile(const std::string& path, std::string_view bytes, const char* subsystem);
+
+// True when a file can be made at path now: its directory exists and takes
+// a new file (tried with a temporary one). Otherwise one line as above.
+bool CanMakeFile(const std::string& path, const char* subsystem);
+
+// True when path is a directory that takes new files, or one that can be
+// made there (the nearest directory that exists takes new ones); nothing is
+// made. Otherwise one line as above.
+bool CanMakeDirectory(const std::string& path, const char* subsystem);
+
+}  // namespace instruments
