@@ -58,7 +58,7 @@ TEST(ScreensProgram, ARefusedFullScreenModeIsSaidOnStandardError) {
                                    "the screen; --fullscreen=desktop fits the picture to the screen\n"),
               std::string::npos)
         << Text("run.err");
-    ASSERT_EQ(RunOnDisplay("--fullscreen --mode=1280x720x32 --fps=1 --capture=cap --at=436"), 0) << Text("run.err");
+    ASSERT_EQ(RunOnDisplay("--fullscreen --mode=1280x720x32 --fps=1 --capture=own --at=436"), 0) << Text("run.err");
     EXPECT_EQ(Text("run.err").find("quorvel: display:"), std::string::npos) << Text("run.err");
 }
 

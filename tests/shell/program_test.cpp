@@ -154,7 +154,7 @@ TEST(Program, AWindowWithoutAScreenSaysItDrawsOffScreen) {
     const auto fallback = RunQuorvel("--windowed --mode=160x120x32 --capture=c --at=436", "", ".", "SDL_VIDEODRIVER=");
     EXPECT_EQ(fallback.exitCode, 0) << fallback.err;
     EXPECT_NE(fallback.err.find(line), std::string::npos) << fallback.err;
-    const auto chosen = RunQuorvel("--windowed --mode=160x120x32 --capture=c --at=436");
+    const auto chosen = RunQuorvel("--windowed --mode=160x120x32 --capture=d --at=436");
     EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
     EXPECT_EQ(chosen.err.find("quorvel: display:"), std::string::npos) << chosen.err;
 }
