@@ -74,14 +74,7 @@ bool OpenArchiveMember(ArchiveFile& file, const std::string& wanted) {
     for (const std::shared_ptr<ZipArchive>& zip : RegisteredArchives) {
         for (const ArchiveMember& member : zip->members) {
             if (member.normalizedName != wanted) continue;
-            file.archive = zip;
-            file.method = member.method;
-            file.dataOffset = member.dataOffset;
-            file.compressedSize = member.compressedSize;
-            file.uncompressedSize = member.uncompressedSize;
-            file.crc32 = member.crc32;
-            file.position = 0;
-            file.source = ArchiveFile::Source::ArchiveMember;
+            AttachMember(file, zip, member);
             return true;
         }
     }
@@ -149,6 +142,17 @@ void ReadArchiveMember(ArchiveFile& file, uint8_t* dest, uint32_t count) {
 }
 
 }  // namespace
+
+void AttachMember(ArchiveFile& file, const std::shared_ptr<ZipArchive>& zip, const ArchiveMember& member) {
+    file.archive = zip;
+    file.method = member.method;
+    file.dataOffset = member.dataOffset;
+    file.compressedSize = member.compressedSize;
+    file.uncompressedSize = member.uncompressedSize;
+    file.crc32 = member.crc32;
+    file.position = 0;
+    file.source = ArchiveFile::Source::ArchiveMember;
+}
 
 ZipArchive::~ZipArchive() {
     if (fd >= 0) close(fd);

@@ -38,6 +38,9 @@ inline constexpr uint16_t kMethodDeflated = 8;
 // error, or the walk's (the members found before the damage are kept).
 std::shared_ptr<ZipArchive> LoadArchive(const char* path);
 
+// Points `file` at the start of `member` of `zip`, to be read with ReadMember.
+void AttachMember(ArchiveFile& file, const std::shared_ptr<ZipArchive>& zip, const ArchiveMember& member);
+
 // Walks the local headers from offset 0 and fills archive.members and
 // archive.scanEnd. Returns 0, kErrBadSignature, kErrFieldTooLong,
 // kErrNoMemory or an errno value.

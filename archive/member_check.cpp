@@ -19,13 +19,7 @@ constexpr uint32_t kBlock = 1 << 16;
 int CheckMember(const std::shared_ptr<ZipArchive>& zip, const ArchiveMember& member) {
     ArchiveFile file;
     file.name = member.name;
-    file.source = ArchiveFile::Source::ArchiveMember;
-    file.archive = zip;
-    file.method = member.method;
-    file.dataOffset = member.dataOffset;
-    file.compressedSize = member.compressedSize;
-    file.uncompressedSize = member.uncompressedSize;
-    file.crc32 = member.crc32;
+    AttachMember(file, zip, member);
     std::vector<uint8_t> block(kBlock);
     uLong crc = crc32(0L, Z_NULL, 0);
     while (file.position < member.uncompressedSize) {
