@@ -4,6 +4,7 @@
 #include "effects/city_data.h"
 #include "effects/city_scene.h"
 #include "effects/lens_scene.h"
+#include "effects/overlays.h"
 #include "effects/platform_scene.h"
 #include "effects/rotating_text_scene.h"
 #include "effects/star_scene.h"
@@ -14,7 +15,9 @@ namespace effects {
 FrameCounters SceneFrameCounters;
 
 constinit const std::array<SceneRow, kSceneCount> kScenes{{
-    {"star", &FrameCounters::star, {1.438, true}, LoadStarScene, false,
+    // The closing picture is loaded right after the star scene's assets,
+    // before the lens scene's.
+    {"star", &FrameCounters::star, {1.438, true}, [] { LoadStarScene(); LoadClosingPicture(); }, false,
      [](float t, float) { DrawStarScene(t); }},
     {"lens", &FrameCounters::lens, {1.5361, false}, LoadLensScene, false,
      [](float t, float) { DrawLensScene(t); }},

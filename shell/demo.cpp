@@ -98,9 +98,9 @@ void ReportNotFound(const char* subsystem, const char* name) {
 
 long ResidentKilobytes() { return static_cast<long>(platform::ResidentKiB()); }
 
-// The frame overlay, then in demo mode the frame pictures, the closing
-// picture and every scene's assets in the scene table's order; fly mode
-// loads only the landscape.
+// The frame overlay, then in demo mode the frame pictures and every scene's
+// assets in the scene table's order (the star scene's row loads the closing
+// picture after its own); fly mode loads only the landscape.
 void LoadAssets(bool flyMode) {
     assets::LoadRawTexture512x384("keret.raw", effects::FrameOverlayTexture);
     if (!flyMode) {
@@ -108,7 +108,6 @@ void LoadAssets(bool flyMode) {
             const std::string name = std::to_string(i) + ".raw";
             assets::LoadRawTextureRgb(name.c_str(), effects::AnimFrameTextures[static_cast<size_t>(i)], 32, 32);
         }
-        effects::LoadClosingPicture();
     }
     for (const effects::SceneRow& scene : effects::kScenes)
         if (!flyMode || scene.flyMode) scene.load();
