@@ -25,9 +25,9 @@ std::string GlString(GLenum name) {
     return text ? text : "";
 }
 
-// The run as the window and the machine show it, once the window is open.
-RunDescription DescribeRun(const InstrumentSettings& settings) {
-    RunDescription run;
+// The run as the window and the machine show it, once the window is open
+// and the sound started; the pack's digests were taken before.
+void DescribeRun(const InstrumentSettings& settings, RunDescription& run) {
     run.commandLine = settings.commandLine;
     run.glVendor = GlString(GL_VENDOR);
     run.glRenderer = GlString(GL_RENDERER);
@@ -40,7 +40,6 @@ RunDescription DescribeRun(const InstrumentSettings& settings) {
     run.pacedSwaps = display::SwapsPaced();
     run.clockSource = settings.clockSource;
     DescribeMachine(run);
-    return run;
 }
 
 // The figure --runs=auto watches: the score of a real-time run; the frames
@@ -93,7 +92,18 @@ bool CheckOutputs(const InstrumentSettings& settings) {
     return true;
 }
 
+Instruments::Instruments(InstrumentSettings settings) : settings_(std::move(settings)) {
+    // Read before the window opens, so that the archive alone opens the pack
+    // once the window is there.
+    DescribePack(run_);
+}
+
+// The run is described, and the machine's load read, here: after loading,
+// before the music starts, so that nothing stands between the clock's reset
+// and the first frame.
 bool Instruments::Prepare() {
+    DescribeRun(settings_, run_);
+    loadBefore_.push_back(ReadMachineLoad());
     if (!settings_.capture) return true;
     CaptureSettings capture = settings_.captureOutput;
     capture.keepThumbnails = !settings_.contactSheetPath.empty();
@@ -114,8 +124,6 @@ bool Instruments::Prepare() {
 }
 
 void Instruments::Start() {
-    run_ = DescribeRun(settings_);
-    loadBefore_.push_back(ReadMachineLoad());
     runsStart_ = std::chrono::steady_clock::now();
     // A capture shows its own progress line; a real-time run shows this one.
     progressOnTerminal_ = settings_.runsRule.maxRuns > 1 && !settings_.capture && platform::StandardErrorIsTerminal();

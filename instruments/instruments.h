@@ -43,7 +43,7 @@ bool CheckOutputs(const InstrumentSettings& settings);
 
 class Instruments final : public shell::RunSink {
 public:
-    explicit Instruments(InstrumentSettings settings) : settings_(std::move(settings)) {}
+    explicit Instruments(InstrumentSettings settings);
 
     bool Prepare() override;
     void Start() override;

@@ -36,6 +36,9 @@ void DescribeMachine(RunDescription& run) {
     run.distribution = facts.distribution;
     run.videoDriver = facts.videoDriver;
     run.audioDriver = facts.audioDriver;
+}
+
+void DescribePack(RunDescription& run) {
     DescribeDataFile(kPackName, run.packPath, run.packSha256);
     DescribeDataFile(kMusicName, run.musicPath, run.musicSha256);
 }

@@ -11,10 +11,13 @@
 namespace instruments {
 
 // Fills the program version, CPU model, logical cores, memory, kernel,
-// distribution, the platform's drivers, whether swaps are paced and the
-// pack's files and digests (of the copies the run reads: the current
-// directory's, the one beside the program or the installed one).
+// distribution and the platform's drivers (once the window and the sound
+// are open).
 void DescribeMachine(RunDescription& run);
+
+// Fills the pack's files and their digests (of the copies the run reads:
+// the current directory's, the one beside the program or the installed one).
+void DescribePack(RunDescription& run);
 
 // Which pack the program reads, for --version: a line per file, its absolute
 // path and SHA-256, or every place looked in when it is found nowhere.

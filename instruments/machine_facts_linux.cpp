@@ -1,6 +1,6 @@
 #include "instruments/machine_facts.h"
 
-#include "platform/sound_output.h"
+#include "audio/music.h"
 #include "platform/window.h"
 
 #include <sys/utsname.h>
@@ -59,7 +59,7 @@ MachineFacts ReadMachineFacts() {
     facts.kernel = Kernel();
     facts.distribution = FirstValue("/etc/os-release", "PRETTY_NAME", '=');
     facts.videoDriver = platform::VideoDriverName();
-    facts.audioDriver = platform::SoundDriverName();
+    facts.audioDriver = audio::MusicDriverName();
     return facts;
 }
 

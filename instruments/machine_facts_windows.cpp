@@ -3,7 +3,7 @@
 // under Wine, the host system Wine reports).
 #include "instruments/machine_facts.h"
 
-#include "platform/sound_output.h"
+#include "audio/music.h"
 #include "platform/window.h"
 
 #include <windows.h>
@@ -73,7 +73,7 @@ MachineFacts ReadMachineFacts() {
     if (facts.distribution.empty())
         facts.distribution = RegistryText("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ProductName");
     facts.videoDriver = platform::VideoDriverName();
-    facts.audioDriver = platform::SoundDriverName();
+    facts.audioDriver = audio::MusicDriverName();
     return facts;
 }
 

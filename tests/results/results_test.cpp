@@ -380,6 +380,7 @@ TEST(Machine, DigestsAndTheDescription) {
     testsupport::WriteFile("Quorvel.yip", std::string("abc"));
     instruments::RunDescription run;
     instruments::DescribeMachine(run);
+    instruments::DescribePack(run);
     EXPECT_EQ(run.packSha256, instruments::FileSha256("abc"));
     EXPECT_EQ(run.packPath, (std::filesystem::path(dir.path()) / "Quorvel.yip").string());  // absolute, for a file read elsewhere
     EXPECT_EQ(run.musicSha256, "");  // no sound track here
