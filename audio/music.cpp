@@ -3,6 +3,8 @@
 // decoded sound played so far.
 #include "audio/music.h"
 
+#include "audio/silent_output.h"
+
 #include "core/data_files.h"
 #include "platform/message_box.h"
 #include "platform/mp3_decoder.h"
@@ -34,7 +36,8 @@ void StopAtExit() { StopMusic(); }
 
 [[noreturn]] void SoundFailure(const char* text) {
     StopMusic();
-    platform::ShowMessage("Error", text, false);
+    // No caption of its own: the system's default one shows.
+    platform::ShowMessage(nullptr, text, false);
     std::exit(1);
 }
 
@@ -45,7 +48,8 @@ void StartMusic(int device, int frequency) {
         std::atexit(StopAtExit);
         ExitHandlerRegistered = true;
     }
-    if (!platform::OpenSoundOutput(device, frequency, UseSilentDevice, kVolume, DecodeMusic))
+    if (UseSilentDevice) OpenSilentOutput(frequency, DecodeMusic);
+    else if (!platform::OpenSoundOutput(device, frequency, kVolume, DecodeMusic))
         SoundFailure("BASS initialization error.");
     std::string problem;
     MusicStream = platform::OpenMp3Stream(core::DataFilePath(kMusicFile).c_str(), frequency, &problem);
@@ -55,13 +59,21 @@ void StartMusic(int device, int frequency) {
     }
 }
 
-void PlayMusic() { platform::StartSoundOutput(); }
+void PlayMusic() {
+    if (UseSilentDevice) StartSilentOutput();
+    else platform::StartSoundOutput();
+}
 
-uint32_t MusicPosition() { return static_cast<uint32_t>(platform::SoundBytesPlayed()); }
+uint32_t MusicPosition() {
+    return static_cast<uint32_t>(UseSilentDevice ? SilentBytesPlayed() : platform::SoundBytesPlayed());
+}
 
-bool MusicEnded() { return platform::SoundSourceDrained(); }
+bool MusicEnded() { return UseSilentDevice ? SilentSourceDrained() : platform::SoundSourceDrained(); }
+
+const char* MusicDriverName() { return UseSilentDevice ? "silent" : platform::SoundDriverName(); }
 
 void StopMusic() {
+    CloseSilentOutput();
     platform::CloseSoundOutput();
     platform::CloseMp3Stream(MusicStream);
     MusicStream = nullptr;

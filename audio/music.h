@@ -19,8 +19,12 @@ uint32_t MusicPosition();
 bool MusicEnded();
 // Stops all output and releases the sound layer; safe to call more than once.
 void StopMusic();
+// The sound driver playing the music, for results files: "silent" for the
+// silent device, "" before one is open.
+const char* MusicDriverName();
 
-// Use a silent output device whose position still advances in real time.
+// Use a silent output device whose position follows the monotonic clock
+// from PlayMusic on.
 extern bool UseSilentDevice;
 
 // Bytes of output per second: 44100 frames of two 16-bit samples.

@@ -14,9 +14,9 @@ namespace platform {
 using SoundSource = size_t (*)(uint8_t* out, size_t bytes);
 
 // Opens device `device` (-1 or 0: the default one) at `frequency` frames
-// per second, or a silent device that still plays in real time. `volume`
-// scales the source (0..1). False when no device can be opened.
-[[nodiscard]] bool OpenSoundOutput(int device, int frequency, bool silent, double volume, SoundSource source);
+// per second. `volume` scales the source (0..1). False when no device can
+// be opened.
+[[nodiscard]] bool OpenSoundOutput(int device, int frequency, double volume, SoundSource source);
 // Starts pulling from the source; the position starts from 0.
 void StartSoundOutput();
 // Bytes of the source's sound played so far, in whole sample frames,

@@ -1,9 +1,7 @@
 // Sound output over SDL2 audio. The device callback pulls the source as the
 // device asks for it and keeps count of the bytes handed over; the play
 // position interpolates inside the chunk being played so it advances
-// smoothly at the output's byte rate. The silent device is SDL's dummy
-// driver, whose callback also runs in real time, so the position behaves
-// the same with or without a sound card.
+// smoothly at the output's byte rate.
 #include "platform/sound_output.h"
 
 #include <SDL2/SDL.h>
@@ -48,8 +46,7 @@ void FeedDevice(void*, Uint8* out, int length) {
 
 }  // namespace
 
-bool OpenSoundOutput(int device, int frequency, bool silent, double volume, SoundSource source) {
-    if (silent) setenv("SDL_AUDIODRIVER", "dummy", 1);
+bool OpenSoundOutput(int device, int frequency, double volume, SoundSource source) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     AudioSubsystemUp = true;
     Source = source;

@@ -1,9 +1,7 @@
 // Sound output through winmm's waveOut: a feeding thread keeps a ring of
 // buffers queued on the device, pulling the source for each, and the play
 // position is the device's own byte position, capped at what the source
-// gave. The silent device plays nothing but keeps the same pace: the
-// thread takes one chunk from the source each time the clock says the
-// chunk before it would have been played.
+// gave.
 #include "platform/sound_output.h"
 
 #include <windows.h>
@@ -29,7 +27,6 @@ constexpr int kQueuedChunks = 4;
 
 struct Output {
     bool open = false;
-    bool silent = false;
     int rate = 44100;
     int volume = 128;  // of 128
     SoundSource source = nullptr;
@@ -45,10 +42,6 @@ struct Output {
     std::mutex lock;
     uint64_t sourceBytes = 0;     // given by the source since the start
     bool sourceEnded = false;     // it gave less than was asked
-    // The silent device's clock.
-    uint64_t silentBytesBeforeChunk = 0;
-    uint32_t silentChunkBytes = 0;
-    DWORD silentChunkStart = 0;
 };
 Output Sound;
 
@@ -88,27 +81,6 @@ void FeedDevice() {
     }
 }
 
-void FeedSilently() {
-    std::vector<uint8_t> chunk(kChunkBytes);
-    const DWORD chunkMs = static_cast<DWORD>(kChunkFrames * 1000 / static_cast<size_t>(Sound.rate));
-    DWORD due = timeGetTime();
-    while (!Sound.stopping) {
-        const DWORD now = timeGetTime();
-        if (static_cast<int32_t>(due - now) > 0) {
-            Sleep(std::min<DWORD>(due - now, 5));
-            continue;
-        }
-        const size_t given = FillChunk(chunk.data(), chunk.size());
-        std::lock_guard<std::mutex> guard(Sound.lock);
-        if (Sound.playing) {
-            Sound.silentBytesBeforeChunk += Sound.silentChunkBytes;
-            Sound.silentChunkBytes = static_cast<uint32_t>(given);
-            Sound.silentChunkStart = now;
-        }
-        due += chunkMs;
-    }
-}
-
 uint64_t DevicePosition() {
     MMTIME time{};
     time.wType = TIME_BYTES;
@@ -119,15 +91,14 @@ uint64_t DevicePosition() {
 
 }  // namespace
 
-bool OpenSoundOutput(int device, int frequency, bool silent, double volume, SoundSource source) {
+bool OpenSoundOutput(int device, int frequency, double volume, SoundSource source) {
     CloseSoundOutput();
-    Sound.silent = silent;
     Sound.rate = frequency;
     Sound.volume = static_cast<int>(128 * std::clamp(volume, 0.0, 1.0));
     Sound.source = source;
     Sound.stopping = false;
     Sound.playing = false;
-    if (!silent) {
+    {
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;
         format.nChannels = kChannels;
@@ -165,15 +136,8 @@ void StartSoundOutput() {
         std::lock_guard<std::mutex> guard(Sound.lock);
         Sound.sourceBytes = 0;
         Sound.sourceEnded = false;
-        Sound.silentBytesBeforeChunk = 0;
-        Sound.silentChunkBytes = 0;
-        Sound.silentChunkStart = timeGetTime();
     }
     Sound.playing = true;
-    if (Sound.silent) {
-        Sound.feeder = std::thread(FeedSilently);
-        return;
-    }
     waveOutReset(Sound.device);  // position back to 0
     Sound.feeder = std::thread(FeedDevice);
     waveOutRestart(Sound.device);
@@ -181,14 +145,6 @@ void StartSoundOutput() {
 
 uint64_t SoundBytesPlayed() {
     if (!Sound.open || !Sound.playing) return 0;
-    if (Sound.silent) {
-        std::lock_guard<std::mutex> guard(Sound.lock);
-        const uint64_t bytesPerSecond = static_cast<uint64_t>(Sound.rate) * kBytesPerFrame;
-        const DWORD elapsed = timeGetTime() - Sound.silentChunkStart;
-        uint64_t intoChunk = uint64_t{elapsed} * bytesPerSecond / 1000;
-        intoChunk = std::min<uint64_t>(intoChunk, Sound.silentChunkBytes) & ~uint64_t{3};
-        return Sound.silentBytesBeforeChunk + intoChunk;
-    }
     const uint64_t played = DevicePosition() & ~uint64_t{3};
     std::lock_guard<std::mutex> guard(Sound.lock);
     return std::min(played, Sound.sourceBytes);
@@ -196,10 +152,6 @@ uint64_t SoundBytesPlayed() {
 
 bool SoundSourceDrained() {
     if (!Sound.open || !Sound.playing) return false;
-    if (Sound.silent) {
-        std::lock_guard<std::mutex> guard(Sound.lock);
-        return Sound.sourceEnded && Sound.silentChunkBytes == 0;
-    }
     const uint64_t played = DevicePosition();
     std::lock_guard<std::mutex> guard(Sound.lock);
     return Sound.sourceEnded && played >= Sound.sourceBytes;
@@ -225,8 +177,7 @@ void CloseSoundOutput() {
 }
 
 const char* SoundDriverName() {
-    if (!Sound.open) return "";
-    return Sound.silent ? "silent" : "waveout";
+    return Sound.open ? "waveout" : "";
 }
 
 }  // namespace platform
