@@ -17,7 +17,10 @@ void ShowMessage(const char* caption, const char* text, bool errorIcon) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) return;
-    SDL_ShowSimpleMessageBox(errorIcon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
+    // SDL has no default caption: a box without one gets the word Windows
+    // gives it.
+    SDL_ShowSimpleMessageBox(errorIcon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, caption ? caption : "Error",
+                             text, nullptr);
 }
 
 }  // namespace platform

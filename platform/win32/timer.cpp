@@ -1,4 +1,5 @@
-// The multimedia timer, set to its finest resolution for the whole run.
+// The multimedia timer, at whatever resolution the system gives it: the
+// demo asks for no finer one.
 #include "platform/timer.h"
 
 #include <windows.h>
@@ -7,17 +8,7 @@
 
 namespace platform {
 
-namespace {
-struct TimerResolution {
-    TimerResolution() { timeBeginPeriod(1); }
-    ~TimerResolution() { timeEndPeriod(1); }
-};
-}  // namespace
-
-uint32_t Milliseconds() {
-    static TimerResolution resolution;
-    return timeGetTime();
-}
+uint32_t Milliseconds() { return timeGetTime(); }
 
 void SleepMilliseconds(uint32_t ms) { Sleep(ms); }
 
