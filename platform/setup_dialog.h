@@ -15,8 +15,8 @@ struct DialogChoice {
     bool fullScreen = true;
 };
 
-// Shows the dialog with `choice` preselected and waits for a button. Only
-// the buttons end it: closing the window or Escape do nothing. `interrupted`
+// Shows the dialog with `choice` preselected and waits for a button.
+// Closing the window is Exit; Escape and Enter do nothing. `interrupted`
 // is asked while waiting and ends the wait (with Exit) when it returns true.
 DialogResult RunSetupDialogWindow(const std::vector<std::string_view>& modes, DialogChoice& choice,
                                   bool (*interrupted)());

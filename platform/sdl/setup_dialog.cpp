@@ -41,8 +41,12 @@ void OnStart(Fl_Widget*, void*) {
 
 void OnExit(Fl_Widget*, void*) { Dialog.done = true; }
 
-// Closing the window or Escape does nothing: only the two buttons end the dialog.
-void IgnoreClose(Fl_Widget*, void*) {}
+// Closing the window from its title bar or with the window manager's keys
+// is Exit, as the system's dialog handling makes it on Windows; Escape, which
+// reaches the same callback, does nothing (the dialog is used with the mouse).
+void OnClose(Fl_Widget*, void*) {
+    if (Fl::event() == FL_CLOSE) Dialog.done = true;
+}
 
 std::string DialogError;
 
@@ -71,7 +75,7 @@ DialogResult RunSetupDialogWindow(const std::vector<std::string_view>& modeTexts
     Fl::scheme("gtk+");
     Fl_Window dialog(Dx(142), Dy(58), "  Quorvel setup.    ");
     dialog.position((Fl::w() - dialog.w()) / 2, (Fl::h() - dialog.h()) / 2);
-    dialog.callback(IgnoreClose);
+    dialog.callback(OnClose);
     Fl_Button start(Dx(32), Dy(38), Dx(50), Dy(14), "Start");
     Fl_Button exitButton(Dx(82), Dy(38), Dx(50), Dy(14), "Exit");
     Fl_Choice modes(Dx(9), Dy(6), Dx(80), Dy(12));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <cstring>
@@ -41,9 +42,57 @@ Window FindTitled(Display* display, Window under, const char* title) {
     return found;
 }
 
-// Waits for the window titled `title` to show, then presses and releases
-// the left button at (x, y) in it. False when no such window shows in time.
-bool ClickWhenShown(const std::string& displayName, const char* title, int x, int y) {
+// What a user or the window manager does to a shown window.
+using Gesture = void (*)(Display*, Window root, Window window);
+
+// Presses and releases the left button on the dialog's Exit button.
+void ClickExit(Display* display, Window root, Window window) {
+    for (int type : {ButtonPress, ButtonRelease}) {
+        XEvent event{};
+        event.xbutton.type = type;
+        event.xbutton.display = display;
+        event.xbutton.window = window;
+        event.xbutton.root = root;
+        event.xbutton.time = CurrentTime;
+        event.xbutton.x = kExitX;
+        event.xbutton.y = kExitY;
+        event.xbutton.button = Button1;
+        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        event.xbutton.same_screen = True;
+        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+}
+
+// Asks the window to close as a window manager does for its title bar's
+// close button or Alt+F4: WM_DELETE_WINDOW of the WM_PROTOCOLS message.
+void CloseAsAWindowManagerDoes(Display* display, Window, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+}
+
+void PressEscape(Display* display, Window root, Window window) {
+    for (int type : {KeyPress, KeyRelease}) {
+        XEvent event{};
+        event.xkey.type = type;
+        event.xkey.display = display;
+        event.xkey.window = window;
+        event.xkey.root = root;
+        event.xkey.time = CurrentTime;
+        event.xkey.keycode = XKeysymToKeycode(display, XK_Escape);
+        event.xkey.same_screen = True;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+}
+
+// Waits for the window titled `title` to show, then makes `gesture` on it.
+// False when no such window shows in time.
+bool WhenShown(const std::string& displayName, const char* title, Gesture gesture) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) return false;
     const Window root = DefaultRootWindow(display);
@@ -56,41 +105,44 @@ bool ClickWhenShown(const std::string& displayName, const char* title, int x, in
         window = 0;
     }
     if (window) {
-        for (int type : {ButtonPress, ButtonRelease}) {
-            XEvent event{};
-            event.xbutton.type = type;
-            event.xbutton.display = display;
-            event.xbutton.window = window;
-            event.xbutton.root = root;
-            event.xbutton.time = CurrentTime;
-            event.xbutton.x = x;
-            event.xbutton.y = y;
-            event.xbutton.button = Button1;
-            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-            event.xbutton.same_screen = True;
-            XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-        }
+        gesture(display, root, window);
         XFlush(display);
     }
     XCloseDisplay(display);
     return window != 0;
 }
 
+// The Exit button, and closing the window (which Windows' dialog handling
+// turns into Exit): status 0 after the start-up lines only. Escape before
+// either does nothing.
 TEST(ProgramDialog, ExitEndsWithStatus0AfterTheStartUpLinesOnly) {
-    testsupport::ScratchDir dir;
-    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
-    std::future<testsupport::ProgramRun> run;
-    // Declared after the run: should the click go astray, the server goes
-    // first and takes the waiting dialog with it.
-    testsupport::XServer server(QUORVEL_XVFB);
-    ASSERT_TRUE(server.running());
-    run = std::async(std::launch::async, [&] { return testsupport::RunQuorvel("", "", ".", "DISPLAY=" + server.display()); });
-    ASSERT_TRUE(ClickWhenShown(server.display(), kDialogTitle, kExitX, kExitY)) << "the dialog did not show";
-    ASSERT_EQ(run.wait_for(60s), std::future_status::ready) << "Exit did not end the program";
-    const testsupport::ProgramRun result = run.get();
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "Quorvel - ombra!gearloft\r\n\r\nUsing SystemTimer for timing\r\n\r\n");
-    EXPECT_EQ(result.err, "");
+    const struct {
+        const char* what;
+        Gesture gesture;
+    } cases[] = {
+        {"the Exit button", ClickExit},
+        {"the window closed by the window manager", CloseAsAWindowManagerDoes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir dir;
+        testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+        std::future<testsupport::ProgramRun> run;
+        // Declared after the run: should the gesture go astray, the server
+        // goes first and takes the waiting dialog with it.
+        testsupport::XServer server(QUORVEL_XVFB);
+        ASSERT_TRUE(server.running());
+        run = std::async(std::launch::async,
+                         [&] { return testsupport::RunQuorvel("", "", ".", "DISPLAY=" + server.display()); });
+        ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, PressEscape)) << "the dialog did not show";
+        EXPECT_NE(run.wait_for(2s), std::future_status::ready) << "Escape ended the dialog";
+        ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, c.gesture)) << "the dialog went away";
+        ASSERT_EQ(run.wait_for(60s), std::future_status::ready) << "the dialog did not end the program";
+        const testsupport::ProgramRun result = run.get();
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, "Quorvel - ombra!gearloft\r\n\r\nUsing SystemTimer for timing\r\n\r\n");
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 }  // namespace
