@@ -1,8 +1,9 @@
 // MP3 decoding with the system's MP3 codec through the Audio Compression
-// Manager. The file is read whole and converted at open, in blocks: MP3 to
-// PCM at the stream's own rate and channels, then, when that is not the
-// output format, PCM to PCM (the system's converter resamples and
-// duplicates mono into both channels). Decoding then hands out the result.
+// Manager. The file is read whole at open (a few megabytes) and decoded in
+// pieces as the sound output asks for them, through one or two conversion
+// streams kept open: MP3 to PCM at the stream's own rate and channels, then,
+// when that is not the output format, PCM to PCM (the system's converter
+// resamples and duplicates mono into both channels).
 #include "platform/mp3_decoder.h"
 
 #include "core/regular_file.h"
@@ -20,14 +21,34 @@
 
 namespace platform {
 
-struct Mp3Stream {
-    std::vector<uint8_t> pcm;  // 16-bit stereo at the asked rate
-    size_t next = 0;
-};
-
 namespace {
 
 constexpr size_t kInputBlock = 16384;
+
+// One open conversion stream and the block of input it has not used yet.
+struct AcmStage {
+    HACMSTREAM stream = nullptr;
+    ACMSTREAMHEADER header{};
+    std::vector<uint8_t> in, out;
+    size_t waiting = 0;  // bytes at the front of `in` not yet used
+    bool done = false;   // no more output will come
+};
+
+}  // namespace
+
+struct Mp3Stream {
+    std::vector<uint8_t> file;  // the MP3 file, read whole
+    size_t fileNext = 0;        // its bytes handed to the codec so far
+    AcmStage decode;            // MP3 to PCM in the stream's own format
+    bool resampling = false;
+    AcmStage resample;          // that PCM to 16-bit stereo at the asked rate
+    std::vector<uint8_t> pcm;   // decoded, waiting for the converter
+    size_t pcmNext = 0;
+    std::vector<uint8_t> ready; // in the output format, not yet handed out
+    size_t readyNext = 0;
+};
+
+namespace {
 
 std::string CannotRead(int error) { return std::string("cannot be read (") + std::strerror(error) + ")"; }
 
@@ -99,47 +120,92 @@ MPEGLAYER3WAVEFORMAT Mp3Format(const FrameHeader& frame) {
     return format;
 }
 
-// Runs `input` through one conversion stream, block by block; false when
-// the stream cannot be opened.
-bool Convert(const WAVEFORMATEX* from, WAVEFORMATEX* to, const std::vector<uint8_t>& input,
-             std::vector<uint8_t>& output) {
-    HACMSTREAM stream = nullptr;
-    if (acmStreamOpen(&stream, nullptr, const_cast<WAVEFORMATEX*>(from), to, nullptr, 0, 0, 0) != 0) return false;
-    DWORD outputBlock = 0;
-    acmStreamSize(stream, static_cast<DWORD>(kInputBlock), &outputBlock, ACM_STREAMSIZEF_SOURCE);
-    std::vector<uint8_t> in(kInputBlock), out(std::max<DWORD>(outputBlock, 65536));
-    ACMSTREAMHEADER header{};
-    header.cbStruct = sizeof header;
-    header.pbSrc = in.data();
-    header.cbSrcLength = static_cast<DWORD>(in.size());
-    header.pbDst = out.data();
-    header.cbDstLength = static_cast<DWORD>(out.size());
-    acmStreamPrepareHeader(stream, &header, 0);
-    size_t taken = 0;    // input bytes handed to the codec
-    size_t waiting = 0;  // bytes at the front of `in` not yet used
-    for (;;) {
-        const size_t fresh = std::min(in.size() - waiting, input.size() - taken);
-        std::memcpy(in.data() + waiting, input.data() + taken, fresh);
-        taken += fresh;
-        waiting += fresh;
-        const bool last = taken == input.size();
-        header.cbSrcLength = static_cast<DWORD>(waiting);
-        const DWORD flags = ACM_STREAMCONVERTF_BLOCKALIGN | (last ? ACM_STREAMCONVERTF_END : 0);
-        if (acmStreamConvert(stream, &header, flags) != 0) break;
-        output.insert(output.end(), out.begin(), out.begin() + header.cbDstLengthUsed);
-        const size_t used = std::min<size_t>(header.cbSrcLengthUsed, waiting);
-        std::memmove(in.data(), in.data() + used, waiting - used);
-        waiting -= used;
-        // Done once everything was handed over and the codec gives no more;
-        // stuck when a full block neither goes in nor comes out.
-        if (last && header.cbDstLengthUsed == 0) break;
-        if (used == 0 && header.cbDstLengthUsed == 0 && waiting == in.size()) break;
+// Opens a conversion stream with its buffers; false when the system has
+// no converter between the two formats.
+bool OpenStage(AcmStage& stage, const WAVEFORMATEX* from, WAVEFORMATEX* to) {
+    if (acmStreamOpen(&stage.stream, nullptr, const_cast<WAVEFORMATEX*>(from), to, nullptr, 0, 0, 0) != 0) {
+        stage.stream = nullptr;
+        return false;
     }
-    header.cbSrcLength = static_cast<DWORD>(in.size());
-    header.cbDstLength = static_cast<DWORD>(out.size());
-    acmStreamUnprepareHeader(stream, &header, 0);
-    acmStreamClose(stream, 0);
+    DWORD outputBlock = 0;
+    acmStreamSize(stage.stream, static_cast<DWORD>(kInputBlock), &outputBlock, ACM_STREAMSIZEF_SOURCE);
+    stage.in.assign(kInputBlock, 0);
+    stage.out.assign(std::max<DWORD>(outputBlock, 65536), 0);
+    stage.header.cbStruct = sizeof stage.header;
+    stage.header.pbSrc = stage.in.data();
+    stage.header.cbSrcLength = static_cast<DWORD>(stage.in.size());
+    stage.header.pbDst = stage.out.data();
+    stage.header.cbDstLength = static_cast<DWORD>(stage.out.size());
+    acmStreamPrepareHeader(stage.stream, &stage.header, 0);
     return true;
+}
+
+void CloseStage(AcmStage& stage) {
+    if (!stage.stream) return;
+    stage.header.cbSrcLength = static_cast<DWORD>(stage.in.size());
+    stage.header.cbDstLength = static_cast<DWORD>(stage.out.size());
+    acmStreamUnprepareHeader(stage.stream, &stage.header, 0);
+    acmStreamClose(stage.stream, 0);
+    stage.stream = nullptr;
+}
+
+// One round of a conversion: tops the stage's block up from `input` (from
+// `next` on, which advances), converts what the block holds and appends the
+// result to `output`. `inputEnds`: nothing will follow what `input` holds.
+void ConvertRound(AcmStage& stage, const std::vector<uint8_t>& input, size_t& next, bool inputEnds,
+                  std::vector<uint8_t>& output) {
+    if (stage.done) return;
+    const size_t fresh = std::min(stage.in.size() - stage.waiting, input.size() - next);
+    std::memcpy(stage.in.data() + stage.waiting, input.data() + next, fresh);
+    next += fresh;
+    stage.waiting += fresh;
+    const bool last = inputEnds && next == input.size();
+    stage.header.cbSrcLength = static_cast<DWORD>(stage.waiting);
+    const DWORD flags = ACM_STREAMCONVERTF_BLOCKALIGN | (last ? ACM_STREAMCONVERTF_END : 0);
+    if (acmStreamConvert(stage.stream, &stage.header, flags) != 0) {
+        stage.done = true;
+        return;
+    }
+    output.insert(output.end(), stage.out.begin(), stage.out.begin() + stage.header.cbDstLengthUsed);
+    const size_t used = std::min<size_t>(stage.header.cbSrcLengthUsed, stage.waiting);
+    std::memmove(stage.in.data(), stage.in.data() + used, stage.waiting - used);
+    stage.waiting -= used;
+    // Done once everything was handed over and the codec gives no more;
+    // stuck when a full block neither goes in nor comes out.
+    if (last && stage.header.cbDstLengthUsed == 0) stage.done = true;
+    if (used == 0 && stage.header.cbDstLengthUsed == 0 && stage.waiting == stage.in.size()) stage.done = true;
+}
+
+// Drops the front of `bytes` that has been used, once it is large.
+void DropUsed(std::vector<uint8_t>& bytes, size_t& next) {
+    if (next < (size_t{1} << 20)) return;
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(next));
+    next = 0;
+}
+
+bool Finished(const Mp3Stream& stream) {
+    return stream.decode.done && (!stream.resampling || stream.resample.done);
+}
+
+// Decodes the next piece of the file into `ready`.
+void DecodeMore(Mp3Stream& stream) {
+    if (!stream.resampling) {
+        ConvertRound(stream.decode, stream.file, stream.fileNext, true, stream.ready);
+        return;
+    }
+    const size_t before = stream.pcm.size();
+    ConvertRound(stream.decode, stream.file, stream.fileNext, true, stream.pcm);
+    // The converter is asked again only when it has something new to take,
+    // or to finish once the decoding has.
+    if (stream.pcm.size() > before || stream.pcmNext < stream.pcm.size() || stream.decode.done)
+        ConvertRound(stream.resample, stream.pcm, stream.pcmNext, stream.decode.done, stream.ready);
+    DropUsed(stream.pcm, stream.pcmNext);
+}
+
+void Release(Mp3Stream* stream) {
+    CloseStage(stream->decode);
+    CloseStage(stream->resample);
+    delete stream;
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& data, std::string& problem) {
@@ -171,47 +237,46 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& data, std::string& pr
     return true;
 }
 
-// Decodes the whole file to 16-bit PCM at its own rate and channels; ""
-// or why it cannot be used.
-std::string DecodeFile(const std::vector<uint8_t>& file, FrameHeader& frame, std::vector<uint8_t>& decoded) {
-    if (!FindFirstFrame(file, frame)) return "not an MP3 stream";
+// Opens the conversions for the file's format and decodes its first piece,
+// to know that it decodes; "" or why it cannot be used.
+std::string BeginDecoding(Mp3Stream& stream, long rate) {
+    FrameHeader frame;
+    if (!FindFirstFrame(stream.file, frame)) return "not an MP3 stream";
     MPEGLAYER3WAVEFORMAT mp3 = Mp3Format(frame);
     WAVEFORMATEX pcm = PcmFormat(frame.rate, frame.channels);
-    if (!Convert(&mp3.wfx, &pcm, file, decoded)) return "cannot be read (no MP3 codec for it)";
-    if (decoded.empty()) return "not an MP3 stream";
+    if (!OpenStage(stream.decode, &mp3.wfx, &pcm)) return "cannot be read (no MP3 codec for it)";
+    stream.resampling = frame.rate != rate || frame.channels != 2;
+    WAVEFORMATEX wanted = PcmFormat(static_cast<int>(rate), 2);
+    if (stream.resampling && !OpenStage(stream.resample, &pcm, &wanted))
+        return "cannot be read (no converter to the output format)";
+    while (stream.ready.empty() && !Finished(stream)) DecodeMore(stream);
+    if (stream.ready.empty()) return "not an MP3 stream";
     return "";
 }
 
 }  // namespace
 
 Mp3Stream* OpenMp3Stream(const char* path, long rate, std::string* problem) {
+    auto* stream = new Mp3Stream;
     std::string why;
-    std::vector<uint8_t> file, decoded;
-    FrameHeader frame;
-    Mp3Stream* stream = nullptr;
-    if (ReadWholeFile(path, file, why) && (why = DecodeFile(file, frame, decoded)).empty()) {
-        stream = new Mp3Stream;
-        WAVEFORMATEX source = PcmFormat(frame.rate, frame.channels);
-        WAVEFORMATEX wanted = PcmFormat(static_cast<int>(rate), 2);
-        if (frame.rate == rate && frame.channels == 2) {
-            stream->pcm = std::move(decoded);
-        } else if (!Convert(&source, &wanted, decoded, stream->pcm)) {
-            delete stream;
-            stream = nullptr;
-            why = "cannot be read (no converter to the output format)";
-        }
-    }
+    if (ReadWholeFile(path, stream->file, why)) why = BeginDecoding(*stream, rate);
     if (problem) *problem = why;
-    return stream;
+    if (why.empty()) return stream;
+    Release(stream);
+    return nullptr;
 }
 
 size_t DecodeMp3(Mp3Stream* stream, uint8_t* out, size_t bytes) {
-    const size_t count = std::min(bytes, stream->pcm.size() - stream->next);
-    std::memcpy(out, stream->pcm.data() + stream->next, count);
-    stream->next += count;
+    while (stream->ready.size() - stream->readyNext < bytes && !Finished(*stream)) DecodeMore(*stream);
+    const size_t count = std::min(bytes, stream->ready.size() - stream->readyNext);
+    std::memcpy(out, stream->ready.data() + stream->readyNext, count);
+    stream->readyNext += count;
+    DropUsed(stream->ready, stream->readyNext);
     return count;
 }
 
-void CloseMp3Stream(Mp3Stream* stream) { delete stream; }
+void CloseMp3Stream(Mp3Stream* stream) {
+    if (stream) Release(stream);
+}
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -210,17 +211,39 @@ TEST(SetupDialog, ShowsTheTwelveModesAndStartOrExitEndsIt) {
     EXPECT_EQ(again.entries.size(), 12u);
 }
 
+// The taskbar's Close or Alt+F4 send the dialog WM_CLOSE, which the
+// system's dialog handling turns into command 2: Exit.
+TEST(SetupDialog, ClosingTheWindowIsExit) {
+    std::vector<std::string_view> modes;
+    for (const shell::ScreenMode& mode : shell::kScreenModes) modes.push_back(mode.text);
+    platform::DialogChoice choice{shell::kDefaultModeIndex, true};
+    std::thread closing([] {
+        HWND dialog = nullptr;
+        for (int i = 0; i < 600 && !dialog; ++i, Sleep(50)) dialog = FindWindowA("#32770", "  Quorvel setup.    ");
+        if (dialog) PostMessageA(dialog, WM_CLOSE, 0, 0);
+    });
+    EXPECT_EQ(platform::RunSetupDialogWindow(modes, choice, nullptr), platform::DialogResult::Exit);
+    closing.join();
+    EXPECT_EQ(choice.selectedMode, shell::kDefaultModeIndex);  // nothing taken from the dialog
+}
+
 TEST(Timer, CountsMillisecondsAsTheSystemSleeps) {
     const uint32_t before = platform::Milliseconds();
     Sleep(200);
     const uint32_t elapsed = platform::Milliseconds() - before;
-    EXPECT_GE(elapsed, 195u);
+    // The timer keeps the system's own granularity (about 15.6 ms unless
+    // another program asks for a finer one), so it may read a tick short.
+    EXPECT_GE(elapsed, 184u);
     EXPECT_LT(elapsed, 5000u);
 }
 
 TEST(Mp3Decoder, TheSoundtrackDecodesToTheOutputFormat) {
     std::string problem;
+    const uint32_t before = platform::Milliseconds();
     platform::Mp3Stream* stream = platform::OpenMp3Stream(PackFile("Quorvel.mp3").c_str(), 44100, &problem);
+    // How long opening takes (a figure, not a check): the track is decoded
+    // as it is asked for, not at open.
+    std::printf("opening the soundtrack took %u ms\n", static_cast<unsigned>(platform::Milliseconds() - before));
     ASSERT_NE(stream, nullptr) << problem;
     std::vector<uint8_t> block(65536);
     uint64_t total = 0;
