@@ -47,13 +47,15 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=($(sed -n 's/^quorvel_fuzz_target(\([a-z_]*\) .*/\1/p' "$here/fuzz/CMakeLists.txt"))
 fi
 
+source "$here/scripts/ccache.sh"
+
 # Line coverage reached by each target's corpus (fuzzing needs to have run).
 if [ "$coverage" -eq 1 ]; then
   cov="$build-coverage"
   cflags="-O1 -g -fsanitize=fuzzer-no-link -fprofile-instr-generate -fcoverage-mapping"
   CC=clang CXX=clang++ cmake -S "$here" -B "$cov" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
-    -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON >/dev/null
+    -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON "${ccache_flags[@]}" >/dev/null
   cmake --build "$cov" --target "${targets[@]}" -j2 >/dev/null
   for target in "${targets[@]}"; do
     mkdir -p "$cov/work/$target"
@@ -77,7 +79,7 @@ fi
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON >/dev/null
+  -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON "${ccache_flags[@]}" >/dev/null
 cmake --build "$build" --target "${targets[@]}" -j2 >/dev/null
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
