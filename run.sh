@@ -4,7 +4,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF >/dev/null
+source "$here/scripts/ccache.sh"
+cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF "${ccache_flags[@]}" >/dev/null
 cmake --build "$here/build" -j"$(nproc)"
 cd "$here/build"
 extra=()

@@ -2,12 +2,14 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer + UBSan) in a
 # build directory of their own and runs them.
 #
-#   scripts/fuzz.sh --smoke              every target for a few seconds (what the tests run)
+#   scripts/fuzz.sh --smoke              every target's seeds and regression inputs once,
+#                                        then a few seconds of fuzzing (what the tests run)
 #   scripts/fuzz.sh                      every target for an hour, 2 jobs each, then merge the corpus
 #   scripts/fuzz.sh --seconds 600 fuzz_archive
 #
 # Options:
-#   --smoke            short bounded run (QUORVEL_FUZZ_SMOKE_SECONDS per target, default 45)
+#   --smoke            replay of the seeds and regressions, then a short bounded
+#                      run (QUORVEL_FUZZ_SMOKE_SECONDS per target, default 10)
 #   --seconds N        run time per target (default 3600)
 #   --jobs N           parallel fuzzing processes per target (-fork=N, default 2; 1 in --smoke)
 #   --build-dir DIR    where to build and keep corpora (default build-fuzz)
@@ -30,13 +32,13 @@ coverage=0
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --smoke) smoke=1; seconds="${QUORVEL_FUZZ_SMOKE_SECONDS:-45}"; jobs=1; merge=0 ;;
+    --smoke) smoke=1; seconds="${QUORVEL_FUZZ_SMOKE_SECONDS:-10}"; jobs=1; merge=0 ;;
     --seconds) seconds="$2"; shift ;;
     --jobs) jobs="$2"; shift ;;
     --build-dir) build="$2"; shift ;;
     --no-merge) merge=0 ;;
     --coverage) coverage=1 ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1") ;;
   esac
@@ -47,13 +49,15 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=($(sed -n 's/^quorvel_fuzz_target(\([a-z_]*\) .*/\1/p' "$here/fuzz/CMakeLists.txt"))
 fi
 
+source "$here/scripts/ccache.sh"
+
 # Line coverage reached by each target's corpus (fuzzing needs to have run).
 if [ "$coverage" -eq 1 ]; then
   cov="$build-coverage"
   cflags="-O1 -g -fsanitize=fuzzer-no-link -fprofile-instr-generate -fcoverage-mapping"
   CC=clang CXX=clang++ cmake -S "$here" -B "$cov" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
-    -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON >/dev/null
+    -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON "${ccache_flags[@]}" >/dev/null
   cmake --build "$cov" --target "${targets[@]}" -j2 >/dev/null
   for target in "${targets[@]}"; do
     mkdir -p "$cov/work/$target"
@@ -77,7 +81,7 @@ fi
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON >/dev/null
+  -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF -DQUORVEL_FUZZ=ON "${ccache_flags[@]}" >/dev/null
 cmake --build "$build" --target "${targets[@]}" -j2 >/dev/null
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
@@ -89,6 +93,7 @@ for target in "${targets[@]}"; do
   work="$build/work/$target"
   log="$build/logs/$target.log"
   mkdir -p "$corpus" "$findings" "$work" "$(dirname "$log")"
+  : >"$log"
   seeds=("$here/fuzz/seeds/$target" "$here/fuzz/regressions/$target")
   present=()
   for s in "${seeds[@]}"; do [ -d "$s" ] && present+=("$s"); done
@@ -96,6 +101,19 @@ for target in "${targets[@]}"; do
   [ -f "$here/fuzz/$target.dict" ] && dict=(-dict="$here/fuzz/$target.dict")
   parallel=()
   [ "$jobs" -gt 1 ] && parallel=(-fork="$jobs" -ignore_crashes=0)
+  # The smoke run first replays every seed and saved finding once (-runs=0
+  # executes the inputs it reads and stops), so each of them is known to run
+  # cleanly in this instrumented build however short the fuzzing after it.
+  if [ "$smoke" -eq 1 ]; then
+    echo "fuzz.sh: $target: replaying $(find "${present[@]}" -type f | wc -l) seeds and regression inputs"
+    if ! (cd "$work" && "$build/fuzz/$target" -runs=0 -timeout=10 -malloc_limit_mb=512 -rss_limit_mb=2048 \
+            -close_fd_mask=2 -artifact_prefix="$findings/" "${present[@]}") >>"$log" 2>&1; then
+      echo "fuzz.sh: $target FAILED on a seed or regression input; see $log and $findings" >&2
+      tail -n 40 "$log" >&2
+      status=1
+      continue
+    fi
+  fi
   echo "fuzz.sh: $target for ${seconds}s (log $log)"
   # -malloc_limit_mb: a count in the input must not drive a huge allocation unseen.
   # -close_fd_mask=2: the loaders' one-line reports about the damaged input are
@@ -103,7 +121,7 @@ for target in "${targets[@]}"; do
   if ! (cd "$work" && "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 \
           -malloc_limit_mb=512 -rss_limit_mb=2048 -print_final_stats=1 -close_fd_mask=2 \
           -artifact_prefix="$findings/" "${dict[@]}" "${parallel[@]}" \
-          "$corpus" "${present[@]}") >"$log" 2>&1; then
+          "$corpus" "${present[@]}") >>"$log" 2>&1; then
     echo "fuzz.sh: $target FAILED; see $log and $findings" >&2
     tail -n 40 "$log" >&2
     status=1

@@ -21,7 +21,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF >/dev/null
+source "$here/scripts/ccache.sh"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF "${ccache_flags[@]}" >/dev/null
 cmake --build "$build" --target quorvel asset_pack -j2 >/dev/null
 
 # The first N moments of the timeline, one per demo second, at a small size.

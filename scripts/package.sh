@@ -4,39 +4,56 @@
 # /usr into a staging tree (cmake --install), with the run-time dependencies
 # worked out by dpkg-shlibdeps from the libraries the program links.
 #
-#   scripts/package.sh [--build-dir DIR] [--dist-dir DIR]
+#   scripts/package.sh [--build-dir DIR | --from-build DIR] [--dist-dir DIR]
 #
-# Defaults: build-package/ and dist/ in the source tree. Prints the package's
-# path last.
+# Defaults: build-package/ and dist/ in the source tree. --from-build packs
+# what an existing Release build directory (./run.sh's or ./test.sh's build/)
+# holds, without configuring or building anything, staged in a temporary
+# directory: the package test of the test command takes that build's
+# programs instead of compiling them once more. Such a package has the build's
+# own compiler flags, not Debian's hardening flags. Prints the package's path
+# last.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$here/build-package"
 dist="$here/dist"
+from_build=0
+usage="usage: scripts/package.sh [--build-dir DIR | --from-build DIR] [--dist-dir DIR]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build="$2"; shift 2 ;;
+    --from-build) build="$2"; from_build=1; shift 2 ;;
     --dist-dir) dist="$2"; shift 2 ;;
-    *) echo "usage: scripts/package.sh [--build-dir DIR] [--dist-dir DIR]" >&2; exit 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 
 "$here/scripts/setup.sh"
 cd "$here"  # the flags map the source tree to "." for any caller
 
-# Debian's hardening flags, all of them, as a package build would use them.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-export CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+if [ "$from_build" -eq 1 ]; then
+  build="$(cd "$build" && pwd)"
+  type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)"
+  if [ "$type" != Release ] || [ ! -x "$build/quorvel" ] || [ ! -f "$build/Quorvel.yip" ]; then
+    echo "quorvel: package: $build is not a built Release tree (build type '${type}')" >&2
+    exit 1
+  fi
+  stage="$work/stage"
+else
+  # Debian's hardening flags, all of them, as a package build would use them.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  export CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+  export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+  export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+  source "$here/scripts/ccache.sh"
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF \
+    "${ccache_flags[@]}" >/dev/null
+  cmake --build "$build" -j"$(nproc)" >/dev/null
+  stage="$build/deb"
 fi
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=OFF \
-  "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
 
-stage="$build/deb"
 rm -rf "$stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 strip --remove-section=.comment --remove-section=.note --strip-unneeded "$stage/usr/bin/quorvel"
@@ -63,8 +80,6 @@ find "$stage" -type f -exec chmod 0644 {} +
 chmod 0755 "$stage/usr/bin/quorvel"
 
 # dpkg-shlibdeps reads the source package's name from debian/control.
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 mkdir "$work/debian"
 printf 'Source: quorvel\n\nPackage: quorvel\nArchitecture: any\n' > "$work/debian/control"
 depends="$(cd "$work" && dpkg-shlibdeps -O -e"$stage/usr/bin/quorvel" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')"

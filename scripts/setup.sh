@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git ccache
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libmpg123-dev zlib1g-dev libfltk1.3-dev
   libzip-dev libmp3lame-dev libfreetype-dev libpng-dev fonts-dejavu-core

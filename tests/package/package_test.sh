@@ -3,17 +3,23 @@
 # and man, unpacks it into a temporary directory (dpkg-deb -x, nothing is
 # installed) and runs the unpacked program from an empty directory.
 #
-#   package_test.sh SOURCE_DIR WORK_DIR
+#   package_test.sh SOURCE_DIR WORK_DIR [RELEASE_BUILD]
+#
+# With RELEASE_BUILD the package is made from that built Release tree
+# (scripts/package.sh --from-build); without it scripts/package.sh builds
+# one of its own in WORK_DIR/build.
 set -uo pipefail
 source="$1"
 work="$2"
+from=(--build-dir "$work/build")
+[ $# -ge 3 ] && from=(--from-build "$3")
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 section() { echo "== $*"; }
 
 section "building the package"
 started=$SECONDS
-deb="$("$source/scripts/package.sh" --build-dir "$work/build" --dist-dir "$work/dist" | tail -n 1)"
+deb="$("$source/scripts/package.sh" "${from[@]}" --dist-dir "$work/dist" | tail -n 1)"
 [ -f "$deb" ] || { echo "FAIL: scripts/package.sh made no package" >&2; exit 1; }
 echo "$deb: $(stat -c %s "$deb") bytes, built in $((SECONDS - started)) s"
 dpkg-deb -I "$deb"
