@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -42,14 +43,17 @@ Window FindTitled(Display* display, Window under, const char* title) {
 }
 
 // Waits for the window titled `title` to show, then presses and releases
-// the left button at (x, y) in it. False when no such window shows in time.
-bool ClickWhenShown(const std::string& displayName, const char* title, int x, int y) {
+// the left button at (x, y) in it. False when the program ends (`ended`
+// turns true) with no such window shown. The wait has no deadline of its
+// own: how soon the window shows depends on the machine's load, and a
+// program that hangs is ended by the test's time limit.
+bool ClickWhenShown(const std::string& displayName, const char* title, int x, int y, const std::function<bool()>& ended) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) return false;
     const Window root = DefaultRootWindow(display);
     Window window = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(50ms)) {
+    for (bool last = false; !last; std::this_thread::sleep_for(50ms)) {
+        last = ended();  // one more look after the program has ended
         window = FindTitled(display, root, title);
         XWindowAttributes attributes{};
         if (window && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) break;
@@ -85,8 +89,11 @@ TEST(ProgramDialog, ExitEndsWithStatus0AfterTheStartUpLinesOnly) {
     testsupport::XServer server(QUORVEL_XVFB);
     ASSERT_TRUE(server.running());
     run = std::async(std::launch::async, [&] { return testsupport::RunQuorvel("", "", ".", "DISPLAY=" + server.display()); });
-    ASSERT_TRUE(ClickWhenShown(server.display(), kDialogTitle, kExitX, kExitY)) << "the dialog did not show";
-    ASSERT_EQ(run.wait_for(60s), std::future_status::ready) << "Exit did not end the program";
+    const auto ended = [&] { return run.wait_for(0s) == std::future_status::ready; };
+    ASSERT_TRUE(ClickWhenShown(server.display(), kDialogTitle, kExitX, kExitY, ended)) << "the dialog did not show";
+    // Exit ends the program at once; a program that stays is ended by the
+    // test's time limit (the server goes first and takes it with it).
+    run.wait();
     const testsupport::ProgramRun result = run.get();
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "Quorvel - ombra!gearloft\r\n\r\nUsing SystemTimer for timing\r\n\r\n");

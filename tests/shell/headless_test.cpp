@@ -93,13 +93,7 @@ TEST(Headless, TerminationSignalEndsTheRunWithoutAReport) {
     const pid_t pid = testsupport::SpawnHeadlessQuorvel();
     ASSERT_NE(pid, 0);
     // Wait for the frame loop, then a little more.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    std::string out;
-    while (out.find(kLaunch) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const auto bytes = testsupport::ReadFile("run.out");
-        out.assign(bytes.begin(), bytes.end());
-    }
+    EXPECT_TRUE(testsupport::WaitForCue(pid, "run.out", kLaunch));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(pid, SIGTERM);
     int status = 0;
