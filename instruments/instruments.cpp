@@ -35,6 +35,8 @@ RunDescription DescribeRun(const InstrumentSettings& settings) {
     // The size the picture is drawn at: the mode's, or its area of a desktop.
     run.width = display::PictureArea().width;
     run.height = display::PictureArea().height;
+    run.drawnWidth = display::DrawnArea().width;
+    run.drawnHeight = display::DrawnArea().height;
     run.colourBits = shell::DisplaySettings.colourBits;
     run.fullScreen = shell::DisplaySettings.fullScreen;
     run.pacedSwaps = display::SwapsPaced();
@@ -115,7 +117,7 @@ bool Instruments::Prepare() {
 
 void Instruments::Start() {
     run_ = DescribeRun(settings_);
-    loadBefore_.push_back(ReadMachineLoad());
+    loadBefore_.push_back(MachineLoadNow());
     runsStart_ = std::chrono::steady_clock::now();
     // A capture shows its own progress line; a real-time run shows this one.
     progressOnTerminal_ = settings_.runsRule.maxRuns > 1 && !settings_.capture && platform::StandardErrorIsTerminal();
@@ -151,7 +153,7 @@ void Instruments::ShowProgress(float t) {
 }
 
 bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
-    loadAfter_.push_back(ReadMachineLoad());
+    loadAfter_.push_back(MachineLoadNow());
     if (progressLine_) WriteInPlace("");
     progressLine_ = false;
     const bool capture = settings_.capture;
@@ -160,13 +162,16 @@ bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
     for (const shell::RunRecord& record : runs) figures.push_back(WatchedFigure(record, capture));
     const std::optional<std::string> reason = StopReason(settings_.runsRule, figures);
     if (!reason) {
-        loadBefore_.push_back(ReadMachineLoad());
+        loadBefore_.push_back(MachineLoadNow());
         return true;
     }
     stopReason_ = *reason;
+    // Runs that never became steady: what a user can do about it.
+    const std::string advice =
+        reason->rfind("not steady", 0) == 0 ? "; " + UnsteadyAdvice(settings_.runsRule) : std::string();
     if (settings_.runsRule.untilSteady)
-        std::fprintf(stderr, "quorvel: runs stopped: %s (the %s)\n", reason->c_str(),
-                     capture ? "frames per second of the capture" : "score");
+        std::fprintf(stderr, "quorvel: runs stopped: %s (the %s)%s\n", reason->c_str(),
+                     capture ? "frames per second of the capture" : "score", advice.c_str());
     return false;
 }
 
@@ -182,7 +187,7 @@ void Instruments::Restart() {
 }
 
 bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
-    if (loadAfter_.size() < runs.size()) loadAfter_.push_back(ReadMachineLoad());
+    if (loadAfter_.size() < runs.size()) loadAfter_.push_back(MachineLoadNow());
     Results results = CollectResults(run_, runs);
     for (size_t r = 0; r < results.runs.size() && r < loadBefore_.size() && r < loadAfter_.size(); ++r) {
         results.runs[r].before = loadBefore_[r];
