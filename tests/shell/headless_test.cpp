@@ -73,7 +73,7 @@ TEST(Headless, RealTimeRunsReachTheReportOnBothClocks) {
     EXPECT_EQ(Python("import csv; rows = list(csv.reader(open('r.csv'))); d = {r[0]: r[1:] for r in rows}; "
                      "print(d['score'][0], d['clock'][0], d['mode'][0], d['pacedSwaps'][0], d['scene'][0], d['sdlVideoDriver'][0], len(rows))",
                      "stream"),
-              streamScore + " music stream position 320x240x32 windowed false frames offscreen 28\n");
+              streamScore + " music stream position 320x240x32 windowed false frames offscreen 29\n");
 }
 
 TEST(Headless, FlyModeReachesTheEndWithScore0) {
