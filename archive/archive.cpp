@@ -25,6 +25,8 @@ namespace {
 
 // Registration order; first registered is searched first.
 std::vector<std::shared_ptr<ZipArchive>> RegisteredArchives;
+// Names of the loose files opened so far, each once.
+std::vector<std::string> LooseNames;
 
 int LastOsError() { return errno != 0 ? errno : EIO; }
 
@@ -237,6 +239,8 @@ void OpenMember(ArchiveFile& file, const char* name) {
         return;
     }
     DiskProbe probe = OpenDiskFile(file, name);
+    if (probe == DiskProbe::Opened && std::find(LooseNames.begin(), LooseNames.end(), file.name) == LooseNames.end())
+        LooseNames.push_back(file.name);
     if (probe != DiskProbe::Absent) return;  // opened, or failed with the OS code
     if (RegisteredArchives.empty() || !OpenArchiveMember(file, NormalizeMemberName(name)))
         ArchiveError = kErrNotFound;
@@ -314,6 +318,14 @@ std::string MemberName(const ZipArchive& archive, size_t k) {
 }
 
 void CloseAllArchives() { RegisteredArchives.clear(); }
+
+const std::vector<std::string>& LooseFilesOpened() { return LooseNames; }
+
+bool IsLooseFileCandidate(const char* name) {
+    if (!IsPlainRelativeName(name) || IsHiddenName(name)) return false;
+    struct stat info;
+    return stat(name, &info) == 0 && S_ISREG(info.st_mode);
+}
 
 std::string ArchiveErrorText(int code) {
     const char* text = nullptr;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace archive {
 
@@ -100,6 +101,14 @@ struct MemberDamage {
     std::string problem;
 };
 std::optional<MemberDamage> FindDamagedMember(const char* path);
+
+// The names of the loose files of the current directory opened in place of
+// archive members so far, each once, in the order first opened: every
+// figure of a run that read one is that file's, not the pack's.
+const std::vector<std::string>& LooseFilesOpened();
+// True when `name` would be opened from the current directory rather than
+// from an archive: a regular file there, not hidden, by a plain name.
+bool IsLooseFileCandidate(const char* name);
 
 // Unregisters every archive (process exit, tests). Files still open on a member
 // keep its archive file open until they are closed.

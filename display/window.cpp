@@ -320,6 +320,12 @@ int WindowHeight() { return Height; }
 
 PictureRect PictureArea() { return Area; }
 
+PictureRect DrawnArea() {
+    const int left = std::max(Area.x, 0), bottom = std::max(Area.y, 0);
+    const int right = std::min(Area.x + Area.width, DrawableWidth), top = std::min(Area.y + Area.height, DrawableHeight);
+    return {left, bottom, std::max(right - left, 0), std::max(top - bottom, 0)};
+}
+
 PictureRect FitPicture(int width, int height, int shapeWidth, int shapeHeight) {
     if (width <= 0 || height <= 0 || shapeWidth <= 0 || shapeHeight <= 0) return {0, 0, std::max(width, 0), std::max(height, 0)};
     PictureRect area{0, 0, width, height};

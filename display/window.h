@@ -84,6 +84,10 @@ struct PictureRect {
     bool operator==(const PictureRect&) const = default;
 };
 PictureRect PictureArea();
+// The part of the picture area that lies on the window's drawable: the
+// whole area, unless the drawable is smaller (a window whose client area
+// the system made smaller than its mode).
+PictureRect DrawnArea();
 // The largest rectangle of shape shapeWidth:shapeHeight centred in a
 // drawable of width x height (bars left and right, or above and below).
 PictureRect FitPicture(int width, int height, int shapeWidth, int shapeHeight);

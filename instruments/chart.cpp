@@ -276,23 +276,43 @@ void DrawFrameTimes(cairo_t* cr, const Results& results) {
 
 // --- comparison chart -------------------------------------------------------
 
+// A file's scene of the timeline's scene s, found by its name: a file
+// edited by hand may hold its scenes in another order, or lack one.
+const SceneResult* SceneOf(const ComparedFile& file, size_t s) {
+    for (const SceneResult& scene : file.results.runs[file.results.medianRun].scenes)
+        if (scene.name == effects::kScenes[s].name) return &scene;
+    return nullptr;
+}
+
+const SceneStatistics* StatisticsOf(const RunStatistics& statistics, size_t s) {
+    for (const SceneStatistics& scene : statistics.scenes)
+        if (scene.name == effects::kScenes[s].name) return &scene;
+    return nullptr;
+}
+
 // One panel of grouped bars: per scene, one bar per file.
-// Bars of the median run; with `intervals`, over each bar of a file of
-// several runs the 95 % interval of the scene's mean frames per second.
+// Bars of the median run; with `intervals`, a file of several runs shows
+// the mean of its runs' frames per second with that mean's 95 % interval
+// over it, so that every bar stands inside its own interval.
 void DrawBarPanel(cairo_t* cr, const Area& a, const std::vector<ComparedFile>& files, const std::string& title,
                   double (*value)(const SceneResult&), bool intervals) {
     std::vector<RunStatistics> statistics;
     for (const ComparedFile& f : files) statistics.push_back(DescribeRuns(f.results.runs));
-    auto interval = [&](size_t f, size_t s) -> std::optional<Interval> {
-        if (!intervals || files[f].results.runs.size() < 2 || s >= statistics[f].scenes.size()) return std::nullopt;
-        return statistics[f].scenes[s].fps.ci95;
+    auto spread = [&](size_t f, size_t s) -> const SceneStatistics* {
+        if (!intervals || files[f].results.runs.size() < 2) return nullptr;
+        return StatisticsOf(statistics[f], s);
     };
+    auto bar = [&](size_t f, size_t s) -> std::optional<double> {
+        if (const SceneStatistics* scene = spread(f, s)) return scene->fps.mean;
+        if (const SceneResult* scene = SceneOf(files[f], s)) return value(*scene);
+        return std::nullopt;
+    };
+    const size_t scenes = kSceneWindows.size();
     double top = 0;
     for (size_t f = 0; f < files.size(); ++f) {
-        const auto& scenes = files[f].results.runs[files[f].results.medianRun].scenes;
-        for (size_t s = 0; s < scenes.size(); ++s) {
-            top = std::max(top, value(scenes[s]));
-            if (const auto ci = interval(f, s)) top = std::max(top, ci->high);
+        for (size_t s = 0; s < scenes; ++s) {
+            if (const auto v = bar(f, s)) top = std::max(top, *v);
+            if (const SceneStatistics* scene = spread(f, s)) top = std::max(top, scene->fps.ci95.high);
         }
     }
     const double step = NiceStep(std::max(top, 1e-3), 5);
@@ -303,29 +323,31 @@ void DrawBarPanel(cairo_t* cr, const Area& a, const std::vector<ComparedFile>& f
         Line(cr, a.left, y(v), a.right, y(v), kGrid, v == 0 ? 1.0 : 0.5);
         Label(cr, a.left - 6, y(v) + 4, Format(step < 1 ? "%.1f" : "%.0f", v), 11, kGrey, Align::Right);
     }
-    const size_t scenes = kSceneWindows.size();
     const double group = a.Width() / static_cast<double>(scenes);
-    const double bar = group * 0.8 / static_cast<double>(files.size());
+    const double width = group * 0.8 / static_cast<double>(files.size());
     for (size_t s = 0; s < scenes; ++s) {
         const double groupLeft = a.left + group * static_cast<double>(s) + group * 0.1;
         Label(cr, groupLeft + group * 0.4, a.bottom + 17, std::string(effects::kScenes[s].name), 11, kInk, Align::Centre);
         for (size_t f = 0; f < files.size(); ++f) {
-            const auto& sceneList = files[f].results.runs[files[f].results.medianRun].scenes;
-            if (s >= sceneList.size()) continue;
-            const double v = value(sceneList[s]);
-            const double x = groupLeft + bar * static_cast<double>(f);
+            const std::optional<double> figure = bar(f, s);
+            if (!figure) continue;
+            const double v = *figure;
+            const double x = groupLeft + width * static_cast<double>(f);
             SetColour(cr, kSeries[f % std::size(kSeries)]);
-            cairo_rectangle(cr, x + 1, y(v), bar - 2, a.bottom - y(v));
+            cairo_rectangle(cr, x + 1, y(v), width - 2, a.bottom - y(v));
             cairo_fill(cr);
-            if (const auto ci = interval(f, s)) {
+            if (const SceneStatistics* scene = spread(f, s)) {
                 // A whisker with caps, in ink, over the bar's middle.
-                const double centre = x + bar / 2, cap = std::min(6.0, bar / 4);
-                Line(cr, centre, y(ci->low), centre, y(ci->high), kInk, 1.5);
-                Line(cr, centre - cap, y(ci->low), centre + cap, y(ci->low), kInk, 1.5);
-                Line(cr, centre - cap, y(ci->high), centre + cap, y(ci->high), kInk, 1.5);
-                continue;  // the interval says more than the median run's figure
+                const Interval& ci = scene->fps.ci95;
+                const double centre = x + width / 2, cap = std::min(6.0, width / 4);
+                Line(cr, centre, y(ci.low), centre, y(ci.high), kInk, 1.5);
+                Line(cr, centre - cap, y(ci.low), centre + cap, y(ci.low), kInk, 1.5);
+                Line(cr, centre - cap, y(ci.high), centre + cap, y(ci.high), kInk, 1.5);
+                continue;  // the interval says more than the figure
             }
-            if (bar >= 22) Label(cr, x + bar / 2, y(v) - 4, Format(v < 10 ? "%.1f" : "%.0f", v), bar >= 34 ? 10 : 8, kInk, Align::Centre);
+            if (width >= 22)
+                Label(cr, x + width / 2, y(v) - 4, Format(v < 10 ? "%.1f" : "%.0f", v), width >= 34 ? 10 : 8, kInk,
+                      Align::Centre);
         }
     }
 }
@@ -336,15 +358,30 @@ double P99(const SceneResult& s) { return s.p99Ms; }
 void DrawComparison(cairo_t* cr, const std::vector<ComparedFile>& files) {
     const int32_t first = files.front().results.runs[files.front().results.medianRun].score;
     std::string title = "Quorvel comparison: ";
-    // A capture's score counts its grid's frames: no ratio of it is a speed.
-    bool anyCapture = false;
-    for (const ComparedFile& f : files) anyCapture = anyCapture || IsCapture(f.results.run);
-    for (size_t f = 0; f < files.size(); ++f) {
-        const int32_t score = files[f].results.runs[files[f].results.medianRun].score;
-        title += (f > 0 ? "  ·  " : "") + std::to_string(score);
-        if (f > 0 && first != 0 && !anyCapture) title += Format(" (x%.2f)", static_cast<double>(score) / first);
+    // A capture's score counts its grid's frames, the same at any speed:
+    // captures show their speed over all frames instead, and a capture
+    // beside a real-time run shows no figure at all.
+    size_t captures = 0;
+    for (const ComparedFile& f : files) captures += IsCapture(f.results.run) ? 1 : 0;
+    if (captures == files.size()) {
+        const double firstFps = AllFramesFps(files.front().results.runs[files.front().results.medianRun]);
+        for (size_t f = 0; f < files.size(); ++f) {
+            const double fps = AllFramesFps(files[f].results.runs[files[f].results.medianRun]);
+            title += (f > 0 ? "  ·  " : "") + Format("%.1f", fps);
+            if (f > 0 && firstFps > 0) title += Format(" (x%.2f)", fps / firstFps);
+        }
+        title += " frames per second over all frames";
+    } else if (captures > 0) {
+        title += "captures against real-time runs, whose scores do not compare";
+    } else {
+        for (size_t f = 0; f < files.size(); ++f) {
+            const int32_t score = files[f].results.runs[files[f].results.medianRun].score;
+            title += (f > 0 ? "  ·  " : "") + std::to_string(score);
+            if (f > 0 && first != 0) title += Format(" (x%.2f)", static_cast<double>(score) / first);
+        }
+        title += " quorvelPoints";
     }
-    Label(cr, 70, 32, title + " quorvelPoints", 20, kInk, Align::Left, true);
+    Label(cr, 70, 32, title, 20, kInk, Align::Left, true);
     // One legend line per file: its colour, name, renderer and mode.
     for (size_t f = 0; f < files.size() && f < 6; ++f) {
         const double y = 56 + 17 * static_cast<double>(f);
@@ -356,7 +393,7 @@ void DrawComparison(cairo_t* cr, const std::vector<ComparedFile>& files) {
     const double top = 56 + 17 * static_cast<double>(std::min<size_t>(files.size(), 6)) + 40;
     const double middle = kWidth / 2.0;
     DrawBarPanel(cr, {70, top, middle - 30, kHeight - 40.0}, files,
-                 "frames per second (higher is faster; whiskers: 95 % interval)", Fps,
+                 "frames per second (higher is faster; of runs: their mean, 95 % interval)", Fps,
                  true);
     DrawBarPanel(cr, {middle + 50, top, kWidth - 24.0, kHeight - 40.0}, files,
                  "99th-percentile frame time, ms (lower is smoother)", P99, false);

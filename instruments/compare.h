@@ -4,6 +4,8 @@
 
 #include "instruments/chart.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,39 @@ std::string FormatComparison(const std::vector<ComparedFile>& files);
 // a capture against a real-time run gets one line refusing the score.
 std::string FormatRunComparison(const std::vector<ComparedFile>& files);
 // One line per difference that makes a file unfair to compare with the
-// first: the pack, the mode, the renderer, paced swaps, the clock.
+// first: the pack, loose asset files, the mode, the drawn size, the
+// renderer, the program version, paced swaps, the clock; and one per scene
+// name this program does not know.
 std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& files);
+
+// The machine's load over a file's runs: the median one-minute load average
+// before and after them, the load a set ran under (the median over its runs
+// of the mean of before and after), the steal time summed over the runs and
+// when the first began and the last ended. Empty where the file does not
+// say (earlier versions, Windows).
+struct MachineLoadSummary {
+    std::optional<double> before, after, load;
+    std::optional<double> stealSeconds;
+    std::optional<int64_t> firstUtc, lastUtc;  // seconds since 1970
+    std::string firstUtcText, lastUtcText;
+};
+MachineLoadSummary SummariseLoad(const Results& results);
+
+// Loads that differ by this much or more (half a core kept busy), or steal
+// times by this many seconds, make one set's verdicts the machine's as much
+// as the program's. Every process that keeps a core busy adds 1 to the
+// load average; the runs' own threads add alike to both sides.
+constexpr double kBusierLoad = 0.5;
+constexpr double kBusierSteal = 0.1;
+// "(the machine was busier during [2]: load 3.9 against 1.2)", or the steal
+// time where only that differs; empty when the loads match.
+std::string BusierMark(const MachineLoadSummary& a, const MachineLoadSummary& b, const std::string& nameA,
+                       const std::string& nameB);
+
+// A line per file with its load, steal time and when it was played; a line
+// per file played before or after the first rather than beside it, with
+// the time between them; a line where the machine was busier during one.
+std::string FormatMachineLoad(const std::vector<ComparedFile>& files);
 
 // Reads the files, prints the table and the warnings on standard output and,
 // unless chartPath is empty, draws the per-scene chart there. A missing or

@@ -35,6 +35,8 @@ void DescribeRun(const InstrumentSettings& settings, RunDescription& run) {
     // The size the picture is drawn at: the mode's, or its area of a desktop.
     run.width = display::PictureArea().width;
     run.height = display::PictureArea().height;
+    run.drawnWidth = display::DrawnArea().width;
+    run.drawnHeight = display::DrawnArea().height;
     run.colourBits = shell::DisplaySettings.colourBits;
     run.fullScreen = shell::DisplaySettings.fullScreen;
     run.pacedSwaps = display::SwapsPaced();
@@ -103,7 +105,7 @@ Instruments::Instruments(InstrumentSettings settings) : settings_(std::move(sett
 // and the first frame.
 bool Instruments::Prepare() {
     DescribeRun(settings_, run_);
-    loadBefore_.push_back(ReadMachineLoad());
+    loadBefore_.push_back(MachineLoadNow());
     if (!settings_.capture) return true;
     CaptureSettings capture = settings_.captureOutput;
     capture.keepThumbnails = !settings_.contactSheetPath.empty();
@@ -159,7 +161,7 @@ void Instruments::ShowProgress(float t) {
 }
 
 bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
-    loadAfter_.push_back(ReadMachineLoad());
+    loadAfter_.push_back(MachineLoadNow());
     if (progressLine_) WriteInPlace("");
     progressLine_ = false;
     const bool capture = settings_.capture;
@@ -168,13 +170,16 @@ bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
     for (const shell::RunRecord& record : runs) figures.push_back(WatchedFigure(record, capture));
     const std::optional<std::string> reason = StopReason(settings_.runsRule, figures);
     if (!reason) {
-        loadBefore_.push_back(ReadMachineLoad());
+        loadBefore_.push_back(MachineLoadNow());
         return true;
     }
     stopReason_ = *reason;
+    // Runs that never became steady: what a user can do about it.
+    const std::string advice =
+        reason->rfind("not steady", 0) == 0 ? "; " + UnsteadyAdvice(settings_.runsRule) : std::string();
     if (settings_.runsRule.untilSteady)
-        std::fprintf(stderr, "quorvel: runs stopped: %s (the %s)\n", reason->c_str(),
-                     capture ? "frames per second of the capture" : "score");
+        std::fprintf(stderr, "quorvel: runs stopped: %s (the %s)%s\n", reason->c_str(),
+                     capture ? "frames per second of the capture" : "score", advice.c_str());
     return false;
 }
 
@@ -190,7 +195,7 @@ void Instruments::Restart() {
 }
 
 bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
-    if (loadAfter_.size() < runs.size()) loadAfter_.push_back(ReadMachineLoad());
+    if (loadAfter_.size() < runs.size()) loadAfter_.push_back(MachineLoadNow());
     Results results = CollectResults(run_, runs);
     for (size_t r = 0; r < results.runs.size() && r < loadBefore_.size() && r < loadAfter_.size(); ++r) {
         results.runs[r].before = loadBefore_[r];

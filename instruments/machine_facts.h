@@ -28,6 +28,7 @@ MachineFacts ReadMachineFacts();
 struct MachineLoad {
     std::optional<double> loadAverage;
     std::optional<double> stealSeconds;
+    std::string utc;  // when it was read, "2026-12-17T02:20:24Z"; empty in earlier files
 };
 MachineLoad ReadMachineLoad();
 

@@ -94,14 +94,22 @@ RunStatistics DescribeRuns(const std::vector<RunResults>& runs) {
     }
     statistics.score = Describe(scores);
     statistics.allFramesFps = Describe(allFrames);
-    const size_t scenes = runs.empty() ? 0 : runs.front().scenes.size();
-    for (size_t i = 0; i < scenes; ++i) {
+    // Scenes by name, in the order of the first run that holds each: a file
+    // edited by hand may hold them in another order, or lack one.
+    std::vector<std::string> names;
+    for (const RunResults& r : runs)
+        for (const SceneResult& scene : r.scenes)
+            if (std::find(names.begin(), names.end(), scene.name) == names.end()) names.push_back(scene.name);
+    for (const std::string& name : names) {
         std::vector<double> fps, low;
-        for (const RunResults& r : runs) {
-            fps.push_back(r.scenes[i].fps);
-            low.push_back(r.scenes[i].onePercentLowFps);
-        }
-        statistics.scenes.push_back({runs.front().scenes[i].name, Describe(fps), Describe(low)});
+        for (const RunResults& r : runs)
+            for (const SceneResult& scene : r.scenes)
+                if (scene.name == name) {
+                    fps.push_back(scene.fps);
+                    low.push_back(scene.onePercentLowFps);
+                    break;
+                }
+        statistics.scenes.push_back({name, Describe(fps), Describe(low)});
     }
     return statistics;
 }
@@ -127,6 +135,15 @@ std::optional<std::string> StopReason(const RunsRule& rule, const std::vector<do
     return "not steady: RSD " + Number(rsd, "%.2f") + " % after " + std::to_string(runs) + " runs, the most allowed";
 }
 
+std::string UnsteadyAdvice(const RunsRule& rule) {
+    return "the machine's speed wandered: allow more runs (--runs=auto:" + std::to_string(std::max(rule.maxRuns * 2, 20)) +
+           "), or compare two builds with their runs interleaved (bench/wholerun/ab.sh)";
+}
+
+std::string LooseFileText(const LooseFile& file) {
+    return file.name + " (" + std::to_string(file.bytes) + " bytes, sha256 " + file.sha256.substr(0, 12) + ")";
+}
+
 bool IsCapture(const RunDescription& run) { return run.clockSource.rfind("fixed step", 0) == 0; }
 
 RunSummary SummariseRuns(const std::vector<int32_t>& scores) {
@@ -144,13 +161,15 @@ RunSummary SummariseRuns(const std::vector<int32_t>& scores) {
     return summary;
 }
 
-size_t MedianRun(const std::vector<int32_t>& scores) {
-    // The lower middle run by score; equal scores keep their order.
-    std::vector<size_t> order(scores.size());
+size_t MedianRun(const std::vector<double>& figures) {
+    // The lower middle run by the figure; equal figures keep their order.
+    std::vector<size_t> order(figures.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return scores[a] < scores[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return figures[a] < figures[b]; });
     return order.empty() ? 0 : order[(order.size() - 1) / 2];
 }
+
+size_t MedianRun(const std::vector<int32_t>& scores) { return MedianRun(std::vector<double>(scores.begin(), scores.end())); }
 
 std::string FormatRunsLine(const RunSummary& s) {
     return "quorvel: " + std::to_string(s.runs) + " runs: median " + MedianText(s.median) + " quorvelPoints (min " +
@@ -175,9 +194,16 @@ Results CollectResults(const RunDescription& run, const std::vector<shell::RunRe
 
 void SummariseResults(Results& results) {
     std::vector<int32_t> scores;
-    for (const RunResults& r : results.runs) scores.push_back(r.score);
+    std::vector<double> speeds;
+    for (const RunResults& r : results.runs) {
+        scores.push_back(r.score);
+        if (!r.frameMs.empty()) speeds.push_back(AllFramesFps(r));
+    }
     results.summary = SummariseRuns(scores);
-    results.medianRun = MedianRun(scores);
+    // Every run of a capture has the same score: its median run is the one
+    // of the median speed over all frames.
+    const bool bySpeed = IsCapture(results.run) && speeds.size() == results.runs.size();
+    results.medianRun = bySpeed ? MedianRun(speeds) : MedianRun(scores);
 }
 
 std::string FormatResultsCsv(const Results& results) {
@@ -205,6 +231,9 @@ std::string FormatResultsCsv(const Results& results) {
     c += "sha256 Quorvel.mp3," + run.musicSha256 + "\n";
     c += "path Quorvel.yip," + CsvField(run.packPath) + "\n";
     c += "path Quorvel.mp3," + CsvField(run.musicPath) + "\n";
+    c += "drawn," + std::to_string(run.drawnWidth) + "x" + std::to_string(run.drawnHeight) + "\n";
+    for (const LooseFile& f : run.looseFiles)
+        c += "looseFile," + CsvField(f.name) + "," + std::to_string(f.bytes) + "," + f.sha256 + "\n";
     c += "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points,fps1PercentLow\n";
     for (const SceneResult& s : median.scenes) c += SceneCsv(s) + "\n";
     c += "score," + std::to_string(median.score) + "\n";

@@ -16,6 +16,16 @@
 
 namespace instruments {
 
+// A loose asset file as a run read it: its name, size and SHA-256.
+struct LooseFile {
+    std::string name;
+    int64_t bytes = 0;
+    std::string sha256;
+    bool operator==(const LooseFile&) const = default;
+};
+// "keret.raw (786432 bytes, sha256 0123456789ab)", the digest cut to 12 digits.
+std::string LooseFileText(const LooseFile& file);
+
 // What the run was and where it ran: everything that decides whether two
 // scores can be compared.
 struct RunDescription {
@@ -42,6 +52,14 @@ struct RunDescription {
     std::string musicSha256;  // of "Quorvel.mp3"
     std::string packPath;     // where "Quorvel.yip" was found, absolute; empty when unknown
     std::string musicPath;    // where "Quorvel.mp3" was found
+    // The part of the picture that reached the window's drawable: the mode's
+    // size, less what lies outside a window whose client area is smaller
+    // (a Windows window at a mode larger than the screen). 0 when unknown.
+    int drawnWidth = 0;
+    int drawnHeight = 0;
+    // Loose files of the current directory read in place of the pack's
+    // members of the same name, in the order first read.
+    std::vector<LooseFile> looseFiles;
 };
 
 struct SceneResult {
@@ -68,6 +86,7 @@ RunSummary SummariseRuns(const std::vector<int32_t>& scores);
 // The index of the run whose score is the median: the lower middle one for
 // an even count; runs of equal scores count in their order.
 size_t MedianRun(const std::vector<int32_t>& scores);
+size_t MedianRun(const std::vector<double>& figures);
 // "quorvel: N runs: median M quorvelPoints (min A, max B, spread S %)"
 std::string FormatRunsLine(const RunSummary& summary);
 
@@ -114,6 +133,8 @@ std::string RunsRuleText(const RunsRule& rule);
 // Whether to stop after the runs so far (given the watched figure of each),
 // and why, in words; nothing while another run is to be played.
 std::optional<std::string> StopReason(const RunsRule& rule, const std::vector<double>& figures);
+// What a user can do when the runs stopped without becoming steady.
+std::string UnsteadyAdvice(const RunsRule& rule);
 
 // A whole results file: the run's description, every run and the summary.
 // `medianRun` is the run whose score is the median (the lower middle one
@@ -132,7 +153,8 @@ bool IsCapture(const RunDescription& run);
 
 // The runs as the frame loop left them, summarised.
 Results CollectResults(const RunDescription& run, const std::vector<shell::RunRecord>& records);
-// Sets the summary and the median run from the runs' scores.
+// Sets the summary and the median run from the runs' scores (a capture's
+// from their speed over all frames, its scores being all the same).
 void SummariseResults(Results& results);
 
 std::string FormatResultsJson(const Results& results);

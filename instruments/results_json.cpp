@@ -46,6 +46,10 @@ constexpr const char* kPack = "pack";            // the files' SHA-256
 constexpr const char* kPackFiles = "packFiles";  // where they were found
 constexpr const char* kPackArchive = "Quorvel.yip";
 constexpr const char* kPackMusic = "Quorvel.mp3";
+constexpr const char* kDrawn = "drawn";            // the size the picture reached the window at
+constexpr const char* kLooseFiles = "looseFiles";  // loose files read in place of the pack's members
+constexpr const char* kBytes = "bytes";
+constexpr const char* kSha256 = "sha256";
 constexpr const char* kScenes = "scenes";  // the median run's, where a single run's always stood
 constexpr const char* kScore = "score";
 constexpr const char* kRuns = "runs";
@@ -74,6 +78,7 @@ constexpr const char* kBefore = "before";
 constexpr const char* kAfter = "after";
 constexpr const char* kLoadAverage = "loadAverage";
 constexpr const char* kStealSeconds = "stealSeconds";
+constexpr const char* kUtc = "utc";
 // How many runs were played, and why.
 constexpr const char* kRunsRule = "runsRule";
 constexpr const char* kMaxRuns = "maxRuns";
@@ -116,6 +121,7 @@ ordered_json LoadToJson(const MachineLoad& load) {
     ordered_json j = ordered_json::object();
     if (load.loadAverage) j[key::kLoadAverage] = Kept(*load.loadAverage);
     if (load.stealSeconds) j[key::kStealSeconds] = Kept(*load.stealSeconds, "%.2f");
+    if (!load.utc.empty()) j[key::kUtc] = load.utc;
     return j;
 }
 
@@ -137,6 +143,12 @@ ordered_json StatisticsToJson(const RunStatistics& statistics) {
     if (statistics.allFramesFps.n > 0) j[key::kAllFramesFps] = SpreadToJson(statistics.allFramesFps);
     j[key::kScenes] = scenes;
     return j;
+}
+
+ordered_json LooseFilesToJson(const std::vector<LooseFile>& files) {
+    ordered_json list = ordered_json::array();
+    for (const LooseFile& f : files) list.push_back({{key::kName, f.name}, {key::kBytes, f.bytes}, {key::kSha256, f.sha256}});
+    return list;
 }
 
 ordered_json ScenesToJson(const std::vector<SceneResult>& scenes) {
@@ -162,6 +174,13 @@ std::string KindOf(const json& value) {
     default: return "a number";
     }
 }
+
+// The most a measured figure can be: a million frames a second (a frame
+// takes more than a microsecond), a run of a week, points of a million
+// frames a second in every scene.
+constexpr double kMostFps = 1e6;
+constexpr double kMostSeconds = 7 * 24 * 3600.0;
+constexpr double kMostPoints = 1e9;
 
 [[noreturn]] void NotAResultsFile(const std::string& path, const std::string& problem) {
     throw std::runtime_error(path + " " + problem);
@@ -201,6 +220,24 @@ T NeedNumber(const json& object, const std::string& where, const char* name) {
     return NeedNumber<T>(Need(object, where, name), Path(where, name));
 }
 
+// A measured figure: a number no smaller than 0 and no larger than `most`
+// (a frame rate of 1e308 is no measurement, nor a negative time).
+double NeedFigure(const json& value, const std::string& path, double most) {
+    const auto figure = NeedNumber<double>(value, path);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", figure);
+    if (!std::isfinite(figure)) NotAResultsFile(path, "is not a finite number");
+    if (figure < 0) NotAResultsFile(path, std::string("is ") + text + ", below 0");
+    if (figure > most) NotAResultsFile(path, std::string("is ") + text + ", more than any run measures");
+    return figure;
+}
+
+// A figure the file may lack (files of earlier versions); 0 then.
+double FigureOr0(const json& object, const std::string& where, const char* name, double most) {
+    const auto it = object.find(name);
+    return it == object.end() ? 0 : NeedFigure(*it, Path(where, name), most);
+}
+
 bool NeedBool(const json& object, const std::string& where, const char* name) {
     const json& value = Need(object, where, name);
     if (!value.is_boolean()) NotAResultsFile(Path(where, name), "is " + KindOf(value) + ", not true or false");
@@ -217,7 +254,8 @@ std::vector<float> NeedFloats(const json& object, const std::string& where, cons
     const json& list = NeedArray(object, where, name);
     std::vector<float> values;
     values.reserve(list.size());
-    for (size_t i = 0; i < list.size(); ++i) values.push_back(NeedNumber<float>(list[i], Path(Path(where, name), i)));
+    for (size_t i = 0; i < list.size(); ++i)
+        values.push_back(static_cast<float>(NeedFigure(list[i], Path(Path(where, name), i), kMostSeconds * 1000)));
     return values;
 }
 
@@ -243,14 +281,15 @@ SceneResult SceneFromJson(const json& s, const std::string& where) {
     SceneResult r;
     r.name = NeedText(s, where, key::kName);
     r.frames = NeedNumber<int32_t>(s, where, key::kFrames);
-    r.seconds = NumberOr(s, key::kSeconds, 0.0);
-    r.fps = NeedNumber<double>(s, where, key::kFps);
-    r.minMs = NumberOr(s, key::kMinMs, 0.0);
-    r.meanMs = NumberOr(s, key::kMeanMs, 0.0);
-    r.maxMs = NumberOr(s, key::kMaxMs, 0.0);
-    r.p99Ms = NumberOr(s, key::kP99Ms, 0.0);
-    r.points = NumberOr(s, key::kPoints, 0.0);
-    r.onePercentLowFps = NumberOr(s, key::kOnePercentLow, 0.0);
+    if (r.frames < 0) NotAResultsFile(Path(where, key::kFrames), "is " + std::to_string(r.frames) + ", below 0");
+    r.seconds = FigureOr0(s, where, key::kSeconds, kMostSeconds);
+    r.fps = NeedFigure(Need(s, where, key::kFps), Path(where, key::kFps), kMostFps);
+    r.minMs = FigureOr0(s, where, key::kMinMs, kMostSeconds * 1000);
+    r.meanMs = FigureOr0(s, where, key::kMeanMs, kMostSeconds * 1000);
+    r.maxMs = FigureOr0(s, where, key::kMaxMs, kMostSeconds * 1000);
+    r.p99Ms = FigureOr0(s, where, key::kP99Ms, kMostSeconds * 1000);
+    r.points = FigureOr0(s, where, key::kPoints, kMostPoints);
+    r.onePercentLowFps = FigureOr0(s, where, key::kOnePercentLow, kMostFps);
     return r;
 }
 
@@ -269,6 +308,7 @@ MachineLoad LoadFromJson(const json& run, const char* when) {
     if (it == run.end() || !it->is_object() || !it->contains(when) || !it->at(when).is_object()) return load;
     load.loadAverage = OptionalNumber(it->at(when), key::kLoadAverage);
     load.stealSeconds = OptionalNumber(it->at(when), key::kStealSeconds);
+    load.utc = Text(it->at(when), key::kUtc);
     return load;
 }
 
@@ -303,6 +343,8 @@ std::string FormatResultsJson(const Results& results) {
         {key::kPacedSwaps, run.pacedSwaps},
         {key::kPack, {{key::kPackArchive, run.packSha256}, {key::kPackMusic, run.musicSha256}}},
         {key::kPackFiles, {{key::kPackArchive, run.packPath}, {key::kPackMusic, run.musicPath}}},
+        {key::kDrawn, {{key::kWidth, run.drawnWidth}, {key::kHeight, run.drawnHeight}}},
+        {key::kLooseFiles, LooseFilesToJson(run.looseFiles)},
         {key::kScenes, ScenesToJson(median.scenes)},
         {key::kScore, median.score},
         {key::kRuns, runs},
@@ -356,6 +398,21 @@ void ParseResultsJson(const std::string& bytes, Results& results) {
         run.packPath = Text(j.at(key::kPackFiles), key::kPackArchive);
         run.musicPath = Text(j.at(key::kPackFiles), key::kPackMusic);
     }
+    if (j.contains(key::kDrawn) && j.at(key::kDrawn).is_object()) {
+        run.drawnWidth = NumberOr(j.at(key::kDrawn), key::kWidth, 0);
+        run.drawnHeight = NumberOr(j.at(key::kDrawn), key::kHeight, 0);
+    }
+    if (j.contains(key::kLooseFiles)) {
+        const json& loose = NeedArray(j, "", key::kLooseFiles);
+        for (size_t i = 0; i < loose.size(); ++i) {
+            const std::string where = Path(Path("", key::kLooseFiles), i);
+            LooseFile f;
+            f.name = NeedText(loose[i], where, key::kName);
+            f.bytes = NeedNumber<int64_t>(loose[i], where, key::kBytes);
+            f.sha256 = NeedText(loose[i], where, key::kSha256);
+            run.looseFiles.push_back(f);
+        }
+    }
     if (j.contains(key::kRunsRule) && j.at(key::kRunsRule).is_object()) {
         const json& rule = j.at(key::kRunsRule);
         results.rule.maxRuns = NumberOr(rule, key::kMaxRuns, 1);
@@ -371,6 +428,9 @@ void ParseResultsJson(const std::string& bytes, Results& results) {
         results.runs.push_back(std::move(only));
         return;
     }
+    // The top-level score is the median run's, worked out again from the
+    // runs; where it stands it must still be one.
+    if (j.contains(key::kScore)) NeedNumber<int32_t>(j, "", key::kScore);
     const json& runs = NeedArray(j, "", key::kRuns);
     for (size_t i = 0; i < runs.size(); ++i) {
         const json& r = runs[i];

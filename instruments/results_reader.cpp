@@ -77,6 +77,8 @@ void ReadCsv(const std::string& bytes, Results& results) {
         if (f[0] == "scene") table = Table::Scenes;
         else if (f[0] == "statistic") table = Table::Statistics;  // worked out again from the runs
         else if (table == Table::Statistics) continue;
+        else if (f[0] == "looseFile" && f.size() >= 4)
+            results.run.looseFiles.push_back({f[1], ParseNumber<int64_t>(f[2]), f[3]});
         else if (f[0] == "run") table = f[1] == "score" ? Table::RunScores : Table::RunScenes;
         else if (f[0] == "score") median.score = ParseNumber<int32_t>(f[1]), table = Table::None;
         else if (table == Table::Scenes) median.scenes.push_back(SceneFromCsv(f, 0));
@@ -111,6 +113,9 @@ void ReadCsv(const std::string& bytes, Results& results) {
     run.packPath = values["path Quorvel.yip"];
     run.musicPath = values["path Quorvel.mp3"];
     results.stopReason = values["stopReason"];
+    if (!values["drawn"].empty() &&
+        std::sscanf(values["drawn"].c_str(), "%dx%d", &run.drawnWidth, &run.drawnHeight) != 2)
+        throw std::runtime_error("no drawn size in its line");
     if (median.scenes.empty()) throw std::runtime_error("no scene table");
     if (runs.empty()) runs.push_back(std::move(median));
     for (const RunResults& r : runs)

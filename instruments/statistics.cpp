@@ -90,29 +90,14 @@ Spread Describe(const std::vector<double>& values) {
     return s;
 }
 
-std::optional<Interval> RatioInterval(const std::vector<double>& a, const std::vector<double>& b) {
-    if (a.empty() || b.empty() || Mean(a) == 0) return std::nullopt;
-    std::mt19937_64 random(kBootstrapSeed);
-    std::vector<double> ratios;
-    ratios.reserve(kResamples);
-    for (int r = 0; r < kResamples; ++r) {
-        const double meanA = ResampledMean(a, random);
-        const double meanB = ResampledMean(b, random);
-        if (meanA != 0) ratios.push_back(meanB / meanA);
-    }
-    if (ratios.empty()) return std::nullopt;
-    return Percentiles95(std::move(ratios));
-}
+namespace {
 
-RankTest MannWhitney(const std::vector<double>& a, const std::vector<double>& b) {
-    RankTest test;
-    if (a.empty() || b.empty()) return test;
-    for (double x : a)
-        for (double y : b) test.u += x > y ? 1.0 : x == y ? 0.5 : 0.0;
+// The sum of t^3 - t over groups of t equal values among both sides'.
+double TieTerm(const std::vector<double>& a, const std::vector<double>& b) {
     std::vector<double> pooled = a;
     pooled.insert(pooled.end(), b.begin(), b.end());
     std::sort(pooled.begin(), pooled.end());
-    double tieTerm = 0;  // the sum of t^3 - t over groups of t equal values
+    double tieTerm = 0;
     for (size_t i = 0; i < pooled.size();) {
         size_t j = i;
         while (j < pooled.size() && pooled[j] == pooled[i]) ++j;
@@ -120,23 +105,84 @@ RankTest MannWhitney(const std::vector<double>& a, const std::vector<double>& b)
         tieTerm += t * t * t - t;
         i = j;
     }
+    return tieTerm;
+}
+
+// The two-sided p of the rank test for every lower U (the smaller of U and
+// m * n - U) from 0 to m * n / 2, for m values against n with the given
+// ties: exact without ties, from the normal approximation otherwise.
+class RankTestP {
+public:
+    RankTestP(int m, int n, double tieTerm) : mn_(static_cast<double>(m) * n) {
+        if (tieTerm == 0 && m <= kExactRankTestLimit && n <= kExactRankTestLimit) {
+            orderings_ = OrderingsByU(m, n);
+            total_ = std::accumulate(orderings_.begin(), orderings_.end(), 0.0);
+            return;
+        }
+        const double count = m + n;
+        variance_ = mn_ / 12 * ((count + 1) - tieTerm / (count * (count - 1)));
+    }
+
+    double operator()(double lowerU) const {
+        if (!orderings_.empty()) {
+            double atOrBelow = 0;
+            for (size_t u = 0; u <= static_cast<size_t>(lowerU); ++u) atOrBelow += orderings_[u];
+            return std::min(1.0, 2 * atOrBelow / total_);
+        }
+        if (variance_ <= 0) return 1;  // every value equal
+        const double z = std::max(0.0, std::fabs(lowerU - mn_ / 2) - 0.5) / std::sqrt(variance_);
+        return std::min(1.0, std::erfc(z / std::sqrt(2.0)));
+    }
+
+private:
+    double mn_;
+    std::vector<double> orderings_;
+    double total_ = 0;
+    double variance_ = 0;
+};
+
+}  // namespace
+
+RankTest MannWhitney(const std::vector<double>& a, const std::vector<double>& b) {
+    RankTest test;
+    if (a.empty() || b.empty()) return test;
+    for (double x : a)
+        for (double y : b) test.u += x > y ? 1.0 : x == y ? 0.5 : 0.0;
     const int m = static_cast<int>(a.size()), n = static_cast<int>(b.size());
     const double mn = static_cast<double>(m) * n;
-    const double lowerU = std::min(test.u, mn - test.u);
-    if (tieTerm == 0 && m <= kExactRankTestLimit && n <= kExactRankTestLimit) {
-        const std::vector<double> orderings = OrderingsByU(m, n);
-        const double total = std::accumulate(orderings.begin(), orderings.end(), 0.0);
-        double atOrBelow = 0;
-        for (size_t u = 0; u <= static_cast<size_t>(lowerU); ++u) atOrBelow += orderings[u];
-        test.p = std::min(1.0, 2 * atOrBelow / total);
-        return test;
-    }
-    const double count = m + n;
-    const double variance = mn / 12 * ((count + 1) - tieTerm / (count * (count - 1)));
-    if (variance <= 0) return test;  // every value equal
-    const double z = std::max(0.0, std::fabs(test.u - mn / 2) - 0.5) / std::sqrt(variance);
-    test.p = std::min(1.0, std::erfc(z / std::sqrt(2.0)));
+    test.p = RankTestP(m, n, TieTerm(a, b))(std::min(test.u, mn - test.u));
     return test;
+}
+
+std::optional<RankRatio> HodgesLehmannRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.empty() || b.empty()) return std::nullopt;
+    for (const std::vector<double>* side : {&a, &b})
+        for (double v : *side)
+            if (!(v > 0) || !std::isfinite(v)) return std::nullopt;
+    std::vector<double> logA, logB;
+    for (double v : a) logA.push_back(std::log(v));
+    for (double v : b) logB.push_back(std::log(v));
+    // Every pair's log ratio, in order.
+    std::vector<double> differences;
+    differences.reserve(a.size() * b.size());
+    for (double y : logB)
+        for (double x : logA) differences.push_back(y - x);
+    std::sort(differences.begin(), differences.end());
+    const size_t count = differences.size();
+    RankRatio r;
+    r.ratio = std::exp(count % 2 == 1 ? differences[count / 2]
+                                      : (differences[count / 2 - 1] + differences[count / 2]) / 2);
+    // k: how many lower U the test rejects at kAlpha. b divided by a ratio
+    // between the k-th smallest and the k-th largest pair's ratio still has
+    // more than k - 1 pairs on either side, so it does not differ from a.
+    // The test is taken without ties: those of the runs as measured are not
+    // those of the runs divided by another ratio.
+    const RankTestP p(static_cast<int>(a.size()), static_cast<int>(b.size()), 0);
+    size_t k = 0;
+    while (k <= count / 2 && p(static_cast<double>(k)) < kAlpha) ++k;
+    if (k == 0) return r;
+    r.ci95 = Interval{std::exp(differences[k - 1]), std::exp(differences[count - k])};
+    return r;
 }
 
 double SmallestRankTestP(int na, int nb) {
@@ -158,13 +204,18 @@ MoreRuns MoreRunsForRankTest(int na, int nb, double alpha) {
 Comparison CompareRuns(const std::vector<double>& a, const std::vector<double>& b) {
     Comparison c;
     if (a.empty() || b.empty()) return c;
-    const double meanA = Mean(a);
-    c.ratio = meanA != 0 ? Mean(b) / meanA : 0;
-    c.ci95 = RatioInterval(a, b);
+    const std::optional<RankRatio> ratio = HodgesLehmannRatio(a, b);
+    if (!ratio) return c;
+    c.ratio = ratio->ratio;
+    c.ci95 = ratio->ci95;
     c.moreRuns = MoreRunsForRankTest(static_cast<int>(a.size()), static_cast<int>(b.size()), kAlpha);
-    if (c.moreRuns.a > 0 || c.moreRuns.b > 0) return c;
     c.test = MannWhitney(a, b);
-    if (c.test->p >= kAlpha) c.verdict = Verdict::kNoDifference;
+    if (!c.ci95) {
+        if (c.moreRuns.a == 0 && c.moreRuns.b == 0) c.verdict = Verdict::kNoDifference;
+        else c.test.reset();
+        return c;
+    }
+    if (c.ci95->low <= 1 && c.ci95->high >= 1) c.verdict = Verdict::kNoDifference;
     else if (std::fabs(c.ratio - 1) < kNoiseBand) c.verdict = Verdict::kNoise;
     else c.verdict = c.ratio > 1 ? Verdict::kFaster : Verdict::kSlower;
     return c;

@@ -28,9 +28,19 @@ struct Spread {
 };
 Spread Describe(const std::vector<double>& values);
 
-// The 95 % percentile bootstrap interval of mean(b) / mean(a), each side
-// resampled on its own; empty when a side is empty or its mean is 0.
-std::optional<Interval> RatioInterval(const std::vector<double>& a, const std::vector<double>& b);
+// The ratio b / a of two sets of positive figures as the rank test sees it:
+// the Hodges-Lehmann estimate, the median of the ratios of every pair (one
+// of b over one of a), and its 95 % interval found by inverting the
+// Mann-Whitney test on the logarithms: the ratios r by which b could be
+// divided and still not differ from a at p < 0.05. So the interval excludes
+// 1 exactly where the test (exact, without ties) finds p < 0.05. Empty when
+// a side is empty or holds a figure that is not positive; the interval is
+// empty too when the runs are too few for the test ever to reach p < 0.05.
+struct RankRatio {
+    double ratio = 0;
+    std::optional<Interval> ci95;
+};
+std::optional<RankRatio> HodgesLehmannRatio(const std::vector<double>& a, const std::vector<double>& b);
 
 // The Mann-Whitney U test, two-sided. `u` is the count of pairs (x of a,
 // y of b) with x > y, ties counting a half. The p-value is exact (every
@@ -58,8 +68,8 @@ MoreRuns MoreRunsForRankTest(int na, int nb, double alpha);
 enum class Verdict { kFaster, kSlower, kNoDifference, kNoise, kTooFewRuns };
 
 struct Comparison {
-    double ratio = 0;                 // mean(b) / mean(a)
-    std::optional<Interval> ci95;     // of the ratio
+    double ratio = 0;                 // the Hodges-Lehmann ratio of b to a
+    std::optional<Interval> ci95;     // of the ratio, from the rank test; decides the verdict
     std::optional<RankTest> test;     // absent with too few runs
     Verdict verdict = Verdict::kTooFewRuns;
     MoreRuns moreRuns;                // with kTooFewRuns: the runs each side still needs
@@ -70,7 +80,10 @@ constexpr double kAlpha = 0.05;
 // certain the test is of them: a machine's speed wanders by that much.
 constexpr double kNoiseBand = 0.02;
 
-// b against a, both frames per second or points (more is faster).
+// b against a, both frames per second or points (more is faster). The
+// interval decides: faster or slower where it excludes 1, noise where it
+// does but the ratio is within kNoiseBand of 1. Without ties that is where
+// the rank test's p is below kAlpha.
 Comparison CompareRuns(const std::vector<double>& a, const std::vector<double>& b);
 
 // "faster", "slower", "no significant difference", "noise (within 2 %)" or

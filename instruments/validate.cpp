@@ -127,7 +127,7 @@ int WriteReferences(const std::string& directory, const RunDescription& run, con
     return 0;
 }
 
-int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>& moments) {
+int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>& moments, const RunDescription& run) {
     const std::string references = ReferenceDirectory();
     std::printf("quorvel: validate: %zu moments against %s, threshold %.0f dB\n", moments.size(), references.c_str(),
                 kValidationThresholdDb);
@@ -163,6 +163,13 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
     std::printf("quorvel: validate: %zu of %zu moments pass (lowest %s dB)\n", moments.size() - static_cast<size_t>(failed),
                 moments.size(), std::isinf(lowest) ? "inf" : std::to_string(static_cast<int>(std::floor(lowest))).c_str());
     std::fflush(stdout);
+    if (failed > 0 && !run.looseFiles.empty()) {
+        // The pictures were drawn from these files, not from the pack's members.
+        std::string files;
+        for (const LooseFile& f : run.looseFiles) files += (files.empty() ? "" : ", ") + LooseFileText(f);
+        std::fprintf(stderr, "quorvel: validate: loose files in the current directory were read in place of the "
+                             "pack's members: %s\n", files.c_str());
+    }
     return failed == 0 ? 0 : 1;
 }
 
@@ -239,7 +246,7 @@ int FinishValidation(const std::string& referencesDir, const std::string& differ
         return 1;
     }
     if (!referencesDir.empty()) return WriteReferences(referencesDir, run, all);
-    return CompareWithReferences(differencesDir, all);
+    return CompareWithReferences(differencesDir, all, run);
 }
 
 }  // namespace instruments

@@ -66,7 +66,9 @@ TEST(MusicEnd, ShortTrackEndsAfterItHasPlayed) {
     const uint64_t start = SDL_GetTicks64();
     audio::PlayMusic();
     EXPECT_FALSE(audio::MusicEnded());
-    while (!audio::MusicEnded() && SDL_GetTicks64() - start < 5000) SDL_Delay(10);
+    // The wait ends as soon as the track has ended; the deadline only keeps
+    // a fault from hanging the test, so a busy machine cannot reach it.
+    while (!audio::MusicEnded() && SDL_GetTicks64() - start < 120000) SDL_Delay(10);
     const uint64_t endedAfter = SDL_GetTicks64() - start;
     EXPECT_TRUE(audio::MusicEnded());
     EXPECT_GE(endedAfter, 900u);

@@ -14,12 +14,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,6 +83,10 @@ TEST(BenchmarkTools, RunsOfACaptureThenItsChartAndAComparison) {
     const auto compared = RunQuorvel("--compare r.json wide.json --chart=compare.png");
     ASSERT_EQ(compared.exitCode, 0) << compared.err;
     EXPECT_NE(compared.out.find("[1] r.json: "), std::string::npos) << compared.out;
+    // The runs of a capture differ in speed, not in score: the spread shown is their speed's.
+    EXPECT_NE(compared.out.find(" (3 runs, frames per second over all frames spread "), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find(" %; median run by frames per second shown)\n"), std::string::npos) << compared.out;
+    EXPECT_EQ(compared.out.find("spread 0.0 %"), std::string::npos) << compared.out;
     EXPECT_NE(compared.out.find("\nscore  "), std::string::npos) << compared.out;
     EXPECT_NE(compared.out.find("1.000"), std::string::npos) << compared.out;
     EXPECT_NE(compared.out.find("warning: [2] wide.json against [1] r.json: another mode (320x120x32 windowed against "
@@ -95,10 +101,30 @@ TEST(BenchmarkTools, RunsOfACaptureThenItsChartAndAComparison) {
     EXPECT_TRUE(testsupport::ReadPng("compare.png", chart));
 }
 
+// Runs until steady that cannot become steady (an RSD of a millionth of a
+// per cent): the last line names the RSD reached and what a user can do.
+TEST(BenchmarkTools, UnsteadyRunsSayWhatAUserCanDo) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const auto run = RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=1 --runs=auto:3 --rsd=0.000001",
+                                "/dev/null");
+    ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 1500 ? run.err.size() - 1500 : 0);
+    const size_t at = run.err.find("\nquorvel: runs stopped: not steady: RSD ");
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" % after 3 runs, the most allowed (the frames per second of the capture); the machine's "
+                           "speed wandered: allow more runs (--runs=auto:20), or compare two builds with their runs "
+                           "interleaved (bench/wholerun/ab.sh)\n",
+                           at),
+              std::string::npos)
+        << run.err.substr(at);
+}
+
 // The row of a comparison over the runs for `row` in the block of file
-// `number` against the first: ratio, interval, p and the verdict.
+// `number` against the first: runs, ratio, interval, p and the verdict.
 struct RunsRow {
-    double ratio = 0, low = 0, high = 0;
+    bool found = false;
+    std::string runs;
+    double ratio = 0, low = 0, high = 0, p = -1;
     std::string verdict;
 };
 RunsRow FindRunsRow(const std::string& text, int number, const std::string& row) {
@@ -108,65 +134,86 @@ RunsRow FindRunsRow(const std::string& text, int number, const std::string& row)
     if (at == std::string::npos) return r;
     const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
     int end = 0;
-    char p[16] = {};
-    if (std::sscanf(line.c_str() + row.size(), " %*s %lf %lf - %lf %15s %n", &r.ratio, &r.low, &r.high, p, &end) == 4)
+    char runs[16] = {};
+    if (std::sscanf(line.c_str() + row.size(), " %15s %lf %lf - %lf %lf %n", runs, &r.ratio, &r.low, &r.high, &r.p,
+                    &end) == 5) {
+        r.found = true;
+        r.runs = runs;
         r.verdict = line.substr(row.size() + static_cast<size_t>(end));
+        // A mark of a busier machine follows the verdict's words.
+        r.verdict = r.verdict.substr(0, r.verdict.find(" (the machine was busier during "));
+    }
     return r;
 }
 
-// Five runs of a capture in one process, its results file named `name`.
+// Four runs of a capture in one process, its results file named `name`.
 void CaptureSet(const std::string& name, const std::string& mode) {
-    const auto run = RunQuorvel("--headless --mode=" + mode + " --capture=- --fps=2 --runs=5 --results=../" + name +
+    const auto run = RunQuorvel("--headless --mode=" + mode + " --capture=- --fps=1 --runs=4 --results=../" + name +
                                     ".json",
                                 "/dev/null", name);
     EXPECT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 1500 ? run.err.size() - 1500 : 0);
 }
 
-// Sets a and c of one mode play side by side, so that whatever the machine
-// does over the minutes (other tests, its own drift) weighs on both alike;
-// set b of the larger mode plays after them on its own, since side by side
-// it would finish alone on the cores.
-void CaptureSets() {
-    std::thread c([] { CaptureSet("c", "320x240x32"); });
-    CaptureSet("a", "320x240x32");
-    c.join();
-    CaptureSet("b", "640x480x32");
+// The scores of a comparison's table row "score": both, and whether the
+// ratio column says "-".
+struct ScoreRow {
+    int first = -1, second = -1;
+    bool noRatio = false;
+};
+ScoreRow FindScoreRow(const std::string& text) {
+    ScoreRow r;
+    const size_t at = text.find("\nscore  ");
+    char ratio[16] = {};
+    if (at != std::string::npos && std::sscanf(text.c_str() + at + 6, " %d %d %15s", &r.first, &r.second, ratio) == 3)
+        r.noRatio = std::string(ratio) == "-";
+    return r;
 }
 
-// Two sets of runs of one capture at 320x240 compare as no significant
-// difference, and one at 640x480 against the first as slower with an
-// interval below 1; a capture's score is not set against another's as a
-// speed, and not at all against a real-time run's.
+// Two sets of runs of one capture, at two modes, played side by side and
+// compared as a user would. What the program promises holds whatever the
+// machine's speed did meanwhile: every scene and the frames over all
+// frames have a whole row, the ratio inside its interval, and a verdict of
+// the known words that agrees with that interval. Which verdict comes out
+// is the machine's business (the recorded runs below pin verdicts). A
+// capture's score is not set against another's as a speed, and not at all
+// against a real-time run's.
 TEST(BenchmarkTools, CapturesCompareByTheirFrameTimesWithAVerdict) {
     testsupport::ScratchDir dir;
-    for (const char* sub : {"a", "b", "c"}) {
+    for (const char* sub : {"a", "b"}) {
         ASSERT_EQ(Shell(std::string("mkdir ") + sub + " && cd " + sub + " && cp '" + QV_PACK_DIR + "/Quorvel.yip' '" +
                         QV_PACK_DIR + "/Quorvel.mp3' ."),
                   "");
     }
-    CaptureSets();
-    auto compared = RunQuorvel("--compare a.json b.json c.json");
+    std::thread larger([] { CaptureSet("b", "320x240x32"); });
+    CaptureSet("a", "160x120x32");
+    larger.join();
+    const auto compared = RunQuorvel("--compare a.json b.json");
     ASSERT_EQ(compared.exitCode, 0) << compared.err;
-    // One set against another of the same build is a difference by chance at
-    // p < 0.05 in about 3 of 100 tries (8 of the 252 orderings of 5 against
-    // 5 reach it): a second round of sets decides then.
-    if (FindRunsRow(compared.out, 3, "all frames").verdict != "no significant difference") {
-        std::printf("first pair of sets:\n%s", compared.out.c_str());
-        CaptureSets();
-        compared = RunQuorvel("--compare a.json b.json c.json");
-    }
     const std::string& text = compared.out;
-    EXPECT_EQ(FindRunsRow(text, 3, "all frames").verdict, "no significant difference") << text;
-    const RunsRow larger = FindRunsRow(text, 2, "all frames");
-    EXPECT_EQ(larger.verdict, "slower") << text;
-    EXPECT_LT(larger.high, 1) << text;
-    EXPECT_LT(larger.low, larger.ratio) << text;
-    EXPECT_NE(text.find("\nscore                 61                 61       -                 61       -\n"),
-              std::string::npos)
-        << text;
+    for (const char* name : {"star", "lens", "rotatingText", "tunnel", "platform", "android", "city", "all frames"}) {
+        SCOPED_TRACE(name);
+        const RunsRow row = FindRunsRow(text, 2, name);
+        ASSERT_TRUE(row.found) << text;
+        EXPECT_EQ(row.runs, "4/4");
+        EXPECT_GT(row.ratio, 0);
+        EXPECT_LE(row.low, row.ratio);
+        EXPECT_GE(row.high, row.ratio);
+        EXPECT_GE(row.p, 0);
+        EXPECT_LE(row.p, 1);
+        const bool excludesOne = row.low > 1 || row.high < 1;
+        if (row.verdict == "faster") EXPECT_GT(row.low, 1);
+        else if (row.verdict == "slower") EXPECT_LT(row.high, 1);
+        else if (row.verdict == "no significant difference") EXPECT_FALSE(excludesOne);
+        else if (row.verdict == "noise (within 2 %)") EXPECT_TRUE(excludesOne && std::abs(row.ratio - 1) < 0.02);
+        else ADD_FAILURE() << "an unknown verdict: " << row.verdict;
+    }
+    const ScoreRow score = FindScoreRow(text);
+    EXPECT_GT(score.first, 0) << text;
+    EXPECT_EQ(score.second, score.first) << text;  // the same grid at any speed
+    EXPECT_TRUE(score.noRatio) << text;
     EXPECT_EQ(Count(text, "score: a capture's score counts the frames of its fixed grid, not speed: the captures are "
                           "compared by their frame times (all frames, frames per second)\n"),
-              2u)
+              1u)
         << text;
     std::printf("%s", text.c_str());  // the figures, for the record
 
@@ -179,7 +226,203 @@ TEST(BenchmarkTools, CapturesCompareByTheirFrameTimesWithAVerdict) {
                              "capture's score counts the frames of its fixed grid, not speed\n"),
               std::string::npos)
         << mixed.out;
-    EXPECT_NE(mixed.out.find("\nscore                 61                 61       -\n"), std::string::npos) << mixed.out;
+    const ScoreRow mixedScore = FindScoreRow(mixed.out);
+    EXPECT_EQ(mixedScore.first, score.first) << mixed.out;
+    EXPECT_EQ(mixedScore.second, score.first) << mixed.out;
+    EXPECT_TRUE(mixedScore.noRatio) << mixed.out;
+}
+
+// A results file of recorded runs: per run the score and each scene's
+// frames per second (50 where `fps` names none), the same order of scenes
+// as the program writes unless `scenes` says otherwise.
+struct RecordedRun {
+    int score = 2000;
+    std::vector<std::pair<std::string, double>> fps;
+};
+const std::vector<std::string> kSceneNames = {"star", "lens", "rotatingText", "tunnel", "platform", "android", "city"};
+
+std::string RecordedRunJson(const RecordedRun& run, const std::vector<std::string>& scenes, const std::string& extra) {
+    std::string text = "{\"score\": " + std::to_string(run.score) + ", \"scenes\": [";
+    for (size_t s = 0; s < scenes.size(); ++s) {
+        double fps = 50;
+        for (const auto& [name, value] : run.fps)
+            if (name == scenes[s]) fps = value;
+        char scene[160];
+        std::snprintf(scene, sizeof scene, "%s{\"name\": \"%s\", \"frames\": 100, \"fps\": %.17g}", s ? ", " : "",
+                      scenes[s].c_str(), fps);
+        text += scene;
+    }
+    return text + "]" + extra + "}";
+}
+
+void WriteRecorded(const std::string& path, const std::vector<RecordedRun>& runs,
+                   const std::vector<std::string>& scenes = kSceneNames, const std::vector<std::string>& extras = {}) {
+    std::string text = R"({"mode": {"width": 640, "height": 480, "colourBits": 32, "fullScreen": false}, )"
+                       R"("clock": "system millisecond timer", "runs": [)";
+    for (size_t r = 0; r < runs.size(); ++r)
+        text += (r ? ", " : "") + RecordedRunJson(runs[r], scenes, r < extras.size() ? extras[r] : "");
+    testsupport::WriteFile(path, text + "]}");
+}
+
+// Five recorded runs, the figure `scene` at values[k] in run k.
+std::vector<RecordedRun> Runs(const std::vector<int>& scores, const std::vector<std::pair<std::string, std::vector<double>>>& figures) {
+    std::vector<RecordedRun> runs(scores.size());
+    for (size_t k = 0; k < runs.size(); ++k) {
+        runs[k].score = scores[k];
+        for (const auto& [scene, values] : figures) runs[k].fps.emplace_back(scene, values[k]);
+    }
+    return runs;
+}
+
+// Verdicts, intervals, p values and the advice on too few runs, on results
+// files of recorded runs whose answers are known (worked with python3 by
+// listing every ordering of the runs): a faster scene, a slower score, a
+// difference too small to matter, a shuffle, and one run against one.
+TEST(BenchmarkTools, RecordedRunsCompareWithTheirKnownVerdicts) {
+    testsupport::ScratchDir dir;
+    WriteRecorded("base.json", Runs({2000, 2010, 1990, 2005, 1995}, {{"star", {100, 101, 99, 100.5, 99.5}},
+                                                                     {"lens", {50, 50.1, 50.2, 50.3, 50.4}},
+                                                                     {"tunnel", {50, 50.6, 49.4, 50.3, 49.8}}}));
+    WriteRecorded("other.json", Runs({1500, 1510, 1490, 1505, 1495}, {{"star", {130, 131, 129, 130.5, 129.5}},
+                                                                      {"lens", {50.5, 50.6, 50.7, 50.8, 50.9}},
+                                                                      {"tunnel", {49, 51, 50.5, 49.5, 50.2}}}));
+    WriteRecorded("one.json", Runs({2000}, {{"star", {100}}}));
+    WriteRecorded("another.json", Runs({2600}, {{"star", {130}}}));
+    struct Case {
+        const char* files;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"base.json other.json",
+         {"\nstar                5/5   1.300   1.284 - 1.317   0.008   faster\n",
+          "\nlens                5/5   1.010   1.004 - 1.016   0.008   noise (within 2 %)\n",
+          "\ntunnel              5/5   1.002   0.978 - 1.022   1.000   no significant difference\n",
+          "\nscore               5/5   0.750   0.744 - 0.756   0.008   slower\n"}},
+        {"one.json another.json",
+         {"\nstar                1/1   1.300    too few runs       -   too few runs: 3 more of [1] and 3 more of [2]\n",
+          "\nscore               1/1   1.300    too few runs       -   too few runs: 3 more of [1] and 3 more of [2]\n"}},
+        {"base.json another.json",
+         {"\nstar                5/1   1.300    too few runs       -   too few runs: 2 more of [2]\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files);
+        const auto compared = RunQuorvel(std::string("--compare ") + c.files);
+        ASSERT_EQ(compared.exitCode, 0) << compared.err;
+        for (const std::string& line : c.lines) EXPECT_NE(compared.out.find(line), std::string::npos) << line << compared.out;
+    }
+}
+
+// The "load" of a recorded run: the load average and steal time before and
+// after it, and when it began and ended (minutes after 02:00 UTC).
+std::string RecordedLoad(double before, double after, double stealBefore, double stealAfter, int startMinute,
+                         int endMinute) {
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  R"(, "load": {"before": {"loadAverage": %g, "stealSeconds": %g, "utc": "2026-12-17T02:%02d:00Z"}, )"
+                  R"("after": {"loadAverage": %g, "stealSeconds": %g, "utc": "2026-12-17T02:%02d:00Z"}})",
+                  before, stealBefore, startMinute, after, stealAfter, endMinute);
+    return text;
+}
+
+// Five runs of two minutes each from `startMinute`, at these loads.
+void WriteLoaded(const std::string& path, const std::vector<double>& fps, double before, double after,
+                 double stealPerRun, int startMinute) {
+    std::vector<std::string> loads;
+    for (int k = 0; k < 5; ++k)
+        loads.push_back(RecordedLoad(before, after, 50 + k * stealPerRun, 50 + (k + 1) * stealPerRun,
+                                     startMinute + 2 * k, startMinute + 2 * k + 2));
+    WriteRecorded(path, Runs({2000, 2010, 1990, 2005, 1995}, {{"star", fps}}), kSceneNames, loads);
+}
+
+// Each set's load, steal time and hours; sets played one after the other
+// are named as such with the time between them; and where the machine was
+// busier during one set by half a core or more, or stole time from one,
+// every verdict says so. Loads that match mark nothing.
+TEST(BenchmarkTools, ComparisonsShowTheMachinesLoadAndMarkTheVerdictsOfABusierSet) {
+    testsupport::ScratchDir dir;
+    const std::vector<double> fps = {100, 101, 99, 100.5, 99.5};
+    WriteLoaded("quiet.json", fps, 1.1, 1.3, 0, 0);
+    WriteLoaded("alike.json", {130, 131, 129, 130.5, 129.5}, 1.4, 1.6, 0, 12);
+    WriteLoaded("busy.json", {130, 131, 129, 130.5, 129.5}, 3.8, 4.0, 0, 1);
+    WriteLoaded("stolen.json", fps, 1.1, 1.3, 0.8, 30);
+    const std::string busier = " (the machine was busier during [2]: load 3.9 against 1.2)\n";
+    struct Case {
+        const char* files;
+        std::vector<std::string> lines;
+        std::string mark;  // on every verdict
+    };
+    const Case cases[] = {
+        {"quiet.json alike.json",
+         {"\n[1] load 1.10 before, 1.30 after, steal 0.00 s (5 runs, 2026-12-17 02:00:00 to 02:10:00 UTC)\n",
+          "\n[2] load 1.40 before, 1.60 after, steal 0.00 s (5 runs, 2026-12-17 02:12:00 to 02:22:00 UTC)\n",
+          "\n[2] was played after [1], not interleaved with it: 2 min 0 s between them; what changed on the machine "
+          "meanwhile weighs on one side only (bench/wholerun/ab.sh interleaves the runs)\n",
+          "\nstar                5/5   1.300   1.284 - 1.317   0.008   faster\n"},
+         ""},
+        {"quiet.json busy.json",
+         {"\n[2] and [1] were played at the same time (side by side or interleaved)\n",
+          "\n[2] against [1]: the machine was busier during [2]: load 3.9 against 1.2: its verdicts may be the "
+          "machine's, and are marked\n",
+          "\nstar                5/5   1.300   1.284 - 1.317   0.008   faster" + busier},
+         busier},
+        {"busy.json quiet.json", {"\nstar                5/5   0.769   0.760 - 0.779   0.008   slower (the machine was busier during [1]: load 3.9 against 1.2)\n"},
+         " (the machine was busier during [1]: load 3.9 against 1.2)\n"},
+        {"quiet.json stolen.json",
+         {"\n[2] load 1.10 before, 1.30 after, steal 4.00 s (5 runs, 2026-12-17 02:30:00 to 02:40:00 UTC)\n"},
+         " (the machine was busier during [2]: steal 4.00 s against 0.00 s)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files);
+        const auto compared = RunQuorvel(std::string("--compare ") + c.files);
+        ASSERT_EQ(compared.exitCode, 0) << compared.err;
+        for (const std::string& line : c.lines) EXPECT_NE(compared.out.find(line), std::string::npos) << line << compared.out;
+        if (c.mark.empty()) EXPECT_EQ(compared.out.find("busier"), std::string::npos) << compared.out;
+        else EXPECT_EQ(Count(compared.out, c.mark), kSceneNames.size() + 1) << compared.out;  // every scene, the score
+    }
+}
+
+// Scenes pair by their names: a copy without one scene compares every other
+// scene with itself and says which scene only one side has; scenes in
+// another order give the same verdicts; a name the program does not know
+// gets a warning.
+TEST(BenchmarkTools, ScenesArePairedByTheirNames) {
+    testsupport::ScratchDir dir;
+    const auto runs = Runs({2000, 2010, 1990, 2005, 1995}, {{"star", {100, 101, 99, 100.5, 99.5}},
+                                                            {"android", {20, 20.2, 19.8, 20.1, 19.9}},
+                                                            {"city", {80, 81, 79, 80.5, 79.5}}});
+    WriteRecorded("r.json", runs);
+    WriteRecorded("without.json", runs, {"star", "lens", "rotatingText", "tunnel", "android", "city"});
+    WriteRecorded("reversed.json", runs, {"city", "android", "platform", "tunnel", "rotatingText", "lens", "star"});
+    WriteRecorded("renamed.json", runs, {"star", "lens", "rotatingText", "tunnel", "platform", "android", "town"});
+    struct Case {
+        const char* file;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"without.json",
+         {"\nplatform        not compared: only [1] has this scene\n",
+          "\nandroid             5/5   1.000   0.985 - 1.015   1.000   no significant difference\n",
+          "\ncity                5/5   1.000   0.981 - 1.019   1.000   no significant difference\n",
+          "\nplatform            50.0      0.0         -       -        -\n"}},
+        {"reversed.json",
+         {"\nstar                5/5   1.000   0.985 - 1.015   1.000   no significant difference\n",
+          "\nandroid             5/5   1.000   0.985 - 1.015   1.000   no significant difference\n",
+          "\ncity                5/5   1.000   0.981 - 1.019   1.000   no significant difference\n"}},
+        {"renamed.json",
+         {"\ncity            not compared: only [1] has this scene\n",
+          "\ntown            not compared: only [2] has this scene\n",
+          "\nwarning: [2] renamed.json: an unknown scene \"town\", not one of this program's\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto compared = RunQuorvel(std::string("--compare r.json ") + c.file);
+        ASSERT_EQ(compared.exitCode, 0) << compared.err;
+        for (const std::string& line : c.lines) EXPECT_NE(compared.out.find(line), std::string::npos) << line << compared.out;
+        EXPECT_EQ(compared.out.find("   faster"), std::string::npos) << compared.out;  // as a verdict
+        EXPECT_EQ(compared.out.find("   slower"), std::string::npos) << compared.out;
+    }
+    // The chart of the reversed file, too, draws each scene in its own window.
+    EXPECT_EQ(RunQuorvel("--compare r.json reversed.json --chart=c.png").exitCode, 0);
 }
 
 TEST(BenchmarkTools, UnreadableResultsFilesEndWithOneLineNamingThem) {
@@ -212,7 +455,8 @@ TEST(BenchmarkTools, UnreadableResultsFilesEndWithOneLineNamingThem) {
 // Whatever a name given as a results file turns out to be, one line says
 // what is wrong with it, at once and without reading without end: devices
 // that never end, a named pipe no one writes, a directory, and files that
-// lack a field or hold one of the wrong kind (named by where it stands).
+// lack a field, hold one of the wrong kind or a figure that cannot be right
+// (named by where it stands).
 TEST(BenchmarkTools, ResultsFilesAreReadAsADemandingUserGivesThem) {
     testsupport::ScratchDir dir;
     const std::string run = R"({"score": 7, "scenes": [{"name": "star", "frames": 1, "fps": 1}]})";
@@ -224,6 +468,13 @@ TEST(BenchmarkTools, ResultsFilesAreReadAsADemandingUserGivesThem) {
                                                        R"("frames": 1, "fps": 1}], "frameTimes": {"demoTime": [1, 2], )"
                                                        R"("ms": [3, "slow"]}}]})");
     testsupport::WriteFile("list.json", "[1, 2]");
+    // Figures that cannot be right, where a hand or a damaged disk put them.
+    testsupport::WriteFile("huge.json", "{" + mode + R"(, "runs": [{"score": 7, "scenes": [{"name": "star", )"
+                                                     R"("frames": 1, "fps": 1e308}]}]})");
+    testsupport::WriteFile("negative.json", "{" + mode + R"(, "runs": [{"score": 7, "scenes": [{"name": "star", )"
+                                                         R"("frames": 1, "fps": 1}], "frameTimes": {"demoTime": [1, 2], )"
+                                                         R"("ms": [3, -3]}}]})");
+    testsupport::WriteFile("textscore.json", "{" + mode + R"(, "score": "7", "runs": [)" + run + "]}");
     ASSERT_EQ(Shell("mkfifo fifo.json && mkdir adir.json"), "");
     struct Case {
         const char* file;
@@ -238,6 +489,10 @@ TEST(BenchmarkTools, ResultsFilesAreReadAsADemandingUserGivesThem) {
         {"kind.json", "kind.json: not a results file (\"mode\".\"width\" is text, not a whole number)"},
         {"frames.json", "frames.json: not a results file (\"runs\"[0].\"frameTimes\".\"ms\"[1] is text, not a number)"},
         {"list.json", "list.json: not a results file (the top level is a list, not an object)"},
+        {"huge.json", "huge.json: not a results file (\"runs\"[0].\"scenes\"[0].\"fps\" is 1e+308, more than any run "
+                      "measures)"},
+        {"negative.json", "negative.json: not a results file (\"runs\"[0].\"frameTimes\".\"ms\"[1] is -3, below 0)"},
+        {"textscore.json", "textscore.json: not a results file (\"score\" is text, not a whole number)"},
     };
     for (const Case& c : cases) {
         const auto compared = RunQuorvel(std::string("--compare r.json ") + c.file);
@@ -245,6 +500,47 @@ TEST(BenchmarkTools, ResultsFilesAreReadAsADemandingUserGivesThem) {
         EXPECT_EQ(compared.err, std::string("quorvel: compare: ") + c.line + "\n");
         EXPECT_EQ(compared.out, "") << c.file;
     }
+}
+
+// A loose keret.raw in the current directory takes the place of the
+// pack's frame overlay, and so of every figure: the results file records
+// it (name, size, SHA-256), --version lists it, a comparison with a run
+// that read the pack warns of it, and --validate's failure names it.
+TEST(BenchmarkTools, LooseAssetFilesAreRecordedAndNamed) {
+    testsupport::ScratchDir dir;
+    testsupport::CopyPack(QV_PACK_DIR);
+    testsupport::WriteFile("keret.raw", std::string(512 * 384 * 4, '\x40'));
+    const std::string sha = Shell("python3 -c \"import hashlib; print(hashlib.sha256(open('keret.raw', 'rb').read()).hexdigest(), end='')\"");
+    ASSERT_EQ(sha.size(), 64u) << sha;
+    const auto run = RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=1 --results=r.json", "/dev/null");
+    ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 1500 ? run.err.size() - 1500 : 0);
+    EXPECT_EQ(Shell("python3 -c \"import json; print(json.load(open('r.json'))['looseFiles'])\""),
+              "[{'name': 'keret.raw', 'bytes': 786432, 'sha256': '" + sha + "'}]\n");
+
+    const auto version = RunQuorvel("--version");
+    EXPECT_NE(version.out.find("\nkeret.raw: " + std::filesystem::current_path().string() + "/keret.raw (786432 bytes, sha256 " +
+                               sha + "), a loose file read in place of the pack's member\n"),
+              std::string::npos)
+        << version.out;
+    EXPECT_EQ(Count(version.out, "a loose file"), 1u) << version.out;
+
+    ASSERT_EQ(Shell("python3 -c \"import json; d = json.load(open('r.json')); d['looseFiles'] = []; "
+                    "json.dump(d, open('pack.json', 'w'))\""),
+              "");
+    const auto compared = RunQuorvel("--compare pack.json r.json");
+    EXPECT_NE(compared.out.find("\nwarning: [2] r.json against [1] pack.json: other loose asset files read in place of "
+                                "the pack's members (keret.raw (786432 bytes, sha256 " +
+                                sha.substr(0, 12) + ") against none)\n"),
+              std::string::npos)
+        << compared.out;
+
+    const auto validated = RunQuorvel("--headless --validate");
+    EXPECT_EQ(validated.exitCode, 1) << validated.out;
+    EXPECT_NE(validated.err.find("quorvel: validate: loose files in the current directory were read in place of the "
+                                 "pack's members: keret.raw (786432 bytes, sha256 " +
+                                 sha.substr(0, 12) + ")\n"),
+              std::string::npos)
+        << validated.err;
 }
 
 TEST(BenchmarkTools, ValidationRefusesAPackItsReferencesWereNotMadeFrom) {
@@ -343,12 +639,7 @@ testsupport::ProgramRun StopWithSigterm(const std::string& arguments) {
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto out = testsupport::ReadFile("run.out");
-        if (std::string(out.begin(), out.end()).find("launching demo") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    testsupport::WaitForCue(pid, "run.out", "launching demo");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(pid, SIGTERM);
     int status = 0;

@@ -62,6 +62,8 @@ instruments::RunDescription Description() {
     run.musicSha256 = std::string(64, 'b');
     run.packPath = "/opt/demo \"one\", two/share/quorvel/Quorvel.yip";  // a comma and quotes for CSV
     run.musicPath = "/opt/demo/share/quorvel/Quorvel.mp3";
+    run.drawnWidth = 640;
+    run.drawnHeight = 480;
     return run;
 }
 
@@ -138,7 +140,11 @@ TEST(Results, RunsStopWhenAskedOrSteady) {
 
 TEST(Results, FilesReadBackWhatWasWritten) {
     testsupport::ScratchDir dir;
-    const Results written = instruments::CollectResults(Description(), TwoRuns());
+    instruments::RunDescription description = Description();
+    description.looseFiles = {{"keret.raw", 786432, std::string(64, 'e')}, {"a, b.raw", 3, std::string(64, 'f')}};
+    Results written = instruments::CollectResults(description, TwoRuns());
+    written.runs[0].before = {1.5, 20.25, "2026-12-17T02:00:00Z"};
+    written.runs[0].after = {1.75, 20.5, "2026-12-17T02:03:20Z"};
     for (const char* name : {"r.json", "r.csv"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(instruments::WriteResultsFile(name, written));
@@ -163,6 +169,9 @@ TEST(Results, FilesReadBackWhatWasWritten) {
         EXPECT_EQ(b.musicSha256, a.musicSha256);
         EXPECT_EQ(b.packPath, a.packPath);
         EXPECT_EQ(b.musicPath, a.musicPath);
+        EXPECT_EQ(b.drawnWidth, 640);
+        EXPECT_EQ(b.drawnHeight, 480);
+        EXPECT_EQ(b.looseFiles, a.looseFiles);
         ASSERT_EQ(read.runs.size(), 2u);
         EXPECT_EQ(read.runs[0].score, 10);
         EXPECT_EQ(read.medianRun, 1u);
@@ -176,6 +185,14 @@ TEST(Results, FilesReadBackWhatWasWritten) {
     ASSERT_TRUE(instruments::ReadResultsFile("r.json", json, error));
     EXPECT_EQ(json.runs[1].demoTimes, (std::vector<float>{500, 630}));
     EXPECT_EQ(json.runs[1].frameMs, (std::vector<float>{4, 8}));
+    // ... and the machine's load around each run, with its hours.
+    EXPECT_EQ(json.runs[0].before.utc, "2026-12-17T02:00:00Z");
+    EXPECT_EQ(json.runs[0].after.utc, "2026-12-17T02:03:20Z");
+    EXPECT_EQ(json.runs[0].after.loadAverage, 1.75);
+    EXPECT_EQ(instruments::UtcSeconds("2026-12-17T02:03:20Z"), int64_t{1797472800} + 200);  // date -u -d ... +%s
+    EXPECT_EQ(instruments::UtcSeconds("1970-01-01T00:00:00Z"), int64_t{0});
+    EXPECT_EQ(instruments::UtcSeconds("2024-02-29T23:59:59Z"), int64_t{1709251199});
+    EXPECT_FALSE(instruments::UtcSeconds("yesterday").has_value());
 }
 
 // Files as the version before this one wrote them: one run, no machine, no frame times.
@@ -288,6 +305,9 @@ TEST(Compare, EveryUnfairDifferenceGetsAWarning) {
         {"renderer", [](instruments::RunDescription& r) { r.glRenderer = "softpipe"; }, "another renderer (softpipe, 4.5 Mesa against llvmpipe"},
         {"paced swaps", [](instruments::RunDescription& r) { r.pacedSwaps = false; }, "paced swaps off against on"},
         {"clock", [](instruments::RunDescription& r) { r.clockSource = "fixed step, 30 frames per second"; }, "another clock (fixed step"},
+        {"version", [](instruments::RunDescription& r) { r.programVersion = "1.1 (def5678)"; }, "another program version (1.1 (def5678) against 1.0 (abc1234))"},
+        {"drawn size", [](instruments::RunDescription& r) { r.drawnWidth = 624, r.drawnHeight = 441; }, "another drawn size (624x441 against 640x480: the part of the picture that reached the window)"},
+        {"loose file", [](instruments::RunDescription& r) { r.looseFiles = {{"keret.raw", 786432, std::string(64, 'e')}}; }, "other loose asset files read in place of the pack's members (keret.raw (786432 bytes, sha256 eeeeeeeeeeee) against none)"},
     };
     for (const Case& c : cases) {
         instruments::ComparedFile other = File("b.json", 1500, 40);
@@ -335,21 +355,21 @@ TEST(Compare, RunsGiveVerdictsAndCapturesAreComparedByTheirFrameTimes) {
         {"real time, faster",
          base,
          RunsFile("b.json", timer, {2400, 2410, 2390, 2405, 2395}, {130, 131, 129, 130.5, 129.5}),
-         {"star                5/5   1.300   1.290 - 1.311   0.008   faster\n",
+         {"star                5/5   1.300   1.284 - 1.317   0.008   faster\n",
           "city                5/5   1.000   1.000 - 1.000   1.000   no significant difference\n",
-          "score               5/5   1.200   1.195 - 1.205   0.008   faster\n",
+          "score               5/5   1.200   1.192 - 1.208   0.008   faster\n",
           "score               2000               2400   1.200\n"},
-         {"all frames", "score: "}},
+         {"\nall frames ", "score: "}},
         {"real time, one run",
          base,
          RunsFile("b.json", timer, {2400}, {130}),
-         {"score               5/1   1.200   1.196 - 1.204       -   too few runs: 2 more of [2]\n"},
+         {"score               5/1   1.200    too few runs       -   too few runs: 2 more of [2]\n"},
          {}},
         {"two captures",
          RunsFile("a.json", grid, {61, 61, 61, 61, 61}, {100, 101, 99, 100.5, 99.5}),
          RunsFile("b.json", grid, {61, 61, 61, 61, 61}, {25, 26, 24, 25.5, 24.5}),
          {"score                 61                 61       -\n",
-          "all frames          5/5   0.250   0.244 - 0.257   0.008   slower\n",
+          "all frames          5/5   0.250   0.240 - 0.260   0.008   slower\n",
           "score: a capture's score counts the frames of its fixed grid, not speed: the captures are compared by "
           "their frame times (all frames, frames per second)\n"},
          {"score               5/5"}},
@@ -359,7 +379,7 @@ TEST(Compare, RunsGiveVerdictsAndCapturesAreComparedByTheirFrameTimes) {
          {"score               2000                 61       -\n",
           "score: not compared: [2] c.json is a capture and [1] a.json a real-time run; a capture's score counts "
           "the frames of its fixed grid, not speed\n"},
-         {"all frames", "32.78", "0.031"}},
+         {"\nall frames ", "32.78", "0.031"}},
     };
     for (const Case& c : cases) {
         const std::string text = instruments::FormatComparison({c.first, c.second}) + "\n" +
@@ -367,6 +387,19 @@ TEST(Compare, RunsGiveVerdictsAndCapturesAreComparedByTheirFrameTimes) {
         for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << c.what << "\n" << text;
         for (const std::string& line : c.absent) EXPECT_EQ(text.find(line), std::string::npos) << c.what << "\n" << text;
     }
+}
+
+// Every run of a capture scores the same: its median run is the one of the
+// median speed over all frames, and a comparison shows that speed's spread.
+TEST(Compare, ACapturesMedianRunIsItsMedianSpeed) {
+    const auto capture = RunsFile("c.json", "fixed step, 2 frames per second", {61, 61, 61}, {100, 140, 120});
+    EXPECT_EQ(capture.results.medianRun, 2u);
+    EXPECT_NE(instruments::FormatComparison({capture, capture})
+                  .find("(3 runs, frames per second over all frames spread 33.3 %; median run by frames per second "
+                        "shown)\n"),
+              std::string::npos);
+    // A real-time run's median run stays the one of the median score.
+    EXPECT_EQ(RunsFile("r.json", "system millisecond timer", {30, 10, 20}, {100, 140, 120}).results.medianRun, 2u);
 }
 
 TEST(Machine, DigestsAndTheDescription) {

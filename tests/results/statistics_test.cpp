@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -73,7 +74,8 @@ TEST(Statistics, DescribeGivesTheFiguresAndAFixedInterval) {
 
 // Verdicts of b against a, more being faster: a clear gain and loss (the
 // ratio's interval excluding 1), a shuffle, an outlier, a certain but tiny
-// difference, and too few runs (the number still needed instead).
+// difference, and too few runs (the number still needed instead, and no
+// interval, since no ratio could be told from 1).
 TEST(Statistics, ComparisonVerdicts) {
     const std::vector<double> base = {100, 102, 98, 101, 99};
     struct Case {
@@ -93,19 +95,74 @@ TEST(Statistics, ComparisonVerdicts) {
         const instruments::Comparison r = CompareRuns(base, c.b);
         EXPECT_EQ(r.verdict, c.verdict) << c.text;
         EXPECT_EQ(instruments::VerdictText(r), c.text);
+        if (c.verdict == Verdict::kTooFewRuns) {
+            EXPECT_FALSE(r.ci95.has_value()) << c.text;
+            EXPECT_FALSE(r.test.has_value()) << c.text;
+            continue;
+        }
         ASSERT_TRUE(r.ci95.has_value()) << c.text;
         EXPECT_LE(r.ci95->low, r.ratio) << c.text;
         EXPECT_GE(r.ci95->high, r.ratio) << c.text;
-        if (c.verdict == Verdict::kFaster) {
-            EXPECT_GT(r.ci95->low, 1);
-        }
-        if (c.verdict == Verdict::kSlower) {
-            EXPECT_LT(r.ci95->high, 1);
-        }
+        EXPECT_EQ(c.verdict == Verdict::kFaster, r.ci95->low > 1) << c.text;
+        EXPECT_EQ(c.verdict == Verdict::kSlower, r.ci95->high < 1) << c.text;
     }
     // Apart on every run, yet 1 % apart: noise.
     const instruments::Comparison tiny = CompareRuns({100, 100.1, 100.2, 100.3, 100.4}, {101, 101.1, 101.2, 101.3, 101.4});
     EXPECT_EQ(instruments::VerdictText(tiny), "noise (within 2 %)");
+    // One run against one: no interval, and how many runs each side needs.
+    const instruments::Comparison single = CompareRuns({100}, {130});
+    EXPECT_FALSE(single.ci95.has_value());
+    EXPECT_EQ(instruments::VerdictText(single, "[1]", "[2]"), "too few runs: 3 more of [1] and 3 more of [2]");
+}
+
+// The Hodges-Lehmann ratio (the median of every pair's ratio) and its
+// interval from inverting the rank test, worked with python3 by listing
+// every ordering (itertools.combinations) for the exact p of each U. The
+// last sample is one where a bootstrap interval of the ratio of the means
+// excluded 1 while the rank test found no difference; here both agree.
+TEST(Statistics, HodgesLehmannRatioOnWorkedSamples) {
+    struct Case {
+        std::vector<double> a, b;
+        double ratio, low, high;
+    };
+    const Case cases[] = {
+        {{100, 102, 98, 101, 99}, {130, 131, 129, 130.5, 129.5}, 1.3, 1.2745098039215685, 1.3265306122448979},
+        {{2000, 2010, 1990, 2005, 1995}, {2400, 2410, 2390, 2405, 2395}, 1.2, 1.1920199501246875, 1.2080200501253129},
+        {{1, 2, 3, 4}, {5, 6, 7, 8}, 2.5819888974716108, 1.25, 8},  // 4 against 4: only all apart is certain
+        {{100, 102, 98, 101, 99}, {60, 62, 64, 110, 112}, 0.64, 0.6, 1.1224489795918366},
+    };
+    for (const Case& c : cases) {
+        const auto r = instruments::HodgesLehmannRatio(c.a, c.b);
+        ASSERT_TRUE(r && r->ci95) << c.ratio;
+        EXPECT_NEAR(r->ratio, c.ratio, 1e-12);
+        EXPECT_NEAR(r->ci95->low, c.low, 1e-12) << c.ratio;
+        EXPECT_NEAR(r->ci95->high, c.high, 1e-12) << c.ratio;
+    }
+    EXPECT_FALSE(instruments::HodgesLehmannRatio({100, 0}, {100, 101}).has_value());  // no ratio of a zero
+    EXPECT_FALSE(instruments::HodgesLehmannRatio({100, 101, 102}, {90, 91, 92})->ci95.has_value());  // 3 against 3
+
+    // Without ties the interval excludes 1 exactly where p < 0.05: over
+    // samples of every size from 4 to 7 a side, drawn from a fixed sequence
+    // (a linear congruential generator, the same on every platform).
+    uint64_t state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return 50 + static_cast<double>(state >> 40) / static_cast<double>(1ull << 24) * 100;
+    };
+    int significant = 0;
+    for (int sample = 0; sample < 400; ++sample) {
+        std::vector<double> a(4 + sample % 4), b(4 + sample / 4 % 4);
+        for (double& v : a) v = next();
+        const double shift = 0.5 + (sample % 7) * 0.2;
+        for (double& v : b) v = next() * shift;
+        const auto r = instruments::HodgesLehmannRatio(a, b);
+        ASSERT_TRUE(r && r->ci95);
+        const bool excludesOne = r->ci95->low > 1 || r->ci95->high < 1;
+        EXPECT_EQ(excludesOne, instruments::MannWhitney(a, b).p < 0.05) << "sample " << sample;
+        significant += excludesOne;
+    }
+    EXPECT_GT(significant, 40);  // the property was tried on both sides of the line
+    EXPECT_LT(significant, 360);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -91,14 +92,18 @@ void PressEscape(Display* display, Window root, Window window) {
 }
 
 // Waits for the window titled `title` to show, then makes `gesture` on it.
-// False when no such window shows in time.
-bool WhenShown(const std::string& displayName, const char* title, Gesture gesture) {
+// False when the program ends (`ended` turns true) with no such window
+// shown. The wait has no deadline of its own: how soon the window shows
+// depends on the machine's load, and a program that hangs is ended by the
+// test's time limit.
+bool WhenShown(const std::string& displayName, const char* title, Gesture gesture,
+               const std::function<bool()>& ended) {
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) return false;
     const Window root = DefaultRootWindow(display);
     Window window = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(50ms)) {
+    for (bool last = false; !last; std::this_thread::sleep_for(50ms)) {
+        last = ended();  // one more look after the program has ended
         window = FindTitled(display, root, title);
         XWindowAttributes attributes{};
         if (window && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) break;
@@ -134,10 +139,14 @@ TEST(ProgramDialog, ExitEndsWithStatus0AfterTheStartUpLinesOnly) {
         ASSERT_TRUE(server.running());
         run = std::async(std::launch::async,
                          [&] { return testsupport::RunQuorvel("", "", ".", "DISPLAY=" + server.display()); });
-        ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, PressEscape)) << "the dialog did not show";
+        const auto ended = [&] { return run.wait_for(0s) == std::future_status::ready; };
+        ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, PressEscape, ended)) << "the dialog did not show";
         EXPECT_NE(run.wait_for(2s), std::future_status::ready) << "Escape ended the dialog";
-        ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, c.gesture)) << "the dialog went away";
-        ASSERT_EQ(run.wait_for(60s), std::future_status::ready) << "the dialog did not end the program";
+        ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, c.gesture, ended)) << "the dialog went away";
+        // The gesture ends the program at once; a program that stays is
+        // ended by the test's time limit (the server goes first and takes it
+        // with it).
+        run.wait();
         const testsupport::ProgramRun result = run.get();
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, "Quorvel - ombra!gearloft\r\n\r\nUsing SystemTimer for timing\r\n\r\n");

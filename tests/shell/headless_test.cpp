@@ -73,7 +73,7 @@ TEST(Headless, RealTimeRunsReachTheReportOnBothClocks) {
     EXPECT_EQ(Python("import csv; rows = list(csv.reader(open('r.csv'))); d = {r[0]: r[1:] for r in rows}; "
                      "print(d['score'][0], d['clock'][0], d['mode'][0], d['pacedSwaps'][0], d['scene'][0], d['sdlVideoDriver'][0], len(rows))",
                      "stream"),
-              streamScore + " music stream position 320x240x32 windowed false frames offscreen 28\n");
+              streamScore + " music stream position 320x240x32 windowed false frames offscreen 29\n");
 }
 
 TEST(Headless, FlyModeReachesTheEndWithScore0) {
@@ -93,13 +93,7 @@ TEST(Headless, TerminationSignalEndsTheRunWithoutAReport) {
     const pid_t pid = testsupport::SpawnHeadlessQuorvel();
     ASSERT_NE(pid, 0);
     // Wait for the frame loop, then a little more.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    std::string out;
-    while (out.find(kLaunch) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const auto bytes = testsupport::ReadFile("run.out");
-        out.assign(bytes.begin(), bytes.end());
-    }
+    EXPECT_TRUE(testsupport::WaitForCue(pid, "run.out", kLaunch));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(pid, SIGTERM);
     int status = 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <filesystem>
 
@@ -41,6 +42,20 @@ pid_t SpawnHeadlessQuorvel() {
     const int status = posix_spawn(&pid, QUORVEL_PROGRAM, &files, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&files);
     return status == 0 ? pid : 0;
+}
+
+bool WaitForCue(pid_t pid, const std::string& path, const std::string& cue) {
+    for (;;) {
+        const auto bytes = ReadFile(path);
+        if (std::string(bytes.begin(), bytes.end()).find(cue) != std::string::npos) return true;
+        siginfo_t info{};
+        // WNOWAIT: the caller reaps the process and reads its status.
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+            const auto last = ReadFile(path);
+            return std::string(last.begin(), last.end()).find(cue) != std::string::npos;
+        }
+        usleep(20 * 1000);
+    }
 }
 
 void CopyPack(const std::string& packDir) {

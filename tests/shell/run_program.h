@@ -27,6 +27,13 @@ ProgramRun RunQuorvel(const std::string& arguments, const std::string& stdoutPat
 // current directory. Returns its process id, or 0 when it could not start.
 pid_t SpawnHeadlessQuorvel();
 
+// Waits until the file at `path` holds `cue` (true) or the process `pid`
+// has ended without it (false; the process is left for the caller to
+// reap). No deadline: how long the program takes to get there depends on
+// the machine's load, and a program that hangs is ended by the test's
+// own time limit.
+bool WaitForCue(pid_t pid, const std::string& path, const std::string& cue);
+
 // Copies the generated pack ("Quorvel.yip" and "Quorvel.mp3") from packDir
 // into the current directory.
 void CopyPack(const std::string& packDir);

@@ -139,9 +139,7 @@ TEST_P(Termination, EndsWithTheSignalsStatus) {
     ASSERT_NE(pid, 0);
     // Loading starts right after the clock line; the frame loop at "launching demo".
     const std::string cue = c.whileLoading ? "Using SystemTimer for timing" : "launching demo";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (Text("run.out").find(cue) == std::string::npos && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(testsupport::WaitForCue(pid, "run.out", cue)) << Text("run.err");
     if (!c.whileLoading) std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(pid, c.signo);
     int status = 0;

@@ -227,14 +227,31 @@ TEST(SetupDialog, ClosingTheWindowIsExit) {
     EXPECT_EQ(choice.selectedMode, shell::kDefaultModeIndex);  // nothing taken from the dialog
 }
 
+// The test's own clock in milliseconds: the performance counter, which the
+// timer under test does not read.
+double CounterMs() {
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The timer counts what the test's own clock counts around it, read on
+// either side: at least the span between the inner readings, at most the
+// span between the outer ones, each give or take the timer's tick (16 ms at
+// the coarsest: the timer keeps the system's own granularity). A busy
+// machine lengthens both spans alike.
 TEST(Timer, CountsMillisecondsAsTheSystemSleeps) {
+    constexpr double kTickMs = 16;
+    const double outerStart = CounterMs();
     const uint32_t before = platform::Milliseconds();
+    const double innerStart = CounterMs();
     Sleep(200);
+    const double innerEnd = CounterMs();
     const uint32_t elapsed = platform::Milliseconds() - before;
-    // The timer keeps the system's own granularity (about 15.6 ms unless
-    // another program asks for a finer one), so it may read a tick short.
-    EXPECT_GE(elapsed, 184u);
-    EXPECT_LT(elapsed, 5000u);
+    const double outerEnd = CounterMs();
+    EXPECT_GE(elapsed + kTickMs, innerEnd - innerStart);
+    EXPECT_LE(elapsed, outerEnd - outerStart + kTickMs);
 }
 
 TEST(Mp3Decoder, TheSoundtrackDecodesToTheOutputFormat) {
@@ -291,18 +308,24 @@ TEST(Music, PositionAdvancesInRealTimeOnBothDevices) {
         audio::UseSilentDevice = silent;
         audio::StartMusic(-1, 44100);
         EXPECT_EQ(audio::MusicPosition(), 0u);
+        // The clock is read on either side of PlayMusic and of the reading:
+        // the most the device may have played runs from before the one to
+        // after the other, the least from after the one to before the other.
+        const uint32_t beforePlay = platform::Milliseconds();
         audio::PlayMusic();
-        const uint32_t start = platform::Milliseconds();
+        const uint32_t afterPlay = platform::Milliseconds();
         Sleep(700);
+        const uint32_t beforeReading = platform::Milliseconds();
         const uint32_t position = audio::MusicPosition();
-        const double elapsed = (platform::Milliseconds() - start) / 1000.0;
+        const uint32_t afterReading = platform::Milliseconds();
         EXPECT_EQ(position % 4, 0u) << silent;
         EXPECT_GT(position, 0u) << silent;
         if (silent) {
-            // Ahead of the clock by less than a chunk; a busy machine may
-            // hold the device's thread back.
-            EXPECT_LE(position, (elapsed + 0.05) * 176400);
-            EXPECT_GE(position, (elapsed - 0.4) * 176400);
+            // Ahead of the clock by less than a chunk; a busy machine holds
+            // the device's thread back only while it waits for a core, and
+            // the device catches up once it runs.
+            EXPECT_LE(position, ((afterReading - beforePlay) / 1000.0 + 0.05) * 176400);
+            EXPECT_GE(position, ((beforeReading - afterPlay) / 1000.0 - 0.4) * 176400);
         }
         EXPECT_FALSE(audio::MusicEnded());
         audio::StopMusic();
