@@ -474,7 +474,11 @@ TEST_F(ArchiveTest, HiddenLooseFilesAreTheSystemsOwn) {
 #endif
     for (const auto& c : cases) {
 #ifdef _WIN32
-        const std::string expected = c.onWindows;
+        std::string expected = c.onWindows;
+        // Wine, unlike Windows, gives names with a leading dot the hidden
+        // attribute (unless told to show them): the attribute still decides.
+        if (std::string(c.name) == ".dot.raw" && (GetFileAttributesW(L".dot.raw") & FILE_ATTRIBUTE_HIDDEN))
+            expected = "zip";
 #else
         const std::string expected = c.onLinux;
 #endif
