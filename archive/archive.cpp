@@ -30,36 +30,46 @@ std::vector<std::string> LooseNames;
 
 int LastOsError() { return errno != 0 ? errno : EIO; }
 
-// Only plain relative names are looked up on disk: names come from data files
-// too (texture names inside scene files), and none of them may lead outside
-// the program's directory.
-bool IsPlainRelativeName(std::string_view name) {
-    if (name.empty() || name.front() == '/') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string_view::npos) end = name.size();
-        if (name.substr(start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
+// The device names Windows finds in every directory, with or without an
+// extension and in any letter case ("con.raw" is the console there).
+bool IsDeviceName(std::string_view part) {
+    std::string stem(part.substr(0, part.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (char& c : stem)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (stem == device) return true;
+    if (stem.size() < 4 || (stem.compare(0, 3, "COM") != 0 && stem.compare(0, 3, "LPT") != 0)) return false;
+    const std::string number = stem.substr(3);
+    // A digit, or a superscript one, two or three in UTF-8.
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
-// A name whose last component starts with "." is a hidden file.
-bool IsHiddenName(std::string_view name) {
-    size_t slash = name.rfind('/');
-    std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
-    return !base.empty() && base.front() == '.';
+// One part of a relative name, between separators.
+bool IsPlainPart(std::string_view part) {
+    if (part.empty()) return false;  // a leading or doubled separator: a root, a UNC or device path
+    // Windows drops a trailing dot or space, so "a.raw." would open "a.raw";
+    // this also refuses "." and "..".
+    if (part.back() == '.' || part.back() == ' ') return false;
+    for (const char c : part) {
+        // ':' makes a drive ("C:x.raw") or a data stream ("x.raw:s"); the
+        // others are wildcards, redirections and control bytes, no part of
+        // a Windows file name.
+        if (static_cast<unsigned char>(c) < 0x20 || std::strchr(":*?\"<>|", c) != nullptr) return false;
+    }
+    return !IsDeviceName(part);
 }
 
 enum class DiskProbe { Absent, Opened, Failed };
 
 // Looks for a regular file named `name` in the current directory. Directories,
-// hidden files and special files (pipes, devices, sockets) do not count.
+// hidden and system files and special files (pipes, devices, sockets) do not
+// count.
 DiskProbe OpenDiskFile(ArchiveFile& file, const char* name) {
-    if (!IsPlainRelativeName(name) || IsHiddenName(name)) return DiskProbe::Absent;
+    // An empty name names no file on disk (but may name a member).
+    if (*name == '\0' || !core::IsVisibleRegularFile(name)) return DiskProbe::Absent;
     struct stat info;
-    if (stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return DiskProbe::Absent;
     // Opened without blocking, so a file swapped for a pipe meanwhile cannot hang the open.
     const int fd = core::OpenRegularFile(name, info);
     if (fd < 0 && errno != 0) {
@@ -238,6 +248,13 @@ void OpenMember(ArchiveFile& file, const char* name) {
         ArchiveError = kErrNotFound;
         return;
     }
+    // Names come from data files too (texture names inside scene files): a
+    // name that could lead outside the program's directory, or that Windows
+    // would read differently, is neither looked up on disk nor in the archives.
+    if (*name != '\0' && !IsPlainRelativeName(name)) {
+        ArchiveError = kErrBadName;
+        return;
+    }
     DiskProbe probe = OpenDiskFile(file, name);
     if (probe == DiskProbe::Opened && std::find(LooseNames.begin(), LooseNames.end(), file.name) == LooseNames.end())
         LooseNames.push_back(file.name);
@@ -300,6 +317,20 @@ void CloseMember(ArchiveFile& file) {
     if (ReleaseFile(file) != 0) ArchiveError = LastOsError();
 }
 
+bool IsPlainRelativeName(std::string_view name) {
+    if (name.empty()) return false;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = name.find_first_of("/\\", start);
+        // A separator at the end names a directory, as a ZIP names one.
+        if (end == std::string_view::npos && start > 0 && start == name.size()) return true;
+        if (!IsPlainPart(name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)))
+            return false;
+        if (end == std::string_view::npos) return true;
+        start = end + 1;
+    }
+}
+
 std::string NormalizeMemberName(std::string_view name) {
     std::string normalized(name);
     for (char& c : normalized) {
@@ -339,6 +370,7 @@ std::string ArchiveErrorText(int code) {
         case kErrInvalidData: text = "damaged data (invalid deflate stream or CRC mismatch)"; break;
         case kErrUnsupportedMethod: text = "unsupported compression method"; break;
         case kErrNotRegularFile: text = "not a regular file"; break;
+        case kErrBadName: text = "not a plain file name"; break;
         default: text = std::strerror(code); break;
     }
     return text;

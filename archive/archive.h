@@ -26,6 +26,7 @@ inline constexpr int kErrInputExhausted = 262;
 inline constexpr int kErrInvalidData = 263;
 inline constexpr int kErrUnsupportedMethod = 264;
 inline constexpr int kErrNotRegularFile = 265;   // the archive is a pipe, device or socket
+inline constexpr int kErrBadName = 266;          // OpenMember: a name no file is opened by
 
 extern int ArchiveError;
 
@@ -75,6 +76,15 @@ int32_t MemberSize(const ArchiveFile& file);
 int32_t DeliverableSize(const ArchiveFile& file);
 void ReadMember(ArchiveFile& file, void* dest, int32_t count);
 void CloseMember(ArchiveFile& file);
+
+// The names OpenMember accepts, alike on every system: a relative path of
+// parts separated by "/" or "\" (one may end it: a directory), none of them
+// empty, "." or "..", ending in a dot or a space, holding ":" (a drive or a
+// data stream), a byte below 32 or one of * ? " < > |, or naming a Windows
+// device (CON, PRN, AUX, NUL, COM0-9, LPT0-9, CONIN$, CONOUT$, with or
+// without an extension). Any other name fails with kErrBadName before the
+// disk or an archive is looked at.
+bool IsPlainRelativeName(std::string_view name);
 
 // "/" becomes "\", a..z become A..Z, every other byte stays; the length is kept.
 std::string NormalizeMemberName(std::string_view name);

@@ -16,6 +16,7 @@ bool OpenForReading(MemberReader& reader, const char* name) {
     if (!reader.file.IsOpen()) {
         const int code = archive::ArchiveError;
         if (code == archive::kErrNotFound) return Refuse(reader, "missing");
+        if (code == archive::kErrBadName) return Refuse(reader, archive::ArchiveErrorText(code));
         return Refuse(reader, "unreadable: " + archive::DescribeArchiveError(code));
     }
     reader.remaining = archive::DeliverableSize(reader.file);

@@ -141,9 +141,10 @@ bool ReadSceneFile(MemberReader& reader, const char* name, SceneFile& scene) {
 }
 
 // Texture names come from the file: only a plain file name in the current
-// directory or the archive may be opened.
+// directory or the archive may be opened, one without a directory part and
+// one the archive accepts (no drive, stream, device name or trailing dot).
 bool IsPlainFileName(const std::string& name) {
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && archive::IsPlainRelativeName(name);
 }
 
 }  // namespace

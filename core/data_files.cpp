@@ -1,5 +1,6 @@
 #include "core/data_files.h"
 
+#include "core/path_text.h"
 #include "core/program_location.h"
 
 #include <filesystem>
@@ -15,13 +16,13 @@ constexpr const char* kInstalledDataDir = "../share/quorvel";  // from the progr
 std::string CurrentDirectory() {
     std::error_code error;
     const fs::path here = fs::current_path(error);
-    return error ? std::string(".") : here.string();
+    return error ? std::string(".") : TextOf(here);
 }
 
 bool Exists(const std::string& path) {
     // A dangling or looping link is found too, and then fails to open.
     std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
+    return fs::exists(fs::symlink_status(PathOf(path), error));
 }
 
 }  // namespace
@@ -29,9 +30,9 @@ bool Exists(const std::string& path) {
 std::vector<std::string> DataDirectories(const std::string& programDirectory) {
     std::vector<std::string> directories{CurrentDirectory()};
     if (programDirectory.empty()) return directories;
-    const fs::path program(programDirectory);
+    const fs::path program = PathOf(programDirectory);
     for (const fs::path& candidate : {program, (program / kInstalledDataDir).lexically_normal()}) {
-        std::string directory = candidate.string();
+        std::string directory = TextOf(candidate);
         if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
         bool seen = false;
         for (const std::string& earlier : directories) seen = seen || earlier == directory;
@@ -48,7 +49,7 @@ DataFileLookup FindDataFile(const std::string& name, const std::string& programD
         return lookup;
     }
     for (size_t i = 1; i < lookup.looked.size(); ++i) {
-        const std::string path = (fs::path(lookup.looked[i]) / name).string();
+        const std::string path = TextOf(PathOf(lookup.looked[i]) / PathOf(name));
         if (Exists(path)) {
             lookup.path = path;
             return lookup;
@@ -66,8 +67,8 @@ std::string DataFilePath(const std::string& name) {
 
 std::string AbsolutePath(const std::string& path) {
     std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
-    return error ? path : absolute.lexically_normal().string();
+    const fs::path absolute = fs::absolute(PathOf(path), error);
+    return error ? path : TextOf(absolute.lexically_normal());
 }
 
 std::string NotFoundText(const DataFileLookup& lookup) {

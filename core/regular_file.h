@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace core {
 
@@ -17,6 +19,16 @@ namespace core {
 // or examined, and -1 with errno 0 when it is not a regular file (a
 // directory, pipe, device or socket: `info` says which).
 int OpenRegularFile(const char* path, struct stat& info);
+
+// Whether the loose-file probe counts the entry at path: a regular file
+// that is not hidden, in the system's own sense. Here a name whose last part
+// starts with "."; on Windows the hidden or system attribute (a leading dot
+// means nothing there). Directories, devices and pipes never count.
+bool IsVisibleRegularFile(const char* path);
+
+// std::fopen of a UTF-8 path (on Windows through _wfopen, so that any name
+// opens, not only those of the ANSI code page).
+std::FILE* OpenFile(const std::string& path, const char* mode);
 
 // Reads up to `count` bytes at `offset` (pread); the number read, 0 at the
 // end, -1 with errno on error. Where the descriptor's position is left

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace core {
 
@@ -24,6 +25,16 @@ int OpenRegularFile(const char* path, struct stat& info) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
+
+bool IsVisibleRegularFile(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const char* base = slash ? slash + 1 : path;
+    if (base[0] == '.') return false;
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 long long ReadFileAt(int fd, void* dest, size_t count, uint64_t offset) {
     return pread(fd, dest, count, static_cast<off_t>(offset));

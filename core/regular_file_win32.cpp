@@ -1,6 +1,9 @@
 // Files through the C runtime's descriptors, always in binary mode (the
-// runtime would otherwise turn "\r\n" into "\n" and stop at a Ctrl-Z).
+// runtime would otherwise turn "\r\n" into "\n" and stop at a Ctrl-Z), and
+// by their UTF-16 names.
 #include "core/regular_file.h"
+
+#include "core/wide_text.h"
 
 #include <windows.h>
 
@@ -12,15 +15,17 @@
 namespace core {
 
 int OpenRegularFile(const char* path, struct stat& info) {
+    const std::wstring name = WideText(path);
     // Windows opens no pipe by a plain name, but a directory or a device
     // (CON, NUL) is refused before it is opened.
-    struct stat before;
-    if (stat(path, &before) == 0 && !S_ISREG(before.st_mode)) {
-        info = before;
+    info = {};
+    struct _stat64 before;
+    if (_wstat64(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        info.st_mode = before.st_mode;
         errno = 0;
         return -1;
     }
-    const int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const int fd = _wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0) return -1;
     if (fstat(fd, &info) != 0) {
         const int error = errno;
@@ -34,6 +39,18 @@ int OpenRegularFile(const char* path, struct stat& info) {
         return -1;
     }
     return fd;
+}
+
+bool IsVisibleRegularFile(const char* path) {
+    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    constexpr DWORD kNotCounted =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+    return (attributes & kNotCounted) == 0;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+    return _wfopen(WideText(path).c_str(), WideText(mode).c_str());
 }
 
 long long ReadFileAt(int fd, void* dest, size_t count, uint64_t offset) {

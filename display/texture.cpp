@@ -54,6 +54,8 @@ bool ReadRawPicture(const char* name, int width, int height, int bytesPerPixel,
     char problem[128];
     if (!file.IsOpen() && archive::ArchiveError == archive::kErrNotFound) {
         std::snprintf(problem, sizeof problem, "missing");
+    } else if (!file.IsOpen() && archive::ArchiveError == archive::kErrBadName) {
+        std::snprintf(problem, sizeof problem, "%s", archive::ArchiveErrorText(archive::kErrBadName).c_str());
     } else if (!file.IsOpen()) {
         std::snprintf(problem, sizeof problem, "unreadable: %s",
                       archive::DescribeArchiveError(archive::ArchiveError).c_str());

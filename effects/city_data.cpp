@@ -36,7 +36,9 @@ void ReadMap(const char* name, uint8_t* buffer, int32_t capacity) {
     if (!file.IsOpen()) {
         const int code = archive::ArchiveError;
         const std::string problem =
-            code == archive::kErrNotFound ? "not found" : "unreadable: " + archive::DescribeArchiveError(code);
+            code == archive::kErrNotFound ? "not found"
+            : code == archive::kErrBadName ? archive::ArchiveErrorText(code)
+                                           : "unreadable: " + archive::DescribeArchiveError(code);
         std::fprintf(stderr, "quorvel: city: %s: %s\n", name, problem.c_str());
         return;
     }

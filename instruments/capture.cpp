@@ -1,5 +1,6 @@
 #include "instruments/capture.h"
 
+#include "core/path_text.h"
 #include "display/window.h"
 #include "shell/clock.h"
 #include "shell/timeline.h"
@@ -68,7 +69,7 @@ std::string FramePath(const Capture& capture, float t) {
         std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(capture.grid.frame));
     else
         std::snprintf(name, sizeof name, "at-%08.3f.png", static_cast<double>(t));
-    return (std::filesystem::path(capture.settings.directory) / name).string();
+    return core::TextOf(core::PathOf(capture.settings.directory) / name);
 }
 
 bool WriteRawFrame(const RgbImage& image) {
@@ -111,15 +112,16 @@ int64_t TimelineFrameCount(int fps) {
 
 bool ClearForCapture(const std::string& directory, bool overwrite) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(directory, ec)) return true;  // made empty when the capture begins
+    const std::filesystem::path where = core::PathOf(directory);
+    if (!std::filesystem::is_directory(where, ec)) return true;  // made empty when the capture begins
     std::vector<std::filesystem::path> frames;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, ec))
-        if (entry.is_regular_file(ec) && IsCaptureFrameName(entry.path().filename().string()))
+    for (const auto& entry : std::filesystem::directory_iterator(where, ec))
+        if (entry.is_regular_file(ec) && IsCaptureFrameName(core::TextOf(entry.path().filename())))
             frames.push_back(entry.path());
     if (frames.empty()) return true;
     if (!overwrite) {
         std::sort(frames.begin(), frames.end());
-        const std::string first = frames.front().filename().string();
+        const std::string first = core::TextOf(frames.front().filename());
         const std::string held = frames.size() == 1 ? "a frame of another capture (" + first + "), which"
                                                     : std::to_string(frames.size()) + " frames of another capture (" +
                                                           first + ", ...), which";
@@ -129,7 +131,7 @@ bool ClearForCapture(const std::string& directory, bool overwrite) {
     }
     for (const std::filesystem::path& frame : frames) {
         if (std::filesystem::remove(frame, ec) || !ec) continue;
-        std::fprintf(stderr, "quorvel: capture: %s: %s\n", frame.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "quorvel: capture: %s: %s\n", core::TextOf(frame).c_str(), ec.message().c_str());
         return false;
     }
     return true;
@@ -143,8 +145,9 @@ bool BeginCapture(Capture& capture, const CaptureSettings& settings) {
     wanted.atTimes.erase(std::unique(wanted.atTimes.begin(), wanted.atTimes.end()), wanted.atTimes.end());
     if (!wanted.directory.empty() && wanted.directory != "-") {
         std::error_code ec;
-        std::filesystem::create_directories(wanted.directory, ec);
-        if (ec || !std::filesystem::is_directory(wanted.directory)) {
+        const std::filesystem::path where = core::PathOf(wanted.directory);
+        std::filesystem::create_directories(where, ec);
+        if (ec || !std::filesystem::is_directory(where, ec)) {
             std::fprintf(stderr, "quorvel: capture: %s: cannot make the directory\n", wanted.directory.c_str());
             return false;
         }

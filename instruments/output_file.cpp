@@ -1,5 +1,8 @@
 #include "instruments/output_file.h"
 
+#include "core/path_text.h"
+#include "core/regular_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +26,7 @@ std::string Reason(int code) { return code != 0 ? std::strerror(code) : "write f
 // Where the bytes of path end up when they are written beside it and
 // renamed: the file a chain of symbolic links leads to (even one that does
 // not exist yet), or the path itself.
-fs::path Destination(const std::string& path) {
+fs::path Destination(const fs::path& path) {
     std::error_code ec;
     const fs::path existing = fs::canonical(path, ec);
     if (!ec) return existing;
@@ -44,17 +47,17 @@ bool IsStream(const fs::file_status& status) {
 
 // A name beside the file's own that no other writer picks: hidden, and
 // with a random part.
-fs::path TemporaryPath(const fs::path& directory, const std::string& name) {
+fs::path TemporaryPath(const fs::path& directory, const fs::path& name) {
     std::random_device random;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-    return directory / ("." + name + "." + suffix + ".part");
+    return directory / core::PathOf("." + core::TextOf(name) + "." + suffix + ".part");
 }
 
 // Writes the bytes as a new file at path; false with the system's reason.
 bool WriteBytes(const fs::path& path, std::string_view bytes, std::string& reason) {
     errno = 0;
-    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    std::FILE* file = core::OpenFile(core::TextOf(path), "wb");
     if (!file) {
         reason = Reason(errno);
         return false;
@@ -72,7 +75,7 @@ bool WriteBytes(const fs::path& path, std::string_view bytes, std::string& reaso
 }
 
 // Tries a new (empty) file in the directory; false after the line.
-bool TakesNewFiles(const fs::path& directory, const std::string& name, const std::string& shown,
+bool TakesNewFiles(const fs::path& directory, const fs::path& name, const std::string& shown,
                    const char* subsystem) {
     const fs::path probe = TemporaryPath(directory, name);
     std::string reason;
@@ -87,21 +90,22 @@ bool TakesNewFiles(const fs::path& directory, const std::string& name, const std
 
 }  // namespace
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes, const char* subsystem) {
+bool WriteWholeFile(const std::string& shown, std::string_view bytes, const char* subsystem) {
+    const fs::path path = core::PathOf(shown);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     std::string reason;
     if (fs::is_directory(status)) {
-        Report(subsystem, path, std::strerror(EISDIR));
+        Report(subsystem, shown, std::strerror(EISDIR));
         return false;
     }
     if (IsStream(status)) {
         if (WriteBytes(path, bytes, reason)) return true;
-        Report(subsystem, path, reason);
+        Report(subsystem, shown, reason);
         return false;
     }
     const fs::path destination = Destination(path);
-    const fs::path temporary = TemporaryPath(destination.parent_path(), destination.filename().string());
+    const fs::path temporary = TemporaryPath(destination.parent_path(), destination.filename());
     if (WriteBytes(temporary, bytes, reason)) {
         // The file keeps the permissions it had.
         if (fs::exists(status)) fs::permissions(temporary, status.permissions(), ec);
@@ -110,25 +114,25 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, const char*
         reason = ec.message();
     }
     fs::remove(temporary, ec);
-    Report(subsystem, path, reason);
+    Report(subsystem, shown, reason);
     return false;
 }
 
 bool CanMakeFile(const std::string& path, const char* subsystem) {
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = fs::status(core::PathOf(path), ec);
     if (fs::is_directory(status)) {
         Report(subsystem, path, std::strerror(EISDIR));
         return false;
     }
     if (IsStream(status)) return true;
-    const fs::path destination = Destination(path);
-    return TakesNewFiles(destination.parent_path(), destination.filename().string(), path, subsystem);
+    const fs::path destination = Destination(core::PathOf(path));
+    return TakesNewFiles(destination.parent_path(), destination.filename(), path, subsystem);
 }
 
 bool CanMakeDirectory(const std::string& path, const char* subsystem) {
     // The nearest part of the path that exists; the rest would be made in it.
-    fs::path existing = path;
+    fs::path existing = core::PathOf(path);
     std::error_code ec;
     while (!existing.empty() && !fs::exists(existing, ec)) {
         const fs::path parent = existing.parent_path();

@@ -1,5 +1,8 @@
 #include "instruments/png_writers.h"
 
+#include "core/path_text.h"
+#include "core/regular_file.h"
+
 #include "instruments/output_file.h"
 #include "instruments/png_codec.h"
 
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -42,10 +46,15 @@ struct WriterState {
 };
 WriterState Writers;
 
+void RemoveFile(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(core::PathOf(path), ec);
+}
+
 // Writes the bytes to path; false with the line to print in `error`. A file
 // that was opened but not finished is removed.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = core::OpenFile(path, "wb");
     if (!file) {
         error = "quorvel: capture: " + path + ": " + std::strerror(errno);
         return false;
@@ -58,7 +67,7 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, 
     }
     if (!ok) {
         error = "quorvel: capture: " + path + ": " + std::strerror(problem);
-        std::remove(path.c_str());
+        RemoveFile(path);
     }
     return ok;
 }
@@ -178,7 +187,7 @@ bool FinishPngWriters() {
     // The capture ends with the frame before the failed one: a frame after
     // it that another thread finished meanwhile would leave a gap.
     for (const auto& [order, path] : Writers.latest)
-        if (order > Writers.failedOrder) std::remove(path.c_str());
+        if (order > Writers.failedOrder) RemoveFile(path);
     Writers.latest.clear();
     Writers.written = Writers.failedOrder;
     std::fprintf(stderr, "%s\n", Writers.failure.c_str());

@@ -2,12 +2,14 @@
 
 #include "archive/archive.h"
 #include "core/data_files.h"
+#include "core/path_text.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
 #include "instruments/contact_sheet.h"
 #include "instruments/file_digest.h"
 #include "instruments/output_file.h"
 #include "instruments/png_codec.h"
+#include "instruments/reference_hint.h"
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
@@ -31,7 +33,6 @@ namespace {
 
 constexpr const char* kReferenceDirName = "validation";  // found as the pack is
 constexpr const char* kManifestName = "references.txt";
-constexpr const char* kRemakeHint = "make them again with bench/validation/make_references.sh BUILD_DIR";
 constexpr int kDifferenceGain = 8;  // differences are faint: scaled up to be seen
 
 // The reference pictures: installed with the pack, and beside the program in
@@ -39,7 +40,7 @@ constexpr int kDifferenceGain = 8;  // differences are faint: scaled up to be se
 std::string ReferenceDirectory() { return core::AbsolutePath(core::DataFilePath(kReferenceDirName)); }
 
 std::string ReferencePath(const std::string& directory, const std::string& name) {
-    return (std::filesystem::path(directory) / name).string();
+    return core::TextOf(core::PathOf(directory) / core::PathOf(name));
 }
 
 std::string MomentFile(float t) {
@@ -64,7 +65,7 @@ std::string Describe(float t) {
 // "key value" lines of the references' description.
 std::map<std::string, std::string> ReadManifest(const std::string& path) {
     std::map<std::string, std::string> values;
-    std::ifstream file(path);
+    std::ifstream file(core::PathOf(path));
     for (std::string line; std::getline(file, line);) {
         if (line.empty() || line[0] == '#') continue;
         const size_t space = line.find(' ');
@@ -110,7 +111,7 @@ std::vector<Moment> AllMoments(const RgbImage& loading, const std::vector<Captur
 
 int WriteReferences(const std::string& directory, const RunDescription& run, const std::vector<Moment>& moments) {
     std::error_code ec;
-    std::filesystem::create_directories(directory, ec);
+    std::filesystem::create_directories(core::PathOf(directory), ec);
     for (const Moment& m : moments)
         if (!WritePng(ReferencePath(directory, m.file), *m.image, "validate")) return 1;
     std::ostringstream manifest;
@@ -147,7 +148,7 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
         else if (psnr >= 0) verdict = "FAIL";
         if (psnr >= 0 && psnr < kValidationThresholdDb && !diffDir.empty()) {
             std::error_code ec;
-            std::filesystem::create_directories(diffDir, ec);
+            std::filesystem::create_directories(core::PathOf(diffDir), ec);
             const std::string out = ReferencePath(diffDir, "diff-" + m.file);
             if (WritePng(out, DifferencePicture(reference, *m.image), "validate")) verdict += ", difference in " + out;
         }
@@ -210,7 +211,7 @@ bool ReferencesFitPack() {
     const auto manifest = ReadManifest(manifestPath);
     if (manifest.find("pack") == manifest.end()) {
         std::fprintf(stderr, "quorvel: validate: %s: no reference pictures described; %s\n", manifestPath.c_str(),
-                     kRemakeHint);
+                     ReferencesHint());
         return false;
     }
     const std::string here = FileSha256(core::DataFilePath("Quorvel.yip"));
@@ -223,7 +224,7 @@ bool ReferencesFitPack() {
     if (here != manifest.at("pack")) {
         std::fprintf(stderr, "quorvel: validate: Quorvel.yip (sha256 %.12s) is not the pack the reference pictures "
                              "were made from (%.12s in %s); %s\n",
-                     here.c_str(), manifest.at("pack").c_str(), manifestPath.c_str(), kRemakeHint);
+                     here.c_str(), manifest.at("pack").c_str(), manifestPath.c_str(), ReferencesHint());
         return false;
     }
     return true;

@@ -106,4 +106,5 @@ for test in *.exe; do
 done
 echo "windows: $passed passed, $failed failed"
 "$here/tests/windows/program_test.sh" "$pack_dir" "$here/build-win64" || status=1
+"$here/tests/windows/names_test.sh" "$pack_dir" "$here/build-win64" || status=1
 exit "$status"

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,9 +55,14 @@ instruments::InstrumentSettings InstrumentsFor(const shell::Options& options) {
 
 int main(int argc, char** argv) {
     platform::UseBinaryStandardOutput();
+    platform::UseUtf8Console();
+    // Every text of the program is UTF-8, file names included.
+    const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
+    std::vector<const char*> argumentTexts;
+    for (const std::string& argument : arguments) argumentTexts.push_back(argument.c_str());
     shell::Options options;
     std::string error;
-    if (!shell::ParseOptions(argc, argv, options, error)) {
+    if (!shell::ParseOptions(static_cast<int>(argumentTexts.size()), argumentTexts.data(), options, error)) {
         std::fprintf(stderr, "quorvel: %s\n", error.c_str());
         return 1;
     }

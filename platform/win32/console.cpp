@@ -1,9 +1,16 @@
 #include "platform/console.h"
 
+#include "core/wide_text.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -17,6 +24,29 @@ void UseBinaryStandardOutput() {
 
 // Windows has no SIGPIPE: a write to a closed pipe fails with an error.
 void IgnoreBrokenPipe() {}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return {argv, argv + argc};
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(core::Utf8Text(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+namespace {
+UINT EarlierConsoleCodePage = 0;
+void RestoreConsoleCodePage() { SetConsoleOutputCP(EarlierConsoleCodePage); }
+}  // namespace
+
+// The console window is shared with the shell that started the program:
+// its code page is given back at exit.
+void UseUtf8Console() {
+    EarlierConsoleCodePage = GetConsoleOutputCP();
+    if (EarlierConsoleCodePage == 0 || EarlierConsoleCodePage == CP_UTF8) return;
+    if (SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsoleCodePage);
+}
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 

@@ -2,7 +2,9 @@
 // in pieces, the member scan, the lookup rules and every error code.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -349,7 +351,6 @@ with zipfile.ZipFile("second.zip", "w", compression=zipfile.ZIP_DEFLATED) as z:
         {"textures/back.raw", "backslash"},    // and "/" matches a backslash
         {"wall.raw", nullptr},                 // the directory prefix must match
         {"only2.raw", "second only"},
-        {"tunnel.raw ", nullptr},
         {"", nullptr},
     };
     for (const auto& c : cases) {
@@ -394,7 +395,7 @@ TEST_F(ArchiveTest, LooseFilesOverrideMembers) {
         ArchiveFile file;
         archive::OpenMember(file, c.request);
         if (c.content == nullptr) {
-            EXPECT_EQ(ArchiveError, archive::kErrNotFound) << c.request;
+            EXPECT_EQ(ArchiveError, archive::kErrBadName) << c.request;
             continue;
         }
         ASSERT_TRUE(file.IsOpen()) << c.request;
@@ -406,7 +407,92 @@ TEST_F(ArchiveTest, LooseFilesOverrideMembers) {
     std::string absolute = dir_.path() + "/keret.raw";
     ArchiveFile file;
     archive::OpenMember(file, absolute.c_str());
-    EXPECT_EQ(ArchiveError, archive::kErrNotFound);
+    EXPECT_EQ(ArchiveError, archive::kErrBadName);
+}
+
+// Names that lead outside the current directory, or that Windows reads as
+// another file or a device, are refused alike on every system: neither the
+// loose file they could reach nor a member of that very name is read, and
+// nothing waits on a console. Names that only resemble them are ordinary.
+TEST_F(ArchiveTest, NamesRefusedOnEverySystem) {
+    const std::string absolute = dir_.path() + "/keret.raw";
+    const std::string bad[] = {
+        "C:keret.raw", "c:\\keret.raw", "keret.raw:stream", "keret.raw::$DATA",     // drives, data streams
+        "\\\\?\\" + dir_.path() + "\\keret.raw", "\\\\.\\CON", "//server/share/keret.raw",
+        absolute, "/keret.raw", "\\keret.raw", "inner//keret.raw", "inner/../keret.raw", "..\\keret.raw",
+        "./keret.raw", ".\\keret.raw", "keret.raw.", "keret.raw ", "inner./keret.raw",  // dropped by Windows
+        "CON", "con.raw", "PRN", "AUX.raw", "Nul.Raw", "NUL .raw", "com1", "COM9.raw", "lpt1", "LPT9.raw",
+        "CONIN$", "conout$.raw", "COM\xC2\xB9.raw", "inner/CON.raw",                    // devices
+        "keret?.raw", "kere*.raw", "a<b.raw", "a|b.raw", "tab\t.raw",
+    };
+    const std::string good[] = {"icon.raw", "CONSOLE.raw", "nul_.raw", "COM10.raw", "LPT.raw", "a.b.raw", "...raw"};
+    Bytes pack;
+    for (const std::string& name : bad) archivetest::AppendLocal(pack, archivetest::Member(name, Bytes{'z', 'i', 'p'}, 0));
+    for (const std::string& name : good) archivetest::AppendLocal(pack, archivetest::Member(name, Bytes{'z', 'i', 'p'}, 0));
+    archivetest::AppendCentralSignature(pack);
+    WriteFile("pack.zip", pack);
+    ASSERT_NE(archive::OpenArchive("pack.zip"), nullptr);
+    WriteFile("keret.raw", "loose");
+    for (const std::string& name : bad) {
+        EXPECT_FALSE(archive::IsPlainRelativeName(name)) << name;
+        ArchiveFile file;
+        archive::OpenMember(file, name.c_str());
+        EXPECT_FALSE(file.IsOpen()) << name;
+        EXPECT_EQ(ArchiveError, archive::kErrBadName) << name;
+        EXPECT_EQ(archive::MemberSize(file), 0) << name;
+    }
+    for (const std::string& name : good) {
+        EXPECT_TRUE(archive::IsPlainRelativeName(name)) << name;
+        EXPECT_EQ(ReadWhole(name.c_str()), (Bytes{'z', 'i', 'p'})) << name;
+    }
+    EXPECT_EQ(archive::DescribeArchiveError(archive::kErrBadName), "not a plain file name (archive error 266)");
+}
+
+// Which loose files are hidden is each system's own rule: a leading dot on
+// Linux, the hidden or system attribute on Windows (where a leading dot is
+// an ordinary name). A loose file that does not count leaves the member.
+TEST_F(ArchiveTest, HiddenLooseFilesAreTheSystemsOwn) {
+    struct {
+        const char* name;
+        const char* onLinux;
+        const char* onWindows;
+    } const cases[] = {
+        {"plain.raw", "loose", "loose"},
+        {".dot.raw", "zip", "loose"},
+        {"hidden.raw", "loose", "zip"},   // FILE_ATTRIBUTE_HIDDEN on Windows
+        {"system.raw", "loose", "zip"},   // FILE_ATTRIBUTE_SYSTEM on Windows
+    };
+    Bytes pack;
+    for (const auto& c : cases) archivetest::AppendLocal(pack, archivetest::Member(c.name, Bytes{'z', 'i', 'p'}, 0));
+    archivetest::AppendCentralSignature(pack);
+    WriteFile("pack.zip", pack);
+    ASSERT_NE(archive::OpenArchive("pack.zip"), nullptr);
+    for (const auto& c : cases) WriteFile(c.name, "loose");
+#ifdef _WIN32
+    ASSERT_TRUE(SetFileAttributesW(L"hidden.raw", FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributesW(L"system.raw", FILE_ATTRIBUTE_SYSTEM));
+#endif
+    for (const auto& c : cases) {
+#ifdef _WIN32
+        std::string expected = c.onWindows;
+        // Wine, unlike Windows, gives names with a leading dot the hidden
+        // attribute (unless told to show them): the attribute still decides.
+        if (std::string(c.name) == ".dot.raw" && (GetFileAttributesW(L".dot.raw") & FILE_ATTRIBUTE_HIDDEN))
+            expected = "zip";
+#else
+        const std::string expected = c.onLinux;
+#endif
+        ArchiveFile file;
+        archive::OpenMember(file, c.name);
+        ASSERT_TRUE(file.IsOpen()) << c.name << " error " << ArchiveError;
+        std::string out(static_cast<size_t>(archive::MemberSize(file)), '\0');
+        archive::ReadMember(file, out.data(), static_cast<int32_t>(out.size()));
+        EXPECT_EQ(out, expected) << c.name;
+    }
+#ifdef _WIN32
+    for (const wchar_t* name : {L"hidden.raw", L"system.raw"})
+        SetFileAttributesW(name, FILE_ATTRIBUTE_NORMAL);  // so the scratch directory can go
+#endif
 }
 
 // A loose file that exists but cannot be opened fails with the system's code,

@@ -84,6 +84,11 @@ const DamageCase kCases[] = {
      {"quorvel: assets: d1floor??.raw: not a plain file name", "quorvel: assets: starglow?.raw: not a plain file name"}},
     {"scene_name_slash", 0, true, {"quorvel: assets: a/b.raw?.raw: not a plain file name"}},
     {"scene_name_dotdot", 0, true, {"quorvel: assets: ...raw: missing"}},
+    // Names Windows reads as a device, another drive's directory or a data
+    // stream are refused alike everywhere (and nothing waits on a console).
+    {"scene_name_device", 0, true, {"quorvel: assets: CON.raw: not a plain file name"}},
+    {"scene_name_drive", 0, true, {"quorvel: assets: C:keret.raw: not a plain file name"}},
+    {"scene_name_stream", 0, true, {"quorvel: assets: k.raw:s.raw: not a plain file name"}},
     // A wrong point count shifts every later field: the counts read then are
     // refused before anything is allocated.
     {"scene_point_count_0", 0, true,
