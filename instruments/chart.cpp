@@ -33,6 +33,23 @@ constexpr Colour kSeries[] = {{0.12, 0.47, 0.71}, {1.00, 0.50, 0.05}, {0.17, 0.6
 // Scene windows: pale, neighbours different.
 constexpr Colour kShades[] = {{0.90, 0.93, 1.00}, {1.00, 0.93, 0.86}, {0.90, 0.97, 0.88}, {1.00, 0.90, 0.90},
                               {0.94, 0.90, 0.98}, {0.98, 0.96, 0.84}, {0.88, 0.96, 0.97}, {0.93, 0.93, 0.93}};
+// Run or file r's colour: the series' eight, then hues a golden angle apart at
+// alternating brightness, so that no two of the runs a chart draws share one.
+Colour SeriesColour(size_t r) {
+    if (r < std::size(kSeries)) return kSeries[r];
+    const double hue = std::fmod(0.07 + 0.6180339887 * static_cast<double>(r - std::size(kSeries)), 1.0) * 6;
+    const double value = (r % 2 == 0) ? 0.55 : 0.80, saturation = 0.75;
+    const double f = hue - std::floor(hue);
+    const double p = value * (1 - saturation), q = value * (1 - saturation * f), t = value * (1 - saturation * (1 - f));
+    switch (static_cast<int>(hue) % 6) {
+    case 0: return {value, t, p};
+    case 1: return {q, value, p};
+    case 2: return {p, value, t};
+    case 3: return {p, q, value};
+    case 4: return {t, p, value};
+    default: return {value, p, q};
+    }
+}
 constexpr Colour kInk = {0.15, 0.15, 0.15};
 constexpr Colour kGrey = {0.42, 0.42, 0.42};
 constexpr Colour kGrid = {0.80, 0.80, 0.80};
@@ -252,7 +269,7 @@ void DrawRunLegend(cairo_t* cr, const TimeAxis& axis, const Results& results) {
         cairo_text_extents(cr, text.c_str(), &extents);
         x -= extents.x_advance + 4;
         Label(cr, x, axis.area.top - 60, text, 11, kInk);
-        Line(cr, x - 18, axis.area.top - 64, x - 4, axis.area.top - 64, kSeries[r % std::size(kSeries)], 3);
+        Line(cr, x - 18, axis.area.top - 64, x - 4, axis.area.top - 64, SeriesColour(r), 3);
         x -= 24;
     }
 }
@@ -268,7 +285,7 @@ void DrawFrameTimes(cairo_t* cr, const Results& results) {
     // Many runs overlap: each lighter, so that where they agree reads dark.
     const double alpha = results.runs.size() > 1 ? 0.7 : 0.9;
     for (size_t r = 0; r < results.runs.size(); ++r)
-        DrawRunLine(cr, axis, results.runs[r], kSeries[r % std::size(kSeries)], alpha);
+        DrawRunLine(cr, axis, results.runs[r], SeriesColour(r), alpha);
     DrawRunLegend(cr, axis, results);
     if (results.runs.size() > 1)
         Label(cr, 70, axis.area.top - 60, "scene figures of the median run", 11, kGrey);
@@ -333,7 +350,7 @@ void DrawBarPanel(cairo_t* cr, const Area& a, const std::vector<ComparedFile>& f
             if (!figure) continue;
             const double v = *figure;
             const double x = groupLeft + width * static_cast<double>(f);
-            SetColour(cr, kSeries[f % std::size(kSeries)]);
+            SetColour(cr, SeriesColour(f));
             cairo_rectangle(cr, x + 1, y(v), width - 2, a.bottom - y(v));
             cairo_fill(cr);
             if (const SceneStatistics* scene = spread(f, s)) {
@@ -385,7 +402,7 @@ void DrawComparison(cairo_t* cr, const std::vector<ComparedFile>& files) {
     // One legend line per file: its colour, name, renderer and mode.
     for (size_t f = 0; f < files.size() && f < 6; ++f) {
         const double y = 56 + 17 * static_cast<double>(f);
-        SetColour(cr, kSeries[f % std::size(kSeries)]);
+        SetColour(cr, SeriesColour(f));
         cairo_rectangle(cr, 70, y - 10, 12, 12);
         cairo_fill(cr);
         Label(cr, 88, y, files[f].name + ":  " + RunLine(files[f].results.run), 12, kInk);

@@ -195,6 +195,7 @@ void Instruments::Restart() {
 }
 
 bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
+    reachedEnd_ = true;
     if (loadAfter_.size() < runs.size()) loadAfter_.push_back(MachineLoadNow());
     Results results = CollectResults(run_, runs);
     for (size_t r = 0; r < results.runs.size() && r < loadBefore_.size() && r < loadAfter_.size(); ++r) {
@@ -211,6 +212,16 @@ bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
 }
 
 int Instruments::Finish(int exitCode) {
+    // Written only at the end of the timeline: a stop before it (Escape, a
+    // signal, a failed frame) says so rather than ending without a word.
+    if (!reachedEnd_) {
+        if (!settings_.resultsPath.empty())
+            std::fprintf(stderr, "quorvel: results: %s: results not written: the run was stopped before the end\n",
+                         settings_.resultsPath.c_str());
+        if (!settings_.chartPath.empty())
+            std::fprintf(stderr, "quorvel: chart: %s: chart not written: the run was stopped before the end\n",
+                         settings_.chartPath.c_str());
+    }
     if (!capture_.active) return exitCode;
     if (!EndCapture(capture_)) exitCode = 1;
     if (settings_.validation)

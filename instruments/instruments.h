@@ -73,6 +73,7 @@ private:
     std::chrono::steady_clock::time_point progressShown_;
     bool progressOnTerminal_ = false;
     bool progressLine_ = false;  // a progress line stands on the terminal
+    bool reachedEnd_ = false;    // the timeline's end came, and what is written there was
 };
 
 }  // namespace instruments

@@ -88,6 +88,31 @@ bool TakesNewFiles(const fs::path& directory, const fs::path& name, const std::s
     return true;
 }
 
+// The nearest part of the path that exists (the rest would be made in it),
+// or "." for a relative path none of whose parts does.
+fs::path NearestExisting(const fs::path& path) {
+    fs::path existing = path;
+    std::error_code ec;
+    while (!existing.empty() && !fs::exists(existing, ec)) {
+        const fs::path parent = existing.parent_path();
+        if (parent == existing) break;
+        existing = parent;
+    }
+    return existing.empty() ? fs::path(".") : existing;
+}
+
+// Whether the folders missing from the path could be made, and the files
+// written there; false after the line naming `shown`.
+bool CanMakeFolders(const fs::path& path, const std::string& shown, const char* subsystem) {
+    std::error_code ec;
+    const fs::path existing = NearestExisting(path);
+    if (!fs::is_directory(existing, ec)) {
+        Report(subsystem, shown, std::strerror(fs::exists(existing, ec) ? ENOTDIR : ENOENT));
+        return false;
+    }
+    return TakesNewFiles(existing, "quorvel-output", shown, subsystem);
+}
+
 }  // namespace
 
 bool WriteWholeFile(const std::string& shown, std::string_view bytes, const char* subsystem) {
@@ -105,6 +130,11 @@ bool WriteWholeFile(const std::string& shown, std::string_view bytes, const char
         return false;
     }
     const fs::path destination = Destination(path);
+    // Missing folders are made, as a capture makes its directory.
+    if (!destination.parent_path().empty() && !fs::create_directories(destination.parent_path(), ec) && ec) {
+        Report(subsystem, shown, ec.message());
+        return false;
+    }
     const fs::path temporary = TemporaryPath(destination.parent_path(), destination.filename());
     if (WriteBytes(temporary, bytes, reason)) {
         // The file keeps the permissions it had.
@@ -127,24 +157,13 @@ bool CanMakeFile(const std::string& path, const char* subsystem) {
     }
     if (IsStream(status)) return true;
     const fs::path destination = Destination(core::PathOf(path));
-    return TakesNewFiles(destination.parent_path(), destination.filename(), path, subsystem);
+    const fs::path folder = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
+    if (!fs::exists(folder, ec)) return CanMakeFolders(folder, path, subsystem);
+    return TakesNewFiles(folder, destination.filename(), path, subsystem);
 }
 
 bool CanMakeDirectory(const std::string& path, const char* subsystem) {
-    // The nearest part of the path that exists; the rest would be made in it.
-    fs::path existing = core::PathOf(path);
-    std::error_code ec;
-    while (!existing.empty() && !fs::exists(existing, ec)) {
-        const fs::path parent = existing.parent_path();
-        if (parent == existing) break;
-        existing = parent;
-    }
-    if (existing.empty()) existing = ".";
-    if (!fs::is_directory(existing, ec)) {
-        Report(subsystem, path, std::strerror(fs::exists(existing, ec) ? ENOTDIR : ENOENT));
-        return false;
-    }
-    return TakesNewFiles(existing, "quorvel-output", path, subsystem);
+    return CanMakeFolders(core::PathOf(path), path, subsystem);
 }
 
 }  // namespace instruments

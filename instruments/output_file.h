@@ -15,11 +15,14 @@ namespace instruments {
 // "quorvel: SUBSYSTEM: PATH: reason" (the system's words: "No space left on
 // device", "Read-only file system", ...), and returns false. A path that
 // names a device or a pipe (/dev/null, /dev/stdout) is written directly;
-// a symbolic link is followed and its target replaced.
+// a symbolic link is followed and its target replaced. Missing directories
+// on the way are made.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, const char* subsystem);
 
-// True when a file can be made at path now: its directory exists and takes
-// a new file (tried with a temporary one). Otherwise one line as above.
+// True when a file can be made at path now: its directory takes a new file
+// (tried with a temporary one), or, when it is missing, the nearest
+// directory that exists does, so that the missing ones can be made as the
+// file is written. Otherwise one line as above.
 bool CanMakeFile(const std::string& path, const char* subsystem);
 
 // True when path is a directory that takes new files, or one that can be

@@ -386,7 +386,7 @@ const OptionRow kOptionTable[] = {
       {}}}},
     {"--help", Takes::kFlag, [](Value, Options& o) { return Set(o.help); },
      {{{"--help",
-         "this text\n"},
+         "this text (also -h, or help as the first argument)\n"},
       {}}}},
     {"--version", Takes::kFlag, [](Value, Options& o) { return Set(o.version); },
      {{{"--version",
@@ -473,7 +473,31 @@ bool CheckContradictions(const Options& options, const GivenOptions& given, std:
     if (options.loopCycles == 0 && (!options.resultsPath.empty() || !options.chartPath.empty()))
         return bad("--loop without a count plays for ever: --results and --chart are written at the end, "
                    "so give --loop=N");
+    // A sheet alone draws on a fixed step: what measures a real-time run
+    // would measure that instead. With --capture the fixed step is asked for.
+    if (!options.contactSheetPath.empty() && !options.capturePath) {
+        for (std::string_view name : {"--results", "--chart", "--runs", "--loop"}) {
+            if (!given(name)) continue;
+            return bad("--contact-sheet draws its moments on a fixed step, not in real time: " + std::string(name) +
+                       " would measure that instead of the benchmark; make the sheet in a run of its own");
+        }
+    }
+    // Every frame of a capture and the sheet's eight moments are two
+    // schedules; with --at the capture writes the sheet's moments.
+    if (!options.contactSheetPath.empty() && options.capturePath && options.atTimes.empty())
+        return bad("--capture writes every frame and --contact-sheet draws eight moments of their own: give --at "
+                   "to capture the sheet's moments, or make the sheet in a run of its own");
     return true;
+}
+
+// /basstime beside a fixed step, and /fly, whose report counts no timeline.
+void NoteWhatDoesNotCount(Options& options) {
+    if (options.streamClock && IsFixedStepRun(options))
+        options.notes.push_back("/basstime: a fixed-step run takes each frame's time from its step, not from the "
+                                "music: the switch has no effect");
+    if (options.flyMode)
+        options.notes.push_back("/fly: fly mode has no timeline to score: its benchmark report counts 0 "
+                                "quorvelPoints");
 }
 
 // Options that cannot go together; false with a reason.
@@ -518,6 +542,17 @@ void NoteIgnoredBesideListing(const std::vector<std::string_view>& given, Option
                             (ignored.size() == 1 ? " has" : " have") + " no effect");
 }
 
+// Where people look for help besides --help: -h anywhere, and "help" as the
+// first argument (and on Windows "/?", its own way of asking).
+bool IsHelpRequest(std::string_view arg, int position) {
+    if (arg == "-h") return true;
+    if (position != 1) return false;
+#ifdef _WIN32
+    if (arg == "/?") return true;
+#endif
+    return arg == "help";
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
@@ -528,16 +563,15 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         options.streamClock = first == "/basstime";
         options.flyMode = first == "/fly";
     }
-    for (int i = 0; i < argc; ++i) {
-        if (i > 0) options.commandLine += ' ';
-        options.commandLine += argv[i];
-    }
+    std::vector<std::string> words(argv, argv + argc);
+    options.commandLine = QuotedCommandLine(words);
     // A long option given twice keeps its last value.
     std::vector<std::string_view> given;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.substr(0, 2) != "--") {
-            if (i > 1 || (!options.streamClock && !options.flyMode)) options.files.emplace_back(arg);
+            if (IsHelpRequest(arg, i)) options.help = true;
+            else if (i > 1 || (!options.streamClock && !options.flyMode)) options.files.emplace_back(arg);
             continue;
         }
         if (!ParseLongOption(arg, options, given, error)) return false;
@@ -551,7 +585,49 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         error = "--at needs --capture=DIR or --contact-sheet=FILE.png";
         return false;
     }
-    return CheckContradictions(options, GivenOptions{given}, error) && CheckCombinations(options, error);
+    if (!CheckContradictions(options, GivenOptions{given}, error) || !CheckCombinations(options, error)) return false;
+    NoteWhatDoesNotCount(options);
+    return true;
+}
+
+std::string PosixShellQuoted(const std::string& word) {
+    constexpr std::string_view kBare = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789@%+=:,./_-";
+    if (!word.empty() && word.find_first_not_of(kBare) == std::string::npos) return word;
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// As the C runtime splits a command line into argv: a backslash is
+// literal except in a run that ends at a quote, where the run is doubled.
+// The characters cmd.exe acts on are quoted too, where it leaves them be.
+std::string WindowsCommandQuoted(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t\n\v\"&|<>^()") == std::string::npos) return word;
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (char c : word) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted += std::string(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        quoted += c;
+        backslashes = 0;
+    }
+    return quoted + std::string(2 * backslashes, '\\') + "\"";
+}
+
+std::string QuotedCommandLine(const std::vector<std::string>& words) {
+    std::string line;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) line += ' ';
+#ifdef _WIN32
+        line += WindowsCommandQuoted(words[i]);
+#else
+        line += PosixShellQuoted(words[i]);
+#endif
+    }
+    return line;
 }
 
 bool SkipsSetupDialog(const Options& options) {
@@ -595,6 +671,24 @@ Options (in any position):
             text += line;
         }
     }
+    text += R"(
+Keys and mouse:
+  Escape                 ends the run; closing the window does too
+  mouse                  in /fly, steers: left and right turn, up and down
+                         climb and dive
+
+Exit status:
+  0                      the timeline ended with its report; the setup
+                         dialog was left with Exit, or could not be shown
+                         (without a display: "Failed: CreateDialog()."); Escape
+                         was pressed or the window closed; or --help,
+                         --version or --list-scenes was given
+  1                      a bad option; the window or the sound device could
+                         not be opened; an output could not be written; a
+                         results file could not be read; --validate found a
+                         moment below its threshold
+  128+N                  stopped by signal N (130 for Ctrl-C)
+)";
     return text;
 }
 

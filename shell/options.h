@@ -50,7 +50,7 @@ struct Options {
     bool version = false;
     bool listScenes = false;
 
-    std::string commandLine;  // as given, for the results file
+    std::string commandLine;  // as given, quoted as the system's shell reads it, for the results file
     // Lines for standard error about options that will have no effect,
     // where what the user wants is still plain.
     std::vector<std::string> notes;
@@ -69,6 +69,15 @@ bool IsFixedStepRun(const Options& options);
 bool IsValidationRun(const Options& options);
 // True when --chart draws a results file instead of the run's own frames.
 bool ChartsResultsFile(const Options& options);
+
+// One word as a POSIX shell reads it back: bare when it holds only
+// characters the shell takes literally, otherwise in single quotes.
+std::string PosixShellQuoted(const std::string& word);
+// One word as a Windows program's C runtime splits it back out of its
+// command line.
+std::string WindowsCommandQuoted(const std::string& word);
+// The words joined as this system's shell would take them again.
+std::string QuotedCommandLine(const std::vector<std::string>& words);
 
 // The options this build has: without charts, --chart is left out.
 std::string HelpText(bool withCharts = true);

@@ -5,8 +5,10 @@
 #include "platform/sound_output.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -44,11 +46,38 @@ void FeedDevice(void*, Uint8* out, int length) {
     ChunkStartMs = SDL_GetTicks64();
 }
 
+// ALSA's error handler, as libasound declares it (snd_lib_error_handler_t).
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Sets the error handler of the libasound SDL loads (the same library, once
+// loaded); nullptr puts ALSA's own back. Nothing where ALSA is not there.
+void SetAlsaErrorHandler(AlsaErrorHandler handler) {
+    static void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(handler);
+}
+
+// ALSA writes a line for every step of its search for a card that is not
+// there; the line below says what went wrong once, and how to go on.
+// Device -1 (or 0) is the default output; others count from 1 in SDL's list.
+void OpenDeviceQuietly(int device, SDL_AudioSpec* wanted, SDL_AudioSpec* obtained) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const bool mayUseAlsa = !driver || !*driver || SDL_strcasestr(driver, "alsa") != nullptr;
+    if (mayUseAlsa) SetAlsaErrorHandler(IgnoreAlsaError);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        AudioSubsystemUp = true;
+        const char* name = device > 0 ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
+        OutputDevice = SDL_OpenAudioDevice(name, 0, wanted, obtained, 0);
+    }
+    if (mayUseAlsa) SetAlsaErrorHandler(nullptr);
+}
+
 }  // namespace
 
 bool OpenSoundOutput(int device, int frequency, double volume, SoundSource source) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    AudioSubsystemUp = true;
     Source = source;
     MixVolume = static_cast<int>(SDL_MIX_MAXVOLUME * std::clamp(volume, 0.0, 1.0));
     SDL_AudioSpec wanted{};
@@ -57,11 +86,12 @@ bool OpenSoundOutput(int device, int frequency, double volume, SoundSource sourc
     wanted.channels = kChannels;
     wanted.samples = kBufferFrames;
     wanted.callback = FeedDevice;
-    // Device -1 (or 0) is the default output; others count from 1 in SDL's list.
-    const char* name = device > 0 ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
     SDL_AudioSpec obtained{};
-    OutputDevice = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+    OpenDeviceQuietly(device, &wanted, &obtained);
     OutputRate = frequency;
+    if (OutputDevice == 0)
+        std::fprintf(stderr, "quorvel: audio: no sound device could be opened (%s): --no-sound plays without one, "
+                             "as does SDL_AUDIODRIVER=dummy\n", SDL_GetError());
     return OutputDevice != 0;
 }
 

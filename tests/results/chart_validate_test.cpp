@@ -8,6 +8,8 @@
 #include <png.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -104,8 +106,30 @@ TEST(Chart, NothingToDrawOrNowhereToWriteIsRefused) {
     noFrames.runs[0].frameMs.clear();
     noFrames.runs[0].demoTimes.clear();
     EXPECT_FALSE(instruments::DrawFrameTimeChart(noFrames, "none.png"));
-    EXPECT_FALSE(instruments::DrawFrameTimeChart(OneRun(), "no/such/dir/times.png"));
-    EXPECT_FALSE(instruments::DrawFrameTimeChart(OneRun(), "no/such/dir/times.svg"));
+    testsupport::WriteFile("plain", std::string("a file, not a directory"));
+    EXPECT_FALSE(instruments::DrawFrameTimeChart(OneRun(), "plain/dir/times.png"));
+    EXPECT_FALSE(instruments::DrawFrameTimeChart(OneRun(), "plain/times.svg"));
+}
+
+// Every run of a chart has a colour of its own, past the series' eight too:
+// the SVG strokes each run's line, and its mark in the legend, in its own.
+TEST(Chart, EachRunHasItsOwnColour) {
+    testsupport::ScratchDir dir;
+    instruments::Results runs = OneRun();
+    const instruments::RunResults first = runs.runs[0];
+    constexpr size_t kRuns = 12;
+    runs.runs.assign(kRuns, first);
+    instruments::SummariseResults(runs);
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(runs, "runs.svg"));
+    const auto bytes = testsupport::ReadFile("runs.svg");
+    const std::string svg(bytes.begin(), bytes.end());
+    std::set<std::string> lineColours;
+    // A run's line: style="fill:none;stroke-width:0.8;...;stroke:rgb(R%,G%,B%);...".
+    for (size_t at = 0; (at = svg.find("stroke-width:0.8;", at)) != std::string::npos; ++at) {
+        const size_t end = svg.find('"', at), colour = svg.find("stroke:rgb(", at);
+        if (colour < end) lineColours.insert(svg.substr(colour, svg.find(')', colour) - colour));
+    }
+    EXPECT_EQ(lineColours.size(), kRuns);
 }
 
 TEST(Validate, PsnrOfWorkedCases) {

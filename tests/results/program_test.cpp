@@ -574,11 +574,12 @@ TEST(BenchmarkTools, OutputsThatCannotBeMadeAreRefusedBeforeTheRun) {
         const char* line;
     };
     const Case cases[] = {
-        {quick + "--results=/nonexistent/dir/r.json", "quorvel: results: /nonexistent/dir/r.json: No such file or directory\n"},
+        {quick + "--results=plain/dir/r.json", "quorvel: results: plain/dir/r.json: Not a directory\n"},
         {quick + "--chart=plain/c.png", "quorvel: chart: plain/c.png: Not a directory\n"},
         {quick + "--chart=taken.png", "quorvel: chart: taken.png: Is a directory\n"},
-        {"--headless --mode=160x120x32 --at=100 --contact-sheet=missing/s.png",
-         "quorvel: contact sheet: missing/s.png: No such file or directory\n"},
+        {"--headless --mode=160x120x32 --at=100 --contact-sheet=plain/s.png",
+         "quorvel: contact sheet: plain/s.png: Not a directory\n"},
+        {quick + "--results=missing/r.json --chart=plain/c.png", "quorvel: chart: plain/c.png: Not a directory\n"},
         {"--headless --validate=plain/differences", "quorvel: validate: plain/differences: Not a directory\n"},
         {"--headless --make-references=plain/a/b", "quorvel: validate: plain/a/b: Not a directory\n"},
     };
@@ -589,6 +590,19 @@ TEST(BenchmarkTools, OutputsThatCannotBeMadeAreRefusedBeforeTheRun) {
         EXPECT_EQ(run.err, c.line);
     }
     EXPECT_FALSE(std::filesystem::exists("missing"));
+}
+
+// Every output makes the folders missing from its path, as a capture
+// makes its directory: one run writes each of them into folders of its own.
+TEST(BenchmarkTools, OutputsMakeTheFoldersMissingFromTheirPaths) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const auto run = RunQuorvel("--headless --mode=160x120x32 --fps=1 --capture=a/frames --at=100 "
+                                "--contact-sheet=b/c/s.png --results=d/r.json --chart=e/f/c.svg",
+                                "/dev/null");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const char* file : {"a/frames/at-0100.000.png", "b/c/s.png", "d/r.json", "e/f/c.svg"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
 }
 
 std::vector<std::string> Listing() {
@@ -673,6 +687,12 @@ TEST(BenchmarkTools, AFailedOrStoppedWriteLeavesTheEarlierFileWhole) {
         {quick + "--chart=c.svg", "c.svg", Stop::kFileSizeLimit, 1, "quorvel: chart: c.svg: File too large\n"},
         {"--headless --mode=160x120x32 --at=100,200 --contact-sheet=s.png", "s.png", Stop::kFileSizeLimit, 1,
          "quorvel: contact sheet: s.png: File too large\n"},
+        {"--headless --mode=160x120x32 --results=r.json", "r.json", Stop::kEscape, 0,
+         "quorvel: results: r.json: results not written: the run was stopped before the end\n"},
+        {"--headless --mode=160x120x32 --chart=c.svg", "c.svg", Stop::kEscape, 0,
+         "quorvel: chart: c.svg: chart not written: the run was stopped before the end\n"},
+        {"--headless --mode=160x120x32 --results=r.csv", "r.csv", Stop::kSigterm, 128 + SIGTERM,
+         "quorvel: results: r.csv: results not written: the run was stopped before the end\n"},
         {sheet, "s.png", Stop::kEscape, 0,
          "quorvel: contact sheet: s.png: not written: the run stopped after 0 of 8 moments\n"},
         {sheet, "s.png", Stop::kSigterm, 128 + SIGTERM, "quorvel: contact sheet: s.png: not written: the run stopped after "},

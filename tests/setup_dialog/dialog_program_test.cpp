@@ -155,3 +155,28 @@ TEST(ProgramDialog, ExitEndsWithStatus0AfterTheStartUpLinesOnly) {
 }
 
 }  // namespace
+
+// A user who starts the program from a menu has no terminal: without a
+// sound device the box with the message shows on the display, and the
+// program ends with status 1 once it is closed. The terminal gets the
+// message and one line naming the cause and the way on.
+TEST(ProgramDialog, WithoutASoundDeviceTheMessageShowsInABox) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    std::future<testsupport::ProgramRun> run;
+    testsupport::XServer server(QUORVEL_XVFB);
+    ASSERT_TRUE(server.running());
+    run = std::async(std::launch::async, [&] {
+        return testsupport::RunQuorvel("--mode=640x480x32 --windowed", "", ".",
+                                       "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=nonexistent");
+    });
+    ASSERT_TRUE(WhenShown(server.display(), "Error", PressEscape)) << "no box showed";
+    ASSERT_EQ(run.wait_for(60s), std::future_status::ready) << "closing the box did not end the program";
+    const testsupport::ProgramRun result = run.get();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("quorvel: audio: no sound device could be opened (Audio target 'nonexistent' not "
+                              "available): --no-sound plays without one, as does SDL_AUDIODRIVER=dummy\n"
+                              "BASS initialization error.\n"),
+              std::string::npos)
+        << result.err;
+}

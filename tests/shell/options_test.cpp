@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -162,6 +165,17 @@ TEST(Options, ContradictionsAndValuesOutOfRangeAreNamed) {
         {{"--contact-sheet=s.png", "--at=-5"}, "--at=-5: -5 is before the start of the timeline (demo times 0 to 2900)"},
         {{"--capture=d", "--at=100,2900,100.0004"}, "--at=100,2900,100.0004: 100 and 100.0004 are the same moment to a thousandth"},
         {{"--capture=d", "--at=7.5,7.5"}, "--at=7.5,7.5: 7.5 and 7.5 are the same moment"},
+        {{"--results=rs.json", "--contact-sheet=s.png"},
+         "--contact-sheet draws its moments on a fixed step, not in real time: --results would measure that"},
+        {{"--contact-sheet=s.png", "--chart=c.svg"}, "--contact-sheet draws its moments on a fixed step, not in real "
+                                                     "time: --chart would measure that"},
+        {{"--runs=3", "--contact-sheet=s.png"}, "--contact-sheet draws its moments on a fixed step, not in real time: "
+                                                "--runs would measure that"},
+        {{"--contact-sheet=s.png", "--loop=2"}, "--contact-sheet draws its moments on a fixed step, not in real time: "
+                                                "--loop would measure that"},
+        {{"--capture=d", "--fps=2", "--contact-sheet=s.png"},
+         "--capture writes every frame and --contact-sheet draws eight moments of their own: give --at"},
+        {{"--capture=-", "--contact-sheet=s.png"}, "--capture writes every frame and --contact-sheet draws eight"},
     };
     for (const Case& c : cases) {
         shell::Options o;
@@ -177,6 +191,8 @@ TEST(Options, ContradictionsAndValuesOutOfRangeAreNamed) {
         {"--fullscreen", "--fullscreen=desktop"},
         {"--help", "--windowed", "--fullscreen"},
         {"--capture=d", "--fps=60"},
+        {"--capture=d", "--at=100,200", "--contact-sheet=s.png", "--results=r.json", "--runs=2"},
+        {"--contact-sheet=s.png", "--fps=2"},
     };
     for (const auto& args : good) {
         shell::Options o;
@@ -188,6 +204,99 @@ TEST(Options, ContradictionsAndValuesOutOfRangeAreNamed) {
     std::string error;
     ASSERT_TRUE(Parse({"--list-scenes", "--mode=800x600x32", "--headless", "--mode=640x480x32"}, o, error)) << error;
     EXPECT_EQ(o.notes, std::vector<std::string>{"--list-scenes lists the timeline and ends: --mode, --headless have no effect"});
+}
+
+// Where a switch does nothing in the run asked for, or the run's report
+// counts nothing, one note says so and the run goes on.
+TEST(Options, SwitchesThatCountNothingAreNoted) {
+    struct Case {
+        std::vector<const char*> args;
+        std::vector<std::string> notes;
+    };
+    const std::string fly = "/fly: fly mode has no timeline to score: its benchmark report counts 0 quorvelPoints";
+    const std::string stream = "/basstime: a fixed-step run takes each frame's time from its step, not from the music: "
+                               "the switch has no effect";
+    const Case cases[] = {
+        {{"/fly", "--headless"}, {fly}},
+        {{"/fly"}, {fly}},
+        {{"/basstime", "--capture=d"}, {stream}},
+        {{"/basstime", "--contact-sheet=s.png"}, {stream}},
+        {{"/basstime", "--headless"}, {}},
+        {{"--headless", "/fly"}, {}},
+    };
+    for (const Case& c : cases) {
+        shell::Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        EXPECT_EQ(o.notes, c.notes) << c.args[0] << " " << c.args.back();
+    }
+}
+
+// Help is where people look for it: --help and -h anywhere, "help" as the
+// first argument; any other word plays the demo.
+TEST(Options, HelpIsShownWhereItIsLookedFor) {
+    struct Case {
+        std::vector<const char*> args;
+        bool help;
+    };
+    const Case cases[] = {
+        {{"--help"}, true},         {{"-h"}, true},          {{"help"}, true},       {{"--headless", "-h"}, true},
+        {{"/fly", "--help"}, true}, {{"x", "help"}, false},  {{"HELP"}, false},      {{"-help"}, false},
+#ifdef _WIN32
+        {{"/?"}, true},
+#else
+        {{"/?"}, false},
+#endif
+    };
+    for (const Case& c : cases) {
+        shell::Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        EXPECT_EQ(o.help, c.help) << c.args[0];
+    }
+    const std::string help = shell::HelpText();
+    for (const char* part : {"Keys and mouse:\n  Escape ", "closing the window", "in /fly, steers",
+                             "Failed: CreateDialog().", "130 for Ctrl-C"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+// The command line a results file records is read back by the system's
+// shell as the words given: a POSIX shell here, splitting them back out.
+TEST(Options, TheCommandLineIsQuotedToBeRunAgain) {
+    const std::vector<std::string> words = {
+        "./quorvel", "--capture=Zoë test/frames ü", "--results=it's.json", "", "a\"b\\", "$HOME`x`*?[a]", "~", "x#y",
+        "tab\there", "new\nline", "'", "--mode=640x480x32",
+    };
+    shell::Options o;
+    std::string error;
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    ASSERT_TRUE(shell::ParseOptions(static_cast<int>(argv.size()), argv.data(), o, error)) << error;
+    const std::string line = o.commandLine;
+    EXPECT_EQ(line.rfind("./quorvel '--capture=Zoë test/frames ü' ", 0), 0u) << line;
+    // printf writes each word the shell made out of the line, NUL-terminated.
+    const std::string command = "printf '%s\\0' " + line;
+    std::FILE* pipe = popen(("sh -c " + shell::PosixShellQuoted(command)).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[256];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    std::vector<std::string> read;
+    for (size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos; start = end + 1)
+        read.push_back(out.substr(start, end - start));
+    EXPECT_EQ(read, words);
+    // The same words for a Windows program's C runtime: backslashes stay as
+    // they are except before a quote.
+    const std::pair<std::string, std::string> windows[] = {
+        {"C:\\Program Files\\quorvel.exe", "\"C:\\Program Files\\quorvel.exe\""},
+        {"--capture=C:\\frames\\", "--capture=C:\\frames\\"},
+        {"--capture=C:\\my frames\\", "\"--capture=C:\\my frames\\\\\""},
+        {"a\\\"b", "\"a\\\\\\\"b\""},
+        {"", "\"\""},
+        {"x&y", "\"x&y\""},
+    };
+    for (const auto& [word, quoted] : windows) EXPECT_EQ(shell::WindowsCommandQuoted(word), quoted) << word;
 }
 
 TEST(Options, BadOptionsAreRefusedWithAReason) {

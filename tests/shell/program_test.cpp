@@ -62,15 +62,35 @@ TEST(Program, MissingMusicEndsWithTheSoundMessage) {
     EXPECT_NE(run.err.find("BASS can't music load file.\n"), std::string::npos) << run.err;
 }
 
-// No usable sound device: the sound layer's driver does not exist. The
-// window is already open; the message and exit code 1 come before any asset.
+// No usable sound device: the sound layer's driver does not exist, or ALSA
+// finds no device in its configuration. The window is already open; the
+// message and exit code 1 come before any asset, after one line naming the
+// cause and the way on. ALSA's own lines about its search stay out.
 TEST(Program, NoSoundDeviceEndsWithTheInitialisationMessage) {
-    testsupport::ScratchDir dir;
-    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
-    const auto run = RunQuorvel("--mode=640x480x32 --windowed", "", ".", "SDL_AUDIODRIVER=no-such-driver");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, kTitleLines + kTimerLines);
-    EXPECT_NE(run.err.find("BASS initialization error.\n"), std::string::npos) << run.err;
+    const struct {
+        const char* environment;
+        const char* cause;
+    } cases[] = {
+        {"SDL_AUDIODRIVER=no-such-driver", "Audio target 'no-such-driver' not available"},
+        {"SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=empty.conf", "ALSA: Couldn't open audio device: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        testsupport::ScratchDir dir;
+        testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+        testsupport::WriteFile("empty.conf", std::string());
+        const auto run = RunQuorvel("--mode=640x480x32 --windowed", "", ".", c.environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, kTitleLines + kTimerLines);
+        EXPECT_NE(run.err.find(std::string("quorvel: audio: no sound device could be opened (") + c.cause),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("): --no-sound plays without one, as does SDL_AUDIODRIVER=dummy\nBASS initialization "
+                               "error.\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
+    }
 }
 
 TEST(Program, UndecodableMusicEndsWithTheSoundMessage) {
