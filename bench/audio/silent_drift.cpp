@@ -1,17 +1,20 @@
 // Plays "Quorvel.mp3" (current directory) on the silent device and prints,
 // every few seconds and at the end, how far its play position has drifted
 // from the monotonic clock since playback started. Usage:
-//   silent_drift_bench [SECONDS]     (default 30)
+//   silent_drift_bench [SECONDS] [--device]     (default 30 seconds)
+// --device plays on the sound output device instead; with
+// SDL_AUDIODRIVER=dummy that is SDL's silent driver, whose pace is its own.
 #include "audio/music.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
-    audio::UseSilentDevice = true;
+    audio::UseSilentDevice = !(argc > 2 && std::string(argv[2]) == "--device");
     audio::StartMusic(-1, 44100);
     const auto start = std::chrono::steady_clock::now();
     audio::PlayMusic();
