@@ -353,9 +353,7 @@ void CloseAllArchives() { RegisteredArchives.clear(); }
 const std::vector<std::string>& LooseFilesOpened() { return LooseNames; }
 
 bool IsLooseFileCandidate(const char* name) {
-    if (!IsPlainRelativeName(name) || IsHiddenName(name)) return false;
-    struct stat info;
-    return stat(name, &info) == 0 && S_ISREG(info.st_mode);
+    return *name != '\0' && IsPlainRelativeName(name) && core::IsVisibleRegularFile(name);
 }
 
 std::string ArchiveErrorText(int code) {

@@ -170,8 +170,11 @@ TEST(ProgramDialog, WithoutASoundDeviceTheMessageShowsInABox) {
         return testsupport::RunQuorvel("--mode=640x480x32 --windowed", "", ".",
                                        "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=nonexistent");
     });
-    ASSERT_TRUE(WhenShown(server.display(), "Error", PressEscape)) << "no box showed";
-    ASSERT_EQ(run.wait_for(60s), std::future_status::ready) << "closing the box did not end the program";
+    const auto ended = [&] { return run.wait_for(0s) == std::future_status::ready; };
+    ASSERT_TRUE(WhenShown(server.display(), "Error", PressEscape, ended)) << "no box showed";
+    // Closing the box ends the program; one that stays is ended by the
+    // test's time limit.
+    run.wait();
     const testsupport::ProgramRun result = run.get();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("quorvel: audio: no sound device could be opened (Audio target 'nonexistent' not "
