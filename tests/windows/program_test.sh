@@ -6,7 +6,8 @@
 #
 # LINUX_BUILD holds the Linux quorvel and the generated pack; Wine, its
 # prefix, an X server and a sound device are set up by the caller
-# (scripts/windows.sh --test). Prints one line per case and a summary.
+# (scripts/windows.sh --test), which names Wine's 64-bit loader in
+# WINELOADER. Prints one line per case and a summary.
 set -uo pipefail
 linux_build="$(cd "$1" && pwd)"
 windows_build="$(cd "$2" && pwd)"
@@ -22,6 +23,7 @@ trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
 
+wine() { "${WINELOADER:-wine}" "$@"; }
 pass() { echo "ok   $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 fresh() { rm -rf "$work/run" && mkdir -p "$work/run" && cp "$linux_build/Quorvel.yip" "$linux_build/Quorvel.mp3" "$work/run/" && cd "$work/run"; }
