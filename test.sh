@@ -4,16 +4,27 @@
 # (build-asan), then the Release build that ./run.sh makes and users run
 # (build, with the tests on). The second run happens whatever the first gave;
 # the command fails if either build or either run fails. Arguments go to both
-# ctest runs.
+# ctest runs. Compilations go through ccache (scripts/ccache.sh).
 #
 # The fuzz smoke runs (label "fuzz"), valgrind's memcheck (label
-# "memcheck") and the Debian package (label "package") build their own
-# programs in directories of their own, whatever the build they are listed
-# in, so they run with the sanitizer build only. Then the Windows programs
-# are built and tested under Wine (scripts/windows.sh --test).
+# "memcheck") and the Debian package (label "package") run with the Release
+# build only, once it is built: the package is made from its programs, the
+# fuzz targets are built with clang in a directory of their own
+# (build/fuzz-smoke), and memcheck, when asked for with QUORVEL_MEMCHECK=1,
+# builds a program without sanitizers in one of its own. Then the Windows
+# programs are built and tested under Wine (scripts/windows.sh --test).
+#
+#   ./test.sh [--quick] [CTEST ARGUMENTS...]
+#
+# --quick is the inner loop while working: the Release build and only its
+# tests that do not run the built program (label "program") nor build
+# programs of their own. The whole command is what CI runs.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+quick=0
+if [ "${1:-}" = --quick ]; then quick=1; shift; fi
 "$here/scripts/setup.sh"
+source "$here/scripts/ccache.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}"
@@ -23,17 +34,26 @@ build_and_test() {
   local name=$1 dir=$2 type=$3
   shift 3
   echo "test.sh: $name build ($dir)"
-  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DQUORVEL_TESTS=ON >/dev/null &&
+  cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DQUORVEL_TESTS=ON "${ccache_flags[@]}" >/dev/null &&
     cmake --build "$dir" -j"$(nproc)" &&
     (cd "$dir" && ctest --output-on-failure -j"$(nproc)" "$@")
 }
 
 status=0
+if [ "$quick" -eq 1 ]; then
+  start=$SECONDS
+  build_and_test Release "$here/build" Release -LE 'program|fuzz|memcheck|package' "$@" && release=passed ||
+    { release=FAILED; status=1; }
+  echo "test.sh: Release build (build), tests without program runs: $release in $(( (SECONDS - start + 30) / 60 )) min"
+  exit "$status"
+fi
+
 start=$SECONDS
-build_and_test sanitizer "$here/build-asan" Asan "$@" && sanitizer=passed || { sanitizer=FAILED; status=1; }
+build_and_test sanitizer "$here/build-asan" Asan -LE 'fuzz|memcheck|package' "$@" && sanitizer=passed ||
+  { sanitizer=FAILED; status=1; }
 sanitizer+=" in $(( (SECONDS - start + 30) / 60 )) min"
 start=$SECONDS
-build_and_test Release "$here/build" Release -LE 'fuzz|memcheck|package' "$@" && release=passed || { release=FAILED; status=1; }
+build_and_test Release "$here/build" Release "$@" && release=passed || { release=FAILED; status=1; }
 release+=" in $(( (SECONDS - start + 30) / 60 )) min"
 # The Windows programs from the same sources, the 64-bit one tested under
 # Wine against the Release build just made.

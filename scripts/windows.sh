@@ -26,34 +26,38 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# Each part of the run names itself in $step; whatever fails says which part it
+# was in (set -e ends the script there).
+step="installing the cross compilers and Wine"
+trap 'echo "windows: FAILED while $step (exit $?)" >&2' ERR
 "$here/scripts/setup.sh" \
-  cmake make zip xvfb python3 nlohmann-json3-dev googletest \
+  cmake make ccache zip xvfb python3 nlohmann-json3-dev googletest \
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 libz-mingw-w64-dev \
   wine wine64
 
+source "$here/scripts/ccache.sh"
 if [ -z "$pack_dir" ]; then
+  step="building the Linux program for the asset pack"
   pack_dir="$here/build"
   if [ ! -f "$pack_dir/Quorvel.yip" ] || [ ! -f "$pack_dir/Quorvel.mp3" ]; then
     "$here/scripts/setup.sh"
-    cmake -S "$here" -B "$pack_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake -S "$here" -B "$pack_dir" -DCMAKE_BUILD_TYPE=Release "${ccache_flags[@]}" >/dev/null
     cmake --build "$pack_dir" -j"$(nproc)" >/dev/null
   fi
 fi
 pack_dir="$(cd "$pack_dir" && pwd)"
 
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-fi
 for arch in x86_64:win64 i686:win32; do
   build="$here/build-${arch#*:}"
+  step="building the ${arch#*:} program in $build"
   cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-${arch%%:*}.cmake" \
-        -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+        -DCMAKE_BUILD_TYPE=Release "${ccache_flags[@]}" >/dev/null
   cmake --build "$build" -j"$(nproc)"
 done
 
 # The zips: the program (C and C++ runtimes linked in), the pack, a readme
 # in Windows line ends, and the reference pictures of --validate.
+step="packing the zips"
 version="$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
 mkdir -p "$here/dist"
 for arch in win64:x64 win32:x86; do
@@ -72,7 +76,15 @@ done
 [ "$run_tests" -eq 1 ] || exit 0
 
 # Wine in a prefix of its own, an X server of its own, and ALSA's null
-# device as the sound card (waveOut needs one; the machine has none).
+# device as the sound card (waveOut needs one; the machine has none). The
+# 64-bit loader is called by its path: Debian's `wine` command picks the
+# 32-bit one whenever wine32 is installed, and that cannot set up a 64-bit
+# prefix. WINELOADER makes Wine start its own helper processes with it too;
+# tests/windows/program_test.sh runs the programs with it.
+step="finding Wine's 64-bit loader"
+wine64="$(command -v wine64 || true)"
+[ -n "$wine64" ] || wine64=/usr/lib/wine/wine64
+[ -x "$wine64" ] || false
 scratch="$(mktemp -d)"
 xvfb_pid=""
 cleanup() {
@@ -82,29 +94,63 @@ cleanup() {
 }
 trap cleanup EXIT
 export HOME="$scratch" WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64 WINELOADER="$wine64"
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$scratch/.asoundrc"
+step="starting the X server (Xvfb)"
 Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 300); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || false
 export DISPLAY=":$(head -n1 "$scratch/display")"
-wine wineboot -i >/dev/null 2>&1
-export QV_PACK_DIR="$(winepath -w "$pack_dir")"
+step="setting up the Wine prefix (wineboot, log $scratch/wineboot.log)"
+if ! "$wine64" wineboot -i >"$scratch/wineboot.log" 2>&1; then
+  tail -n 20 "$scratch/wineboot.log" >&2
+  false
+fi
+step="finding the pack's Windows path (winepath)"
+export QV_PACK_DIR="$("$wine64" winepath -w "$pack_dir")"
+[ -n "$QV_PACK_DIR" ] || false
 
+# The unit test programs side by side in the one prefix, each into a file of
+# its own, printed in turn when all have ended.
+step="running the unit tests"
 cd "$here/build-win64/tests/windows"
 status=0
 passed=0
 failed=0
-for test in *.exe; do
-  echo "== wine $test"
+tests=(*.exe)
+runs=()
+for test in "${tests[@]}"; do
   # Wine's console gives the test's lines with CR LF.
-  if ! wine "./$test" --gtest_brief=1 | tr -d '\r' | tee "$scratch/out"; then status=1; fi
+  (rc=0; "$wine64" "./$test" --gtest_brief=1 >"$scratch/$test.out" 2>&1 || rc=$?; echo "$rc" >"$scratch/$test.status") &
+  runs+=($!)
+done
+wait "${runs[@]}"  # the test programs only: the X server runs on
+for test in "${tests[@]}"; do
+  echo "== wine $test"
+  tr -d '\r' <"$scratch/$test.out" | tee "$scratch/out"
+  if [ "$(cat "$scratch/$test.status")" -ne 0 ]; then
+    echo "windows: $test FAILED (exit $(cat "$scratch/$test.status"))" >&2
+    status=1
+  fi
   p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p' "$scratch/out" | tail -n1)
   f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\{0,1\}, listed below:$/\1/p' "$scratch/out" | tail -n1)
   passed=$((passed + ${p:-0}))
   failed=$((failed + ${f:-0}))
-  [ -n "$p$f" ] || status=1  # the program did not get as far as its summary
+  if [ -z "$p$f" ]; then  # the program did not get as far as its summary
+    echo "windows: $test ended before its summary" >&2
+    status=1
+  fi
 done
 echo "windows: $passed passed, $failed failed"
-"$here/tests/windows/program_test.sh" "$pack_dir" "$here/build-win64" || status=1
-"$here/tests/windows/names_test.sh" "$pack_dir" "$here/build-win64" || status=1
+step="running the program tests (tests/windows/program_test.sh)"
+"$here/tests/windows/program_test.sh" "$pack_dir" "$here/build-win64" || {
+  echo "windows: the program tests FAILED" >&2
+  status=1
+}
+step="running the file name tests (tests/windows/names_test.sh)"
+"$here/tests/windows/names_test.sh" "$pack_dir" "$here/build-win64" || {
+  echo "windows: the file name tests FAILED" >&2
+  status=1
+}
 exit "$status"

@@ -1,9 +1,11 @@
 // The real program on packs damaged on purpose, as a user meets them: a
 // broken download, hand-edited assets beside the archive, a stray
-// directory, a bad sound track. Each case runs a whole capture at one frame
-// per demo second (the report comes at the end) and checks the exit status,
-// the one-line messages naming the file and the problem, and that no
-// sanitizer spoke.
+// directory, a bad sound track. Each case runs a capture at one frame per
+// demo second at a small mode and checks the exit status, the one-line
+// messages naming the file and the problem, and that no sanitizer spoke. A
+// damage that reaches scenes all over the timeline is played whole (the
+// report comes at the end); one that only touches the frame overlay, drawn
+// over every frame, ends after the first demo second.
 #include "tests/shell/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -29,6 +31,7 @@ struct DamageCase {
     int exitCode;
     bool report;  // the run reaches the benchmark report
     std::vector<std::string> messages;  // lines (or their starts) expected on standard error
+    const char* until = nullptr;  // --at moment the capture ends with; none: the whole timeline and its report
 };
 
 void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
@@ -54,9 +57,9 @@ const DamageCase kCases[] = {
     // is never read, so a pack cut there still plays in full.
     {"archive_truncated_end_record", 0, true, {}},
     {"archive_truncated_central", 0, true, {}},
-    {"member_corrupt_deflate", 0, true, {"quorvel: assets: keret.raw: unreadable: compressed data ends early (archive error 262)"}},
-    {"member_crc_mismatch", 0, true, {"quorvel: assets: keret.raw: unreadable: damaged data (invalid deflate stream or CRC mismatch) (archive error 263)"}},
-    {"member_unknown_method", 0, true, {"quorvel: assets: keret.raw: unreadable: unsupported compression method (archive error 264)"}},
+    {"member_corrupt_deflate", 0, true, {"quorvel: assets: keret.raw: unreadable: compressed data ends early (archive error 262)"}, "1"},
+    {"member_crc_mismatch", 0, true, {"quorvel: assets: keret.raw: unreadable: damaged data (invalid deflate stream or CRC mismatch) (archive error 263)"}, "1"},
+    {"member_unknown_method", 0, true, {"quorvel: assets: keret.raw: unreadable: unsupported compression method (archive error 264)"}, "1"},
     // Sizes in data descriptors are not read: the walk stops after the
     // first member, and says so.
     {"archive_data_descriptor", 0, true,
@@ -104,9 +107,9 @@ const DamageCase kCases[] = {
      {"quorvel: city: cammap.map: 65526 bytes, expected 65536", "quorvel: city: automap.map: 65526 bytes, expected 65536",
       "quorvel: city: grid.map: 65526 bytes, expected 65536",
       "quorvel: city: colormap.map: 262134 bytes, expected 262144"}},
-    {"keret_3_bytes", 0, true, {"quorvel: assets: keret.raw: 3 bytes, expected 786432"}},
+    {"keret_3_bytes", 0, true, {"quorvel: assets: keret.raw: 3 bytes, expected 786432"}, "1"},
     // Only a regular file overrides a member: the archive's keret.raw is used.
-    {"loose_directory", 0, true, {}},
+    {"loose_directory", 0, true, {}, "1"},
     // A capture does not follow the music, so a short track changes nothing;
     // one that does not decode at all ends the run before the assets load.
     {"music_truncated_10s", 0, true, {}},
@@ -192,13 +195,20 @@ TEST_P(DamagedPack, EndsCleanlyWithItsMessages) {
                              QV_PACK_DIR + "/Quorvel.mp3' " + c.name + " pack";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
 
+    std::string arguments = "--headless --mode=160x120x32 --capture=- --fps=1";
+    if (c.until) arguments += std::string(" --at=") + c.until;
     PipeWatch pipes("pack");
-    const auto run = testsupport::RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=1", "/dev/null", "pack");
+    const auto run = testsupport::RunQuorvel(arguments, "/dev/null", "pack");
     EXPECT_EQ(pipes.Stop(), 0) << "the program waited in the open of a named pipe";
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     for (const char* sanitizer : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(run.err.find(sanitizer), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find(kReport) != std::string::npos, c.report) << run.err;
+    // A run that ends at a moment reaches it and writes that one frame
+    // instead of the report.
+    EXPECT_EQ(run.err.find(kReport) != std::string::npos, c.report && !c.until) << run.err;
+    if (c.report && c.until) {
+        EXPECT_NE(run.err.find(", 1 written"), std::string::npos) << run.err;
+    }
     for (const std::string& line : c.messages)
         EXPECT_NE(run.err.find(line), std::string::npos) << "missing: " << line << "\n" << run.err;
     if (c.messages.empty()) {

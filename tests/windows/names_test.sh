@@ -20,7 +20,7 @@ failed=0
 pass() { echo "ok   $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 # Every run is bounded: a program waiting on a console device never ends.
-run() { timeout 300 wine "$@"; }
+run() { timeout 300 "${WINELOADER:-wine}" "$@"; }
 
 # The unpacked zip: the program, its pack and its reference pictures.
 folder="$work/Téléchargements/quorvel démo"

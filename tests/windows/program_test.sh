@@ -6,7 +6,12 @@
 #
 # LINUX_BUILD holds the Linux quorvel and the generated pack; Wine, its
 # prefix, an X server and a sound device are set up by the caller
-# (scripts/windows.sh --test). Prints one line per case and a summary.
+# (scripts/windows.sh --test), which names Wine's 64-bit loader in
+# WINELOADER. Prints one line per case and a summary.
+#
+# The two real-time runs take the length of the music whatever else runs, so
+# they start first and play while the other cases run; in each of those the
+# Linux program and the Windows one run side by side.
 set -uo pipefail
 linux_build="$(cd "$1" && pwd)"
 windows_build="$(cd "$2" && pwd)"
@@ -22,6 +27,7 @@ trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
 
+wine() { "${WINELOADER:-wine}" "$@"; }
 pass() { echo "ok   $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 fresh() { rm -rf "$work/run" && mkdir -p "$work/run" && cp "$linux_build/Quorvel.yip" "$linux_build/Quorvel.mp3" "$work/run/" && cd "$work/run"; }
@@ -31,10 +37,18 @@ console() { grep -av '^capture: ' "$1"; }
 # each system's own paths.
 messages() { console "$1" | tr -d '\r' | sed 's/; looked in .*/; looked in (places)/'; }
 
+mkdir "$work/realtime"
+cp "$linux_build/Quorvel.yip" "$linux_build/Quorvel.mp3" "$work/realtime/"
+(cd "$work/realtime" && wine "$windows" --windowed --mode=320x240x32 >timer.txt 2>&1) &
+timer_run=$!
+(cd "$work/realtime" && wine "$windows" /basstime --windowed --mode=320x240x32 >stream.txt 2>&1) &
+stream_run=$!
+
 # A deterministic capture gives the same frames, console lines and score.
 fresh
-"$linux" --headless --capture=- --fps=10 2>l.txt | sha256sum >l.sum
+"$linux" --headless --capture=- --fps=10 2>l.txt | sha256sum >l.sum &
 wine "$windows" --headless --capture=- --fps=10 2>w.txt | sha256sum >w.sum
+wait $!
 if ! grep -aq $'^Benchmarking result : \\[[0-9]*\\] quorvelPoints\r$' w.txt; then fail capture_report "no report in CR LF lines"
 elif ! cmp -s <(console l.txt) <(console w.txt); then fail capture_report "$(diff <(console l.txt) <(console w.txt) | head -5)"
 else pass "capture_report $(grep -ao '\[[0-9]*\]' w.txt)"; fi
@@ -42,8 +56,9 @@ if cmp -s l.sum w.sum; then pass capture_frames_identical; else fail capture_fra
 
 # PNG frames: written by WIC on Windows, the same pixels as libpng's.
 fresh
-"$linux" --headless --capture=l --fps=1 --at=218,1355,2375 >/dev/null 2>&1
+"$linux" --headless --capture=l --fps=1 --at=218,1355,2375 >/dev/null 2>&1 &
 wine "$windows" --headless --capture=w --fps=1 --at=218,1355,2375 >/dev/null 2>&1
+wait $!
 if python3 "$here/tests/windows/same_pixels.py" l w at-0218.000.png at-1355.000.png at-2375.000.png; then
   pass png_captures_same_pixels
 else fail png_captures_same_pixels "the pictures differ"; fi
@@ -51,8 +66,9 @@ else fail png_captures_same_pixels "the pictures differ"; fi
 # Fly mode steered by a scripted mouse: the same flight on both.
 fresh
 path='100,400;600,40;320,240'
-"$linux" /fly --headless --capture=l --fps=10 --at=20,45 "--mouse-path=$path" >/dev/null 2>&1
+"$linux" /fly --headless --capture=l --fps=10 --at=20,45 "--mouse-path=$path" >/dev/null 2>&1 &
 wine "$windows" /fly --headless --capture=w --fps=10 --at=20,45 "--mouse-path=$path" >/dev/null 2>&1
+wait $!
 if python3 "$here/tests/windows/same_pixels.py" l w at-0020.000.png at-0045.000.png; then pass fly_mode_same_flight
 else fail fly_mode_same_flight "the pictures differ"; fi
 
@@ -64,9 +80,10 @@ else fail validate "$(tail -3 out.txt)"; fi
 
 # Results written on Windows read and compare on Linux.
 fresh
+"$linux" --headless --capture=- --fps=1 --results=l.json >/dev/null 2>&1 &
 wine "$windows" --headless --capture=- --fps=1 --results=w.json >/dev/null 2>&1
 wine "$windows" --headless --capture=- --fps=1 --results=w.csv >/dev/null 2>&1
-"$linux" --headless --capture=- --fps=1 --results=l.json >/dev/null 2>&1
+wait $!
 if "$linux" --compare l.json w.json w.csv >out.txt 2>&1 && grep -q "^score" out.txt; then pass results_compare_on_linux
 else fail results_compare_on_linux "$(tail -3 out.txt)"; fi
 
@@ -97,20 +114,20 @@ for case in archive_missing archive_truncated_100 member_crc_mismatch mesh_bogus
   mkdir l w
   python3 "$here/tests/damaged/make_case.py" Quorvel.yip Quorvel.mp3 "$case" l >/dev/null
   python3 "$here/tests/damaged/make_case.py" Quorvel.yip Quorvel.mp3 "$case" w >/dev/null
-  (cd l && "$linux" --headless --capture=frames --fps=1 --at=1 >/dev/null 2>../l.txt; echo "status $?" >>../l.txt)
+  (cd l && "$linux" --headless --capture=frames --fps=1 --at=1 >/dev/null 2>../l.txt; echo "status $?" >>../l.txt) &
   (cd w && wine "$windows" --headless --capture=frames --fps=1 --at=1 >/dev/null 2>../w.txt; echo "status $?" >>../w.txt)
+  wait $!
   if cmp -s <(messages l.txt) <(messages w.txt); then pass "damaged_$case"
   else fail "damaged_$case" "$(diff <(messages l.txt) <(messages w.txt) | head -4)"; fi
 done
 
-# Real time with sound (waveOut) on both clocks, in a window on the X server.
-fresh
-wine "$windows" --windowed --mode=320x240x32 >timer.txt 2>&1 &
-timer_run=$!
-wine "$windows" /basstime --windowed --mode=320x240x32 >stream.txt 2>&1
-stream_status=$?
+# Real time with sound (waveOut) on both clocks, in windows on the X server:
+# started here, checked last.
 wait "$timer_run"
 timer_status=$?
+wait "$stream_run"
+stream_status=$?
+cd "$work/realtime"
 for run in timer:$timer_status stream:$stream_status; do
   name=${run%%:*}
   if [ "${run#*:}" -eq 0 ] && grep -aq "^Benchmarking result : \[" "$name.txt"; then
