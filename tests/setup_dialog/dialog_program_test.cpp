@@ -161,7 +161,11 @@ TEST(ProgramDialog, WithoutASoundDeviceTheMessageShowsInABox) {
         return testsupport::RunQuorvel("--mode=640x480x32 --windowed", "", ".",
                                        "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=nonexistent");
     });
-    ASSERT_TRUE(WhenShown(server.display(), "Error", PressEscape)) << "no box showed";
+    // Closed as a window manager closes it, again should the first request
+    // come before the box takes requests.
+    ASSERT_TRUE(WhenShown(server.display(), "Error", CloseAsAWindowManagerDoes)) << "no box showed";
+    for (int attempt = 0; attempt < 10 && run.wait_for(5s) != std::future_status::ready; ++attempt)
+        WhenShown(server.display(), "Error", CloseAsAWindowManagerDoes);
     ASSERT_EQ(run.wait_for(60s), std::future_status::ready) << "closing the box did not end the program";
     const testsupport::ProgramRun result = run.get();
     EXPECT_EQ(result.exitCode, 1);
