@@ -58,22 +58,26 @@ rm -rf "$stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 strip --remove-section=.comment --remove-section=.note --strip-unneeded "$stage/usr/bin/quorvel"
 
-version="$("$build/quorvel" --version | sed -n '1s/^quorvel //p')"
-arch="$(dpkg --print-architecture)"
-maintainer="${QUORVEL_MAINTAINER:-$(git -C "$here" log -1 --format='%an <%ae>' 2>/dev/null || true)}"
-if [ -z "$maintainer" ]; then
-  echo "quorvel: package: no maintainer: set QUORVEL_MAINTAINER=\"Name <address>\"" >&2
+# The package's version and maintainer are kept in packaging/changelog, as
+# a Debian package keeps them; the program's own version must agree.
+changelog="$here/packaging/changelog"
+version="$(dpkg-parsechangelog -l "$changelog" -S Version)"
+program_version="$("$build/quorvel" --version | sed -n '1s/^quorvel //p')"
+if [ "${version%%-*}" != "$program_version" ]; then
+  echo "quorvel: package: packaging/changelog gives version $version, the program $program_version" >&2
   exit 1
 fi
-date="$(git -C "$here" log -1 --format=%aD 2>/dev/null || date -R)"
-commit="$(git -C "$here" describe --always --dirty --abbrev=7 2>/dev/null || echo unknown)"
+arch="$(dpkg --print-architecture)"
+maintainer="${QUORVEL_MAINTAINER:-$(dpkg-parsechangelog -l "$changelog" -S Maintainer)}"
+# A tree without git history (a release tarball) names no commit.
+commit="$(git -C "$here" describe --always --dirty --abbrev=7 2>/dev/null || true)"
 
 # What Debian's packaging helpers would do: compressed manual page and
 # documentation, a changelog and the copyright file, usual permissions.
 doc="$stage/usr/share/doc/quorvel"
 gzip -9n "$stage/usr/share/man/man6/quorvel.6" "$doc/README.md"
-printf 'quorvel (%s) unstable; urgency=medium\n\n  * Built from commit %s.\n\n -- %s  %s\n' \
-  "$version" "$commit" "$maintainer" "$date" | gzip -9n > "$doc/changelog.gz"
+awk -v commit="$commit" 'NR == 3 && commit != "" { print "  * Built from commit " commit "." } { print }' \
+  "$changelog" | gzip -9n > "$doc/changelog.gz"
 install -m 0644 "$here/packaging/copyright" "$doc/copyright"
 find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f -exec chmod 0644 {} +

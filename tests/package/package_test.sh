@@ -19,7 +19,8 @@ section() { echo "== $*"; }
 
 section "building the package"
 started=$SECONDS
-deb="$("$source/scripts/package.sh" "${from[@]}" --dist-dir "$work/dist" | tail -n 1)"
+# As from a release tarball: no git history to read anything from.
+deb="$(GIT_DIR="$work/no-history" "$source/scripts/package.sh" "${from[@]}" --dist-dir "$work/dist" | tail -n 1)"
 [ -f "$deb" ] || { echo "FAIL: scripts/package.sh made no package" >&2; exit 1; }
 echo "$deb: $(stat -c %s "$deb") bytes, built in $((SECONDS - started)) s"
 dpkg-deb -I "$deb"
@@ -43,6 +44,14 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libsdl2-2.0-0 libmpg123-0 libopengl0 libgl1 libegl1 libfltk1.3 libssl3 libpng16-16 zlib1g; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+
+changelog="$source/packaging/changelog"
+for field in Version Maintainer; do
+  [ "$(dpkg-deb -f "$deb" "$field")" = "$(dpkg-parsechangelog -l "$changelog" -S "$field")" ] \
+    || fail "$field $(dpkg-deb -f "$deb" "$field") is not packaging/changelog's"
+done
+cmp -s <(zcat "$usr/share/doc/quorvel/changelog.gz") "$changelog" \
+  || fail "the packaged changelog is not packaging/changelog (without history no commit is named)"
 
 section "lintian"
 lintian_out="$(lintian --fail-on error "$deb" 2>&1)" || fail "lintian reports an error"

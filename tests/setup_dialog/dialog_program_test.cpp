@@ -171,10 +171,12 @@ TEST(ProgramDialog, WithoutASoundDeviceTheMessageShowsInABox) {
                                        "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=nonexistent");
     });
     const auto ended = [&] { return run.wait_for(0s) == std::future_status::ready; };
-    ASSERT_TRUE(WhenShown(server.display(), "Error", PressEscape, ended)) << "no box showed";
-    // Closing the box ends the program; one that stays is ended by the
-    // test's time limit.
-    run.wait();
+    // Closed as a window manager closes it, again should the first request
+    // come before the box takes requests; a program that stays is ended by
+    // the test's time limit.
+    ASSERT_TRUE(WhenShown(server.display(), "Error", CloseAsAWindowManagerDoes, ended)) << "no box showed";
+    while (run.wait_for(5s) != std::future_status::ready)
+        WhenShown(server.display(), "Error", CloseAsAWindowManagerDoes, ended);
     const testsupport::ProgramRun result = run.get();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("quorvel: audio: no sound device could be opened (Audio target 'nonexistent' not "

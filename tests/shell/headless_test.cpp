@@ -82,6 +82,12 @@ TEST(Headless, FlyModeReachesTheEndWithScore0) {
     const auto run = RunQuorvel("/fly --headless --mode=160x120x32 --capture=- --fps=1", "/dev/null");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("\r\nBenchmarking result : [0] quorvelPoints\r\n"), std::string::npos) << run.err;
+    // Standard error says first why the score is 0.
+    EXPECT_EQ(run.err.rfind("quorvel: /fly: fly mode has no timeline to score: its benchmark report counts 0 "
+                            "quorvelPoints\n",
+                            0),
+              0u)
+        << run.err;
 }
 
 // SIGTERM in the frame loop: the window is torn down, no report, 128 + 15.
