@@ -51,7 +51,10 @@ fs::path TemporaryPath(const fs::path& directory, const fs::path& name) {
     std::random_device random;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-    return directory / core::PathOf("." + core::TextOf(name) + "." + suffix + ".part");
+    std::string temporary = ".";
+    temporary += core::TextOf(name);
+    temporary += std::string(".") + suffix + ".part";
+    return directory / core::PathOf(temporary);
 }
 
 // Writes the bytes as a new file at path; false with the system's reason.
