@@ -1,5 +1,6 @@
 #include "instruments/instruments.h"
 
+#include "archive/archive.h"
 #include "display/window.h"
 #include "instruments/chart.h"
 #include "instruments/contact_sheet.h"
@@ -42,6 +43,8 @@ void DescribeRun(const InstrumentSettings& settings, RunDescription& run) {
     run.pacedSwaps = display::SwapsPaced();
     run.clockSource = settings.clockSource;
     DescribeMachine(run);
+    // The loose files loading read in place of the pack's members.
+    run.looseFiles = DescribeLooseFiles(archive::LooseFilesOpened());
 }
 
 // The figure --runs=auto watches: the score of a real-time run; the frames

@@ -46,7 +46,6 @@ void DescribeMachine(RunDescription& run) {
 void DescribePack(RunDescription& run) {
     DescribeDataFile(kPackName, run.packPath, run.packSha256);
     DescribeDataFile(kMusicName, run.musicPath, run.musicSha256);
-    run.looseFiles = DescribeLooseFiles(archive::LooseFilesOpened());
 }
 
 std::vector<LooseFile> DescribeLooseFiles(const std::vector<std::string>& names) {
