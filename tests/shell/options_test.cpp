@@ -273,6 +273,10 @@ TEST(Options, TheCommandLineIsQuotedToBeRunAgain) {
     for (const std::string& word : words) argv.push_back(word.c_str());
     ASSERT_TRUE(shell::ParseOptions(static_cast<int>(argv.size()), argv.data(), o, error)) << error;
     const std::string line = o.commandLine;
+#ifdef _WIN32
+    // A Windows program records the line as its C runtime would split it.
+    EXPECT_EQ(line.rfind("./quorvel \"--capture=Zoë test/frames ü\" ", 0), 0u) << line;
+#else
     EXPECT_EQ(line.rfind("./quorvel '--capture=Zoë test/frames ü' ", 0), 0u) << line;
     // printf writes each word the shell made out of the line, NUL-terminated.
     const std::string command = "printf '%s\\0' " + line;
@@ -286,6 +290,7 @@ TEST(Options, TheCommandLineIsQuotedToBeRunAgain) {
     for (size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos; start = end + 1)
         read.push_back(out.substr(start, end - start));
     EXPECT_EQ(read, words);
+#endif
     // The same words for a Windows program's C runtime: backslashes stay as
     // they are except before a quote.
     const std::pair<std::string, std::string> windows[] = {
