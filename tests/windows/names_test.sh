@@ -80,9 +80,11 @@ if grep -aq "no reference pictures described; unpack the validation folder of th
    ! grep -aq "make_references.sh" out.txt; then pass validate_advice_for_windows
 else fail validate_advice_for_windows "$(head -2 out.txt)"; fi
 
-# A file that cannot be made is named as given, in one line.
-run ./quorvel.exe --headless --capture=- --fps=1 --results="absent ü/r.json" >/dev/null 2>err.txt
-if [ "$(grep -ac . err.txt)" -eq 1 ] && grep -aqF "quorvel: results: absent ü/r.json: " err.txt; then
+# A file that cannot be made (its folder would stand where a file is) is
+# named as given, in one line.
+printf x >"fichier ü"
+run ./quorvel.exe --headless --capture=- --fps=1 --results="fichier ü/r.json" >/dev/null 2>err.txt
+if [ "$(grep -ac . err.txt)" -eq 1 ] && grep -aqF "quorvel: results: fichier ü/r.json: " err.txt; then
   pass unmakeable_output_named
 else fail unmakeable_output_named "$(head -3 err.txt)"; fi
 
