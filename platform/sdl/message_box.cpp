@@ -5,6 +5,7 @@
 #include "platform/window.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Widget.H>
 #include <FL/fl_ask.H>
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
@@ -26,12 +27,17 @@ bool XDisplayReachable() {
     return true;
 }
 
-// The box the setup dialog's toolkit draws, with its own fonts: one button,
-// waited for.
+// The box the setup dialog's toolkit draws, with its own fonts: one "OK"
+// button, waited for, and an icon only where the error icon is asked for.
 void ShowFltkMessage(const char* caption, const char* text, bool errorIcon) {
     fl_message_title(caption);
-    if (errorIcon) fl_alert("%s", text);
-    else fl_message("%s", text);
+    fl_close = "OK";
+    if (errorIcon) {
+        fl_alert("%s", text);
+    } else {
+        fl_message_icon()->hide();
+        fl_message("%s", text);
+    }
     Fl::flush();
 }
 
