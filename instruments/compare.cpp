@@ -1,5 +1,6 @@
 #include "instruments/compare.h"
 
+#include "core/data_files.h"
 #include "instruments/machine.h"
 #include "instruments/statistics.h"
 
@@ -345,12 +346,13 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
         const RunDescription& b = files[f].results.run;
         const std::string who = "warning: " + Number(f) + " " + files[f].name + " against [1] " + files.front().name + ": ";
         if (a.packSha256.empty() || b.packSha256.empty())
-            warnings.push_back(who + "the asset pack is not recorded (no Quorvel.yip in the run, or a results file "
-                                     "of an earlier version): scores are comparable only on the same pack");
+            warnings.push_back(who + "the asset pack is not recorded (no " + core::kPackFileName +
+                               " in the run, or a results file of an earlier version): scores are comparable only "
+                               "on the same pack");
         else if (a.packSha256 != b.packSha256 || a.musicSha256 != b.musicSha256)
-            warnings.push_back(who + "another asset pack (Quorvel.yip " + Short(b.packSha256) + " against " +
-                               Short(a.packSha256) + ", Quorvel.mp3 " + Short(b.musicSha256) + " against " +
-                               Short(a.musicSha256) + ")");
+            warnings.push_back(who + "another asset pack (" + core::kPackFileName + " " + Short(b.packSha256) +
+                               " against " + Short(a.packSha256) + ", " + core::kMusicFileName + " " +
+                               Short(b.musicSha256) + " against " + Short(a.musicSha256) + ")");
         if (a.looseFiles != b.looseFiles)
             warnings.push_back(who + "other loose asset files read in place of the pack's members (" +
                                LooseFilesText(b.looseFiles) + " against " + LooseFilesText(a.looseFiles) + ")");

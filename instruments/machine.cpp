@@ -13,9 +13,6 @@ namespace instruments {
 
 namespace {
 
-constexpr const char* kPackName = "Quorvel.yip";
-constexpr const char* kMusicName = "Quorvel.mp3";
-
 // Where the run reads a data file from (absolute) and its digest; both empty
 // when it is found nowhere, the digest alone when it cannot be read.
 void DescribeDataFile(const char* name, std::string& path, std::string& sha256) {
@@ -44,8 +41,8 @@ void DescribeMachine(RunDescription& run) {
 }
 
 void DescribePack(RunDescription& run) {
-    DescribeDataFile(kPackName, run.packPath, run.packSha256);
-    DescribeDataFile(kMusicName, run.musicPath, run.musicSha256);
+    DescribeDataFile(core::kPackFileName, run.packPath, run.packSha256);
+    DescribeDataFile(core::kMusicFileName, run.musicPath, run.musicSha256);
 }
 
 std::vector<LooseFile> DescribeLooseFiles(const std::vector<std::string>& names) {
@@ -87,14 +84,14 @@ std::optional<int64_t> UtcSeconds(const std::string& utc) {
 
 std::string DescribePackFiles() {
     std::string text;
-    for (const char* name : {kPackName, kMusicName}) {
+    for (const char* name : {core::kPackFileName, core::kMusicFileName}) {
         std::string path, sha256;
         DescribeDataFile(name, path, sha256);
         if (path.empty()) text += std::string(name) + ": " + core::NotFoundText(core::FindDataFile(name)) + "\n";
         else text += std::string(name) + ": " + path + " (sha256 " + (sha256.empty() ? "unreadable" : sha256) + ")\n";
     }
     // Loose files that would take the place of the pack's members.
-    const core::DataFileLookup pack = core::FindDataFile(kPackName);
+    const core::DataFileLookup pack = core::FindDataFile(core::kPackFileName);
     const archive::ZipArchive* zip = pack.path.empty() ? nullptr : archive::OpenArchive(pack.path.c_str());
     if (!zip) return text;
     std::vector<std::string> loose;

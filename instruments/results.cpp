@@ -1,5 +1,6 @@
 #include "instruments/results.h"
 
+#include "core/data_files.h"
 #include "effects/scene_table.h"
 #include "instruments/output_file.h"
 #include "shell/benchmark.h"
@@ -227,10 +228,10 @@ std::string FormatResultsCsv(const Results& results) {
     c += "sdlVideoDriver," + CsvField(run.videoDriver) + "\n";
     c += "sdlAudioDriver," + CsvField(run.audioDriver) + "\n";
     c += std::string("pacedSwaps,") + (run.pacedSwaps ? "true" : "false") + "\n";
-    c += "sha256 Quorvel.yip," + run.packSha256 + "\n";
-    c += "sha256 Quorvel.mp3," + run.musicSha256 + "\n";
-    c += "path Quorvel.yip," + CsvField(run.packPath) + "\n";
-    c += "path Quorvel.mp3," + CsvField(run.musicPath) + "\n";
+    c += std::string("sha256 ") + core::kPackFileName + "," + run.packSha256 + "\n";
+    c += std::string("sha256 ") + core::kMusicFileName + "," + run.musicSha256 + "\n";
+    c += std::string("path ") + core::kPackFileName + "," + CsvField(run.packPath) + "\n";
+    c += std::string("path ") + core::kMusicFileName + "," + CsvField(run.musicPath) + "\n";
     c += "drawn," + std::to_string(run.drawnWidth) + "x" + std::to_string(run.drawnHeight) + "\n";
     for (const LooseFile& f : run.looseFiles)
         c += "looseFile," + CsvField(f.name) + "," + std::to_string(f.bytes) + "," + f.sha256 + "\n";

@@ -4,6 +4,8 @@
 // stays empty.
 #include "instruments/results.h"
 
+#include "core/data_files.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -44,8 +46,8 @@ constexpr const char* kAudioDriver = "audioDriver";
 constexpr const char* kPacedSwaps = "pacedSwaps";
 constexpr const char* kPack = "pack";            // the files' SHA-256
 constexpr const char* kPackFiles = "packFiles";  // where they were found
-constexpr const char* kPackArchive = "Quorvel.yip";
-constexpr const char* kPackMusic = "Quorvel.mp3";
+constexpr const char* kPackArchive = core::kPackFileName;
+constexpr const char* kPackMusic = core::kMusicFileName;
 constexpr const char* kDrawn = "drawn";            // the size the picture reached the window at
 constexpr const char* kLooseFiles = "looseFiles";  // loose files read in place of the pack's members
 constexpr const char* kBytes = "bytes";

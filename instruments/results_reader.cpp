@@ -3,6 +3,7 @@
 // no frame times; what they lack stays empty.
 #include "instruments/results.h"
 
+#include "core/data_files.h"
 #include "core/regular_file.h"
 
 #include <unistd.h>
@@ -108,10 +109,10 @@ void ReadCsv(const std::string& bytes, Results& results) {
     run.videoDriver = values["sdlVideoDriver"];
     run.audioDriver = values["sdlAudioDriver"];
     run.pacedSwaps = values["pacedSwaps"] == "true";
-    run.packSha256 = values["sha256 Quorvel.yip"];
-    run.musicSha256 = values["sha256 Quorvel.mp3"];
-    run.packPath = values["path Quorvel.yip"];
-    run.musicPath = values["path Quorvel.mp3"];
+    run.packSha256 = values[std::string("sha256 ") + core::kPackFileName];
+    run.musicSha256 = values[std::string("sha256 ") + core::kMusicFileName];
+    run.packPath = values[std::string("path ") + core::kPackFileName];
+    run.musicPath = values[std::string("path ") + core::kMusicFileName];
     results.stopReason = values["stopReason"];
     if (!values["drawn"].empty() &&
         std::sscanf(values["drawn"].c_str(), "%dx%d", &run.drawnWidth, &run.drawnHeight) != 2)

@@ -198,11 +198,11 @@ double PicturePsnrDb(const RgbImage& a, const RgbImage& b) {
 }
 
 bool PackIsIntact() {
-    const auto damage = archive::FindDamagedMember(core::DataFilePath("Quorvel.yip").c_str());
+    const auto damage = archive::FindDamagedMember(core::DataFilePath(core::kPackFileName).c_str());
     if (!damage) return true;
     const std::string what =
         damage->member.empty() ? damage->problem : damage->member + ": unreadable: " + damage->problem;
-    std::fprintf(stderr, "quorvel: validate: Quorvel.yip: the pack is damaged: %s\n", what.c_str());
+    std::fprintf(stderr, "quorvel: validate: %s: the pack is damaged: %s\n", core::kPackFileName, what.c_str());
     return false;
 }
 
@@ -214,17 +214,18 @@ bool ReferencesFitPack() {
                      ReferencesHint());
         return false;
     }
-    const std::string here = FileSha256(core::DataFilePath("Quorvel.yip"));
+    const std::string here = FileSha256(core::DataFilePath(core::kPackFileName));
     if (here.empty()) {
-        std::fprintf(stderr, "quorvel: validate: Quorvel.yip: cannot be read; validation draws the generated pack "
-                             "from the current directory\n");
+        std::fprintf(stderr, "quorvel: validate: %s: cannot be read; validation draws the generated pack "
+                             "from the current directory\n", core::kPackFileName);
         return false;
     }
     if (!PackIsIntact()) return false;
     if (here != manifest.at("pack")) {
-        std::fprintf(stderr, "quorvel: validate: Quorvel.yip (sha256 %.12s) is not the pack the reference pictures "
+        std::fprintf(stderr, "quorvel: validate: %s (sha256 %.12s) is not the pack the reference pictures "
                              "were made from (%.12s in %s); %s\n",
-                     here.c_str(), manifest.at("pack").c_str(), manifestPath.c_str(), ReferencesHint());
+                     core::kPackFileName, here.c_str(), manifest.at("pack").c_str(), manifestPath.c_str(),
+                     ReferencesHint());
         return false;
     }
     return true;
