@@ -6,6 +6,7 @@
 #include "instruments/contact_sheet.h"
 #include "instruments/machine.h"
 #include "instruments/output_file.h"
+#include "instruments/pack_files.h"
 #include "instruments/validate.h"
 #include "platform/console.h"
 #include "shell/run_state.h"
