@@ -98,9 +98,7 @@ constexpr const char* kCi95 = "ci95";
 // A figure as the file keeps it: to the digits of the format (six
 // significant ones unless said otherwise), non-finite values as 0.
 double Kept(double value, const char* format = "%.6g") {
-    char text[64];
-    std::snprintf(text, sizeof text, format, std::isfinite(value) ? value : 0.0);
-    return std::strtod(text, nullptr);
+    return std::strtod(FigureText(value, format).c_str(), nullptr);
 }
 
 // Per-frame figures, compact: demo time to a hundredth of a unit (0.7 ms),
