@@ -7,9 +7,17 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <string_view>
 #include <utility>
 
 namespace instruments {
+
+namespace {
+
+// The start of a capture's clock line in a results file.
+constexpr std::string_view kFixedStepClock = "fixed step";
+
+}  // namespace
 
 std::string FigureText(double value, const char* format) {
     char text[64];
@@ -55,10 +63,12 @@ std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const effec
     return results;
 }
 
-double AllFramesFps(const RunResults& run) {
-    const double totalMs = std::accumulate(run.frameMs.begin(), run.frameMs.end(), 0.0);
-    return totalMs > 0 ? 1000.0 * static_cast<double>(run.frameMs.size()) / totalMs : 0;
+double AllFramesFps(const std::vector<float>& frameMs) {
+    const double totalMs = std::accumulate(frameMs.begin(), frameMs.end(), 0.0);
+    return totalMs > 0 ? 1000.0 * static_cast<double>(frameMs.size()) / totalMs : 0;
 }
+
+double AllFramesFps(const RunResults& run) { return AllFramesFps(run.frameMs); }
 
 RunStatistics DescribeRuns(const std::vector<RunResults>& runs) {
     RunStatistics statistics;
@@ -93,7 +103,11 @@ std::string LooseFileText(const LooseFile& file) {
     return file.name + " (" + std::to_string(file.bytes) + " bytes, sha256 " + file.sha256.substr(0, 12) + ")";
 }
 
-bool IsCapture(const RunDescription& run) { return run.clockSource.rfind("fixed step", 0) == 0; }
+std::string FixedStepClock(int fps) {
+    return std::string(kFixedStepClock) + ", " + std::to_string(fps) + " frames per second";
+}
+
+bool IsCapture(const RunDescription& run) { return run.clockSource.rfind(kFixedStepClock, 0) == 0; }
 
 RunSummary SummariseRuns(const std::vector<int32_t>& scores) {
     RunSummary summary;

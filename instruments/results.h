@@ -104,6 +104,7 @@ struct RunResults {
 // Frames per second over all of a run's frames (0 without frame times): the
 // speed of a capture, whose score counts the frames of its fixed grid.
 double AllFramesFps(const RunResults& run);
+double AllFramesFps(const std::vector<float>& frameMs);
 
 // The figures of the runs: the score, the speed over all frames, and per
 // scene its frames per second and its 1 % low.
@@ -131,6 +132,9 @@ struct Results {
     std::string stopReason;  // why it played as many runs as it did; empty in earlier files
 };
 
+// The clock of a capture's runs as the results file names it, e.g.
+// "fixed step, 30 frames per second".
+std::string FixedStepClock(int fps);
 // True when the runs were a capture's, on its fixed step rather than a clock.
 bool IsCapture(const RunDescription& run);
 
