@@ -20,7 +20,6 @@ bool UseSilentDevice = false;
 
 namespace {
 
-constexpr const char* kMusicFile = "Quorvel.mp3";
 // Global volume 50 of 100: half amplitude.
 constexpr double kVolume = 0.5;
 
@@ -52,9 +51,9 @@ void StartMusic(int device, int frequency) {
     else if (!platform::OpenSoundOutput(device, frequency, kVolume, DecodeMusic))
         SoundFailure("BASS initialization error.");
     std::string problem;
-    MusicStream = platform::OpenMp3Stream(core::DataFilePath(kMusicFile).c_str(), frequency, &problem);
+    MusicStream = platform::OpenMp3Stream(core::DataFilePath(core::kMusicFileName).c_str(), frequency, &problem);
     if (!MusicStream) {
-        std::fprintf(stderr, "quorvel: audio: %s: %s\n", kMusicFile, problem.c_str());
+        std::fprintf(stderr, "quorvel: audio: %s: %s\n", core::kMusicFileName, problem.c_str());
         SoundFailure("BASS can't music load file.");
     }
 }

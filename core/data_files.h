@@ -10,6 +10,11 @@
 
 namespace core {
 
+// The asset pack's two files, as the program looks for them and as reports
+// and results files name them.
+inline constexpr const char* kPackFileName = "Quorvel.yip";
+inline constexpr const char* kMusicFileName = "Quorvel.mp3";
+
 struct DataFileLookup {
     std::string path;                 // the first place holding the name, as it is opened; empty when none
     std::vector<std::string> looked;  // every directory looked in, in order, absolute

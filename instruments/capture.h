@@ -1,6 +1,5 @@
 // Deterministic captures: the grid that sets each frame's demo time, which
-// frames are written, reading them back from the window, PNG and raw-RGB
-// output, and the progress bar.
+// frames are written, PNG and raw-RGB output, and the progress bar.
 #pragma once
 
 #include "instruments/png_writers.h"
@@ -13,10 +12,6 @@
 #include <vector>
 
 namespace instruments {
-
-// A rectangle of the back buffer of the current GL context (x and y of its
-// lower left corner, as OpenGL counts), top row first.
-RgbImage ReadBackBuffer(int x, int y, int width, int height);
 
 struct CaptureSettings {
     std::string directory;  // "-" for raw frames on standard output, "" for none

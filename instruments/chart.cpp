@@ -1,6 +1,7 @@
 #include "instruments/chart.h"
 
 #include "instruments/output_file.h"
+#include "shell/clock.h"
 #include "shell/timeline.h"
 
 #include <cairo-svg.h>
@@ -15,13 +16,14 @@
 namespace instruments {
 
 using shell::kSceneWindows;
+using shell::kTimelineEnd;
+using shell::kUnitsPerSecond;
 
 namespace {
 
 constexpr int kWidth = 1400;
 constexpr int kHeight = 720;
 constexpr const char* kFont = "DejaVu Sans";
-constexpr double kUnitsPerSecond = 14.7;
 constexpr float kClosingLo = 2700.0f;  // the closing picture, drawn but not counted
 
 struct Colour {
@@ -165,7 +167,9 @@ std::string ScoreTitle(const Results& results) {
 struct TimeAxis {
     Area area;
     double yMax;
-    double X(double t) const { return area.left + area.Width() * std::clamp(t, 0.0, 2900.0) / 2900.0; }
+    double X(double t) const {
+        return area.left + area.Width() * std::clamp(t, 0.0, double{kTimelineEnd}) / kTimelineEnd;
+    }
     double Y(double ms) const { return area.bottom - area.Height() * ms / yMax; }
 };
 
@@ -190,7 +194,7 @@ void DrawSceneWindows(cairo_t* cr, const TimeAxis& axis, const std::vector<Scene
     for (size_t i = 0; i <= kSceneWindows.size(); ++i) {
         const bool closing = i == kSceneWindows.size();
         const double lo = closing ? kClosingLo : std::max(0.0f, kSceneWindows[i].lo);
-        const double hi = closing ? 2900.0 : kSceneWindows[i].hi;
+        const double hi = closing ? kTimelineEnd : kSceneWindows[i].hi;
         const double x0 = axis.X(lo), x1 = axis.X(hi), centre = (x0 + x1) / 2;
         SetColour(cr, kShades[i % std::size(kShades)], 0.75);
         cairo_rectangle(cr, x0, headerTop, x1 - x0, axis.area.bottom - headerTop);
@@ -215,14 +219,14 @@ void DrawTimeGrid(cairo_t* cr, const TimeAxis& axis) {
         Line(cr, a.left, axis.Y(ms), a.right, axis.Y(ms), kGrid, ms == 0 ? 1.0 : 0.5);
         Label(cr, a.left - 6, axis.Y(ms) + 4, Format(step < 1 ? "%.1f" : "%.0f", ms), 11, kGrey, Align::Right);
     }
-    for (double t = 0; t <= 2900; t += 200) {
+    for (double t = 0; t <= kTimelineEnd; t += 200) {
         Line(cr, axis.X(t), a.bottom, axis.X(t), a.bottom + 4, kGrey, 1);
         Label(cr, axis.X(t), a.bottom + 17, Format("%.0f", t), 11, kGrey, Align::Centre);
     }
-    for (double seconds = 0; seconds * kUnitsPerSecond <= 2900; seconds += 20)
+    for (double seconds = 0; seconds * kUnitsPerSecond <= kTimelineEnd; seconds += 20)
         Label(cr, axis.X(seconds * kUnitsPerSecond), a.bottom + 31, Format("%.0f s", seconds), 10, kGrey, Align::Centre);
-    Label(cr, a.right, a.bottom + 48, "demo time T (14.7 units a second of music; seconds below)", 11, kGrey,
-          Align::Right);
+    const std::string timeAxis = Format("demo time T (%g units a second of music; seconds below)", kUnitsPerSecond);
+    Label(cr, a.right, a.bottom + 48, timeAxis, 11, kGrey, Align::Right);
     cairo_save(cr);
     cairo_translate(cr, a.left - 44, (a.top + a.bottom) / 2);
     cairo_rotate(cr, -M_PI / 2);

@@ -1,5 +1,6 @@
 #include "instruments/compare.h"
 
+#include "core/data_files.h"
 #include "instruments/machine.h"
 #include "instruments/statistics.h"
 
@@ -345,12 +346,13 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
         const RunDescription& b = files[f].results.run;
         const std::string who = "warning: " + Number(f) + " " + files[f].name + " against [1] " + files.front().name + ": ";
         if (a.packSha256.empty() || b.packSha256.empty())
-            warnings.push_back(who + "the asset pack is not recorded (no Quorvel.yip in the run, or a results file "
-                                     "of an earlier version): scores are comparable only on the same pack");
+            warnings.push_back(who + "the asset pack is not recorded (no " + core::kPackFileName +
+                               " in the run, or a results file of an earlier version): scores are comparable only "
+                               "on the same pack");
         else if (a.packSha256 != b.packSha256 || a.musicSha256 != b.musicSha256)
-            warnings.push_back(who + "another asset pack (Quorvel.yip " + Short(b.packSha256) + " against " +
-                               Short(a.packSha256) + ", Quorvel.mp3 " + Short(b.musicSha256) + " against " +
-                               Short(a.musicSha256) + ")");
+            warnings.push_back(who + "another asset pack (" + core::kPackFileName + " " + Short(b.packSha256) +
+                               " against " + Short(a.packSha256) + ", " + core::kMusicFileName + " " +
+                               Short(b.musicSha256) + " against " + Short(a.musicSha256) + ")");
         if (a.looseFiles != b.looseFiles)
             warnings.push_back(who + "other loose asset files read in place of the pack's members (" +
                                LooseFilesText(b.looseFiles) + " against " + LooseFilesText(a.looseFiles) + ")");
@@ -393,12 +395,12 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
 namespace {
 
 // Reads every file; false after one line naming the first that cannot be read.
-bool ReadFiles(const std::vector<std::string>& paths, const char* subsystem, std::vector<ComparedFile>& files) {
+bool ReadFiles(const std::vector<std::string>& paths, std::vector<ComparedFile>& files) {
     for (const std::string& path : paths) {
         ComparedFile file{path, {}};
         std::string error;
         if (!ReadResultsFile(path, file.results, error)) {
-            std::fprintf(stderr, "quorvel: %s: %s\n", subsystem, error.c_str());
+            std::fprintf(stderr, "quorvel: compare: %s\n", error.c_str());
             return false;
         }
         files.push_back(std::move(file));
@@ -410,7 +412,7 @@ bool ReadFiles(const std::vector<std::string>& paths, const char* subsystem, std
 
 int RunComparison(const std::vector<std::string>& paths, const std::string& chartPath) {
     std::vector<ComparedFile> files;
-    if (!ReadFiles(paths, "compare", files)) return 1;
+    if (!ReadFiles(paths, files)) return 1;
     std::string text = FormatComparison(files) + "\n" + FormatMachineLoad(files) + "\n" + FormatRunComparison(files);
     const std::vector<std::string> warnings = ComparisonWarnings(files);
     if (!warnings.empty()) text += "\n";
@@ -419,20 +421,6 @@ int RunComparison(const std::vector<std::string>& paths, const std::string& char
     std::fflush(stdout);
     if (!chartPath.empty() && !DrawComparisonChart(files, chartPath)) return 1;
     return 0;
-}
-
-int ChartResultsFile(const std::string& resultsPath, const std::string& chartPath) {
-    std::vector<ComparedFile> files;
-    if (!ReadFiles({resultsPath}, "chart", files)) return 1;
-    const Results& results = files.front().results;
-    bool anyFrames = false;
-    for (const RunResults& run : results.runs) anyFrames = anyFrames || !run.frameMs.empty();
-    if (!anyFrames) {
-        std::fprintf(stderr, "quorvel: chart: %s: holds no frame times (only .json results files of this version do)\n",
-                     files.front().name.c_str());
-        return 1;
-    }
-    return DrawFrameTimeChart(results, chartPath) ? 0 : 1;
 }
 
 }  // namespace instruments

@@ -62,7 +62,4 @@ std::string FormatMachineLoad(const std::vector<ComparedFile>& files);
 // malformed file: one line naming it on standard error and exit status 1.
 int RunComparison(const std::vector<std::string>& paths, const std::string& chartPath);
 
-// quorvel --chart=FILE RESULTS.json: the frame-time chart of a results file.
-int ChartResultsFile(const std::string& resultsPath, const std::string& chartPath);
-
 }  // namespace instruments

@@ -6,6 +6,7 @@
 #include "instruments/contact_sheet.h"
 #include "instruments/machine.h"
 #include "instruments/output_file.h"
+#include "instruments/pack_files.h"
 #include "instruments/validate.h"
 #include "platform/console.h"
 #include "shell/run_state.h"
@@ -50,10 +51,7 @@ void DescribeRun(const InstrumentSettings& settings, RunDescription& run) {
 // The figure --runs=auto watches: the score of a real-time run; the frames
 // per second over all frames of a capture, whose score counts grid frames.
 double WatchedFigure(const shell::RunRecord& record, bool capture) {
-    if (!capture) return shell::BenchmarkScore(record.counters);
-    double totalMs = 0;
-    for (float ms : record.frames.frameMs) totalMs += ms;
-    return totalMs > 0 ? 1000.0 * static_cast<double>(record.frames.frameMs.size()) / totalMs : 0;
+    return capture ? AllFramesFps(record.frames.frameMs) : shell::BenchmarkScore(record.counters);
 }
 
 std::string RunLine(size_t index, const shell::RunRecord& record, bool capture) {

@@ -1,15 +1,12 @@
-// The machine a run is on and the asset pack it used, as the results file
-// describes them: scores are comparable only on the same pack, and only
+// The machine a run is on, as the results file describes it: scores are
 // read with the machine beside them.
 #pragma once
 
-#include "instruments/file_digest.h"
 #include "instruments/results.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace instruments {
 
@@ -17,20 +14,6 @@ namespace instruments {
 // distribution and the platform's drivers (once the window and the sound
 // are open).
 void DescribeMachine(RunDescription& run);
-
-// Fills the pack's files and their digests (of the copies the run reads:
-// the current directory's, the one beside the program or the installed one).
-void DescribePack(RunDescription& run);
-
-// Which pack the program reads, for --version: a line per file, its absolute
-// path and SHA-256, or every place looked in when it is found nowhere; then
-// a line per loose file of the current directory that would be read in
-// place of one of the pack's members, with its size and SHA-256.
-std::string DescribePackFiles();
-
-// The loose files of these names in the current directory, with their sizes
-// and digests.
-std::vector<LooseFile> DescribeLooseFiles(const std::vector<std::string>& names);
 
 // The machine's load now, with the time (UTC) it was read.
 MachineLoad MachineLoadNow();

@@ -1,50 +1,33 @@
 #include "instruments/results.h"
 
 #include "effects/scene_table.h"
-#include "instruments/output_file.h"
 #include "shell/benchmark.h"
-#include "shell/timeline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <string_view>
 #include <utility>
 
 namespace instruments {
 
 namespace {
 
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string out = "\"";
-    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return out + "\"";
-}
+// The start of a capture's clock line in a results file.
+constexpr std::string_view kFixedStepClock = "fixed step";
 
-std::string Number(double value, const char* format = "%.6g") {
+}  // namespace
+
+std::string FigureText(double value, const char* format) {
     char text[64];
     std::snprintf(text, sizeof text, format, std::isfinite(value) ? value : 0.0);
     return text;
 }
 
-std::string SceneCsv(const SceneResult& s) {
-    return s.name + "," + std::to_string(s.frames) + "," + Number(s.seconds) + "," + Number(s.fps) + "," +
-           Number(s.minMs) + "," + Number(s.meanMs) + "," + Number(s.maxMs) + "," + Number(s.p99Ms) + "," +
-           Number(s.points) + "," + Number(s.onePercentLowFps);
-}
-
-std::string SpreadCsv(const std::string& what, const Spread& s) {
-    return CsvField(what) + "," + std::to_string(s.n) + "," + Number(s.mean) + "," + Number(s.median) + "," +
-           Number(s.sd) + "," + Number(s.rsdPercent, "%.3g") + "," + Number(s.ci95.low) + "," + Number(s.ci95.high) +
-           "\n";
-}
-
 std::string MedianText(double median) {
-    return median == std::floor(median) ? Number(median, "%.0f") : Number(median, "%.1f");
+    return median == std::floor(median) ? FigureText(median, "%.0f") : FigureText(median, "%.1f");
 }
-
-}  // namespace
 
 std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const effects::FrameCounters& counters) {
     const auto frames = effects::CounterValues(counters);
@@ -80,10 +63,12 @@ std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const effec
     return results;
 }
 
-double AllFramesFps(const RunResults& run) {
-    const double totalMs = std::accumulate(run.frameMs.begin(), run.frameMs.end(), 0.0);
-    return totalMs > 0 ? 1000.0 * static_cast<double>(run.frameMs.size()) / totalMs : 0;
+double AllFramesFps(const std::vector<float>& frameMs) {
+    const double totalMs = std::accumulate(frameMs.begin(), frameMs.end(), 0.0);
+    return totalMs > 0 ? 1000.0 * static_cast<double>(frameMs.size()) / totalMs : 0;
 }
+
+double AllFramesFps(const RunResults& run) { return AllFramesFps(run.frameMs); }
 
 RunStatistics DescribeRuns(const std::vector<RunResults>& runs) {
     RunStatistics statistics;
@@ -114,37 +99,15 @@ RunStatistics DescribeRuns(const std::vector<RunResults>& runs) {
     return statistics;
 }
 
-std::string RunsRuleText(const RunsRule& rule) {
-    if (!rule.untilSteady) return std::to_string(rule.maxRuns) + (rule.maxRuns == 1 ? " run" : " runs");
-    return "until the RSD is below " + Number(rule.rsdPercent, "%g") + " %, " + std::to_string(kMinSteadyRuns) + " to " +
-           std::to_string(rule.maxRuns) + " runs";
-}
-
-std::optional<std::string> StopReason(const RunsRule& rule, const std::vector<double>& figures) {
-    const int runs = static_cast<int>(figures.size());
-    if (!rule.untilSteady) {
-        if (runs < rule.maxRuns) return std::nullopt;
-        return std::to_string(runs) + (runs == 1 ? " run" : " runs") + ", as asked";
-    }
-    if (runs < kMinSteadyRuns && runs < rule.maxRuns) return std::nullopt;
-    const double rsd = Describe(figures).rsdPercent;
-    if (rsd < rule.rsdPercent)
-        return "steady: RSD " + Number(rsd, "%.2f") + " % below " + Number(rule.rsdPercent, "%g") + " % after " +
-               std::to_string(runs) + " runs";
-    if (runs < rule.maxRuns) return std::nullopt;
-    return "not steady: RSD " + Number(rsd, "%.2f") + " % after " + std::to_string(runs) + " runs, the most allowed";
-}
-
-std::string UnsteadyAdvice(const RunsRule& rule) {
-    return "the machine's speed wandered: allow more runs (--runs=auto:" + std::to_string(std::max(rule.maxRuns * 2, 20)) +
-           "), or compare two builds with their runs interleaved (bench/wholerun/ab.sh)";
-}
-
 std::string LooseFileText(const LooseFile& file) {
     return file.name + " (" + std::to_string(file.bytes) + " bytes, sha256 " + file.sha256.substr(0, 12) + ")";
 }
 
-bool IsCapture(const RunDescription& run) { return run.clockSource.rfind("fixed step", 0) == 0; }
+std::string FixedStepClock(int fps) {
+    return std::string(kFixedStepClock) + ", " + std::to_string(fps) + " frames per second";
+}
+
+bool IsCapture(const RunDescription& run) { return run.clockSource.rfind(kFixedStepClock, 0) == 0; }
 
 RunSummary SummariseRuns(const std::vector<int32_t>& scores) {
     RunSummary summary;
@@ -173,8 +136,8 @@ size_t MedianRun(const std::vector<int32_t>& scores) { return MedianRun(std::vec
 
 std::string FormatRunsLine(const RunSummary& s) {
     return "quorvel: " + std::to_string(s.runs) + " runs: median " + MedianText(s.median) + " quorvelPoints (min " +
-           std::to_string(s.min) + ", max " + std::to_string(s.max) + ", spread " + Number(s.spreadPercent, "%.1f") +
-           " %)";
+           std::to_string(s.min) + ", max " + std::to_string(s.max) + ", spread " +
+           FigureText(s.spreadPercent, "%.1f") + " %)";
 }
 
 Results CollectResults(const RunDescription& run, const std::vector<shell::RunRecord>& records) {
@@ -204,69 +167,6 @@ void SummariseResults(Results& results) {
     // of the median speed over all frames.
     const bool bySpeed = IsCapture(results.run) && speeds.size() == results.runs.size();
     results.medianRun = bySpeed ? MedianRun(speeds) : MedianRun(scores);
-}
-
-std::string FormatResultsCsv(const Results& results) {
-    const RunDescription& run = results.run;
-    const RunResults empty;
-    const RunResults& median = results.runs.empty() ? empty : results.runs[results.medianRun];
-    std::string c;
-    c += "commandLine," + CsvField(run.commandLine) + "\n";
-    c += "glVendor," + CsvField(run.glVendor) + "\n";
-    c += "glRenderer," + CsvField(run.glRenderer) + "\n";
-    c += "glVersion," + CsvField(run.glVersion) + "\n";
-    c += "mode," + std::to_string(run.width) + "x" + std::to_string(run.height) + "x" +
-         std::to_string(run.colourBits) + (run.fullScreen ? " fullscreen" : " windowed") + "\n";
-    c += "clock," + CsvField(run.clockSource) + "\n";
-    c += "programVersion," + CsvField(run.programVersion) + "\n";
-    c += "cpu," + CsvField(run.cpuModel) + "\n";
-    c += "logicalCores," + std::to_string(run.logicalCores) + "\n";
-    c += "memoryMiB," + std::to_string(run.memoryMiB) + "\n";
-    c += "kernel," + CsvField(run.kernel) + "\n";
-    c += "distribution," + CsvField(run.distribution) + "\n";
-    c += "sdlVideoDriver," + CsvField(run.videoDriver) + "\n";
-    c += "sdlAudioDriver," + CsvField(run.audioDriver) + "\n";
-    c += std::string("pacedSwaps,") + (run.pacedSwaps ? "true" : "false") + "\n";
-    c += "sha256 Quorvel.yip," + run.packSha256 + "\n";
-    c += "sha256 Quorvel.mp3," + run.musicSha256 + "\n";
-    c += "path Quorvel.yip," + CsvField(run.packPath) + "\n";
-    c += "path Quorvel.mp3," + CsvField(run.musicPath) + "\n";
-    c += "drawn," + std::to_string(run.drawnWidth) + "x" + std::to_string(run.drawnHeight) + "\n";
-    for (const LooseFile& f : run.looseFiles)
-        c += "looseFile," + CsvField(f.name) + "," + std::to_string(f.bytes) + "," + f.sha256 + "\n";
-    c += "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points,fps1PercentLow\n";
-    for (const SceneResult& s : median.scenes) c += SceneCsv(s) + "\n";
-    c += "score," + std::to_string(median.score) + "\n";
-    if (results.runs.size() < 2) return c;
-    const RunSummary& s = results.summary;
-    c += "runs," + std::to_string(s.runs) + "\n";
-    c += "median," + MedianText(s.median) + "\n";
-    c += "min," + std::to_string(s.min) + "\n";
-    c += "max," + std::to_string(s.max) + "\n";
-    c += "spreadPercent," + Number(s.spreadPercent, "%.2f") + "\n";
-    c += "runsRule," + CsvField(RunsRuleText(results.rule)) + "\n";
-    c += "stopReason," + CsvField(results.stopReason) + "\n";
-    c += "run,score\n";
-    for (size_t r = 0; r < results.runs.size(); ++r)
-        c += std::to_string(r + 1) + "," + std::to_string(results.runs[r].score) + "\n";
-    c += "run,scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points,fps1PercentLow\n";
-    for (size_t r = 0; r < results.runs.size(); ++r)
-        for (const SceneResult& scene : results.runs[r].scenes) c += std::to_string(r + 1) + "," + SceneCsv(scene) + "\n";
-    // The figures over the runs, the interval by bootstrap.
-    const RunStatistics statistics = DescribeRuns(results.runs);
-    c += "statistic,runs,mean,median,sd,rsdPercent,ci95Low,ci95High\n";
-    c += SpreadCsv("score", statistics.score);
-    if (statistics.allFramesFps.n > 0) c += SpreadCsv("allFramesFps", statistics.allFramesFps);
-    for (const SceneStatistics& scene : statistics.scenes) {
-        c += SpreadCsv("fps " + scene.name, scene.fps);
-        c += SpreadCsv("fps1PercentLow " + scene.name, scene.onePercentLowFps);
-    }
-    return c;
-}
-
-bool WriteResultsFile(const std::string& path, const Results& results) {
-    const bool json = path.size() >= 5 && path.compare(path.size() - 5, 5, ".json") == 0;
-    return WriteWholeFile(path, json ? FormatResultsJson(results) : FormatResultsCsv(results), "results");
 }
 
 }  // namespace instruments

@@ -6,6 +6,7 @@
 #include "core/shared.h"
 #include "effects/scene_table.h"
 #include "instruments/machine_facts.h"
+#include "instruments/runs_rule.h"
 #include "instruments/statistics.h"
 #include "shell/benchmark.h"
 
@@ -103,6 +104,7 @@ struct RunResults {
 // Frames per second over all of a run's frames (0 without frame times): the
 // speed of a capture, whose score counts the frames of its fixed grid.
 double AllFramesFps(const RunResults& run);
+double AllFramesFps(const std::vector<float>& frameMs);
 
 // The figures of the runs: the score, the speed over all frames, and per
 // scene its frames per second and its 1 % low.
@@ -118,24 +120,6 @@ struct RunStatistics {
 };
 RunStatistics DescribeRuns(const std::vector<RunResults>& runs);
 
-// How many runs a process plays: a fixed number, or until the watched
-// figure (the score; a capture's speed over all frames) is steady, its
-// relative standard deviation below rsdPercent after at least kMinSteadyRuns.
-struct RunsRule {
-    int maxRuns = 1;
-    bool untilSteady = false;
-    double rsdPercent = 2.5;
-};
-constexpr int kMinSteadyRuns = 3;
-constexpr int kDefaultAutoRuns = 10;
-// "5 runs" or "until the RSD is below 2.5 %, 3 to 10 runs".
-std::string RunsRuleText(const RunsRule& rule);
-// Whether to stop after the runs so far (given the watched figure of each),
-// and why, in words; nothing while another run is to be played.
-std::optional<std::string> StopReason(const RunsRule& rule, const std::vector<double>& figures);
-// What a user can do when the runs stopped without becoming steady.
-std::string UnsteadyAdvice(const RunsRule& rule);
-
 // A whole results file: the run's description, every run and the summary.
 // `medianRun` is the run whose score is the median (the lower middle one
 // for an even count); its scenes and score are the file's top-level ones.
@@ -148,6 +132,9 @@ struct Results {
     std::string stopReason;  // why it played as many runs as it did; empty in earlier files
 };
 
+// The clock of a capture's runs as the results file names it, e.g.
+// "fixed step, 30 frames per second".
+std::string FixedStepClock(int fps);
 // True when the runs were a capture's, on its fixed step rather than a clock.
 bool IsCapture(const RunDescription& run);
 
@@ -157,11 +144,19 @@ Results CollectResults(const RunDescription& run, const std::vector<shell::RunRe
 // from their speed over all frames, its scores being all the same).
 void SummariseResults(Results& results);
 
+// A figure as results files and the run's lines print it, by a printf
+// format; a value that is not finite prints as 0.
+std::string FigureText(double value, const char* format = "%.6g");
+// A median score: whole, or to a tenth where it lies between two.
+std::string MedianText(double median);
+
+// Each format's text, written and read back (results_json.cpp and
+// results_csv.cpp). A parser fills results from a file's text and throws
+// with the reason when it is not one.
 std::string FormatResultsJson(const Results& results);
-// Fills results from a JSON results file's text; throws with the reason
-// when it is not one.
 void ParseResultsJson(const std::string& bytes, Results& results);
 std::string FormatResultsCsv(const Results& results);
+void ParseResultsCsv(const std::string& bytes, Results& results);
 
 // Writes the file; a failure is reported on standard error and returns false.
 bool WriteResultsFile(const std::string& path, const Results& results);

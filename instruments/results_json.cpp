@@ -4,6 +4,8 @@
 // stays empty.
 #include "instruments/results.h"
 
+#include "core/data_files.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -44,8 +46,8 @@ constexpr const char* kAudioDriver = "audioDriver";
 constexpr const char* kPacedSwaps = "pacedSwaps";
 constexpr const char* kPack = "pack";            // the files' SHA-256
 constexpr const char* kPackFiles = "packFiles";  // where they were found
-constexpr const char* kPackArchive = "Quorvel.yip";
-constexpr const char* kPackMusic = "Quorvel.mp3";
+constexpr const char* kPackArchive = core::kPackFileName;
+constexpr const char* kPackMusic = core::kMusicFileName;
 constexpr const char* kDrawn = "drawn";            // the size the picture reached the window at
 constexpr const char* kLooseFiles = "looseFiles";  // loose files read in place of the pack's members
 constexpr const char* kBytes = "bytes";
@@ -96,9 +98,7 @@ constexpr const char* kCi95 = "ci95";
 // A figure as the file keeps it: to the digits of the format (six
 // significant ones unless said otherwise), non-finite values as 0.
 double Kept(double value, const char* format = "%.6g") {
-    char text[64];
-    std::snprintf(text, sizeof text, format, std::isfinite(value) ? value : 0.0);
-    return std::strtod(text, nullptr);
+    return std::strtod(FigureText(value, format).c_str(), nullptr);
 }
 
 // Per-frame figures, compact: demo time to a hundredth of a unit (0.7 ms),

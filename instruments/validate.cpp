@@ -1,15 +1,12 @@
 #include "instruments/validate.h"
 
-#include "archive/archive.h"
-#include "core/data_files.h"
 #include "core/path_text.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
+#include "instruments/back_buffer.h"
 #include "instruments/contact_sheet.h"
-#include "instruments/file_digest.h"
-#include "instruments/output_file.h"
 #include "instruments/png_codec.h"
-#include "instruments/reference_hint.h"
+#include "instruments/references.h"
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
@@ -18,10 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <map>
-#include <sstream>
 
 namespace instruments {
 
@@ -31,17 +25,7 @@ using shell::TimelineFrame;
 
 namespace {
 
-constexpr const char* kReferenceDirName = "validation";  // found as the pack is
-constexpr const char* kManifestName = "references.txt";
 constexpr int kDifferenceGain = 8;  // differences are faint: scaled up to be seen
-
-// The reference pictures: installed with the pack, and beside the program in
-// the build directory.
-std::string ReferenceDirectory() { return core::AbsolutePath(core::DataFilePath(kReferenceDirName)); }
-
-std::string ReferencePath(const std::string& directory, const std::string& name) {
-    return core::TextOf(core::PathOf(directory) / core::PathOf(name));
-}
 
 std::string MomentFile(float t) {
     char name[32];
@@ -60,18 +44,6 @@ std::string Describe(float t) {
         what += std::string(TimelineCallName(frame.steps[static_cast<size_t>(i)].call));
     }
     return what.empty() ? "overlay only" : what;
-}
-
-// "key value" lines of the references' description.
-std::map<std::string, std::string> ReadManifest(const std::string& path) {
-    std::map<std::string, std::string> values;
-    std::ifstream file(core::PathOf(path));
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        const size_t space = line.find(' ');
-        if (space != std::string::npos) values[line.substr(0, space)] = line.substr(space + 1);
-    }
-    return values;
 }
 
 // The reference, the picture drawn and their difference, side by side.
@@ -114,16 +86,7 @@ int WriteReferences(const std::string& directory, const RunDescription& run, con
     std::filesystem::create_directories(core::PathOf(directory), ec);
     for (const Moment& m : moments)
         if (!WritePng(ReferencePath(directory, m.file), *m.image, "validate")) return 1;
-    std::ostringstream manifest;
-    manifest << "# The reference pictures of quorvel --validate, made from the generated pack with\n"
-             << "#   bench/validation/make_references.sh BUILD_DIR\n"
-             << "pack " << run.packSha256 << "\n"
-             << "music " << run.musicSha256 << "\n"
-             << "renderer " << run.glRenderer << "\n"
-             << "version " << run.glVersion << "\n"
-             << "mode " << run.width << "x" << run.height << "x" << run.colourBits << "\n"
-             << "fps " << kValidationFps << "\n";
-    if (!WriteWholeFile(ReferencePath(directory, kManifestName), manifest.str(), "validate")) return 1;
+    if (!WriteReferenceDescription(directory, run)) return 1;
     std::printf("quorvel: validate: %zu reference pictures written to %s\n", moments.size(), directory.c_str());
     return 0;
 }
@@ -195,39 +158,6 @@ double PicturePsnrDb(const RgbImage& a, const RgbImage& b) {
     if (sum == 0) return std::numeric_limits<double>::infinity();
     const double mse = sum / static_cast<double>(a.pixels.size());
     return 10 * std::log10(255.0 * 255.0 / mse);
-}
-
-bool PackIsIntact() {
-    const auto damage = archive::FindDamagedMember(core::DataFilePath("Quorvel.yip").c_str());
-    if (!damage) return true;
-    const std::string what =
-        damage->member.empty() ? damage->problem : damage->member + ": unreadable: " + damage->problem;
-    std::fprintf(stderr, "quorvel: validate: Quorvel.yip: the pack is damaged: %s\n", what.c_str());
-    return false;
-}
-
-bool ReferencesFitPack() {
-    const std::string manifestPath = ReferencePath(ReferenceDirectory(), kManifestName);
-    const auto manifest = ReadManifest(manifestPath);
-    if (manifest.find("pack") == manifest.end()) {
-        std::fprintf(stderr, "quorvel: validate: %s: no reference pictures described; %s\n", manifestPath.c_str(),
-                     ReferencesHint());
-        return false;
-    }
-    const std::string here = FileSha256(core::DataFilePath("Quorvel.yip"));
-    if (here.empty()) {
-        std::fprintf(stderr, "quorvel: validate: Quorvel.yip: cannot be read; validation draws the generated pack "
-                             "from the current directory\n");
-        return false;
-    }
-    if (!PackIsIntact()) return false;
-    if (here != manifest.at("pack")) {
-        std::fprintf(stderr, "quorvel: validate: Quorvel.yip (sha256 %.12s) is not the pack the reference pictures "
-                             "were made from (%.12s in %s); %s\n",
-                     here.c_str(), manifest.at("pack").c_str(), manifestPath.c_str(), ReferencesHint());
-        return false;
-    }
-    return true;
 }
 
 RgbImage DrawValidationLoadingStep() {

@@ -33,16 +33,6 @@ std::vector<float> ValidationTimes();
 // bytes, in dB; infinite for identical pictures.
 double PicturePsnrDb(const RgbImage& a, const RgbImage& b);
 
-// Before drawing references: every member of the pack must read whole and
-// match its CRC-32 (pictures of a damaged pack would bless the damage).
-// False after one line naming the damaged member.
-bool PackIsIntact();
-
-// Before drawing: the pack must be intact and the references must have
-// been made from it. False after one line: what is damaged, or how to make
-// the references again.
-bool ReferencesFitPack();
-
 // Draws the loading screen at kValidationLoadStep into the back buffer,
 // reads it back and clears the buffer again.
 RgbImage DrawValidationLoadingStep();

@@ -39,6 +39,11 @@ struct FrameLog {
 void RecordFrame(FrameLog& log, float t, const effects::FrameCounters& before, const effects::FrameCounters& after,
                  double seconds);
 
+// --runs=auto plays the timeline until the score is steady: at least
+// kMinAutoRuns times, at most kDefaultAutoRuns unless auto:N says otherwise.
+inline constexpr int kMinAutoRuns = 3;
+inline constexpr int kDefaultAutoRuns = 10;
+
 // A run as the frame loop left it: its counters and its frames.
 struct RunRecord {
     effects::FrameCounters counters;

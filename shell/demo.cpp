@@ -36,9 +36,6 @@ namespace {
 
 constexpr double kFramesPerUnit = 7.405612244897959;  // 2903 / 392
 
-constexpr const char* kArchiveName = "Quorvel.yip";
-constexpr const char* kMusicName = "Quorvel.mp3";
-
 // What the frame loop carries from frame to frame, besides the scenes'
 // state and the clock: one value, owned by RunDemo.
 struct DemoRun {
@@ -312,11 +309,11 @@ int RunDemo(const Options& options, RunSink& sink) {
     if (IsFixedStepRun(options)) core::FixedRandomSeed = true;
 
     OpenWindow(options);
-    ReportNotFound("archive", kArchiveName);
-    const std::string packPath = core::DataFilePath(kArchiveName);
+    ReportNotFound("archive", core::kPackFileName);
+    const std::string packPath = core::DataFilePath(core::kPackFileName);
     ReportArchive(archive::OpenArchive(packPath.c_str()), packPath);
     audio::UseSilentDevice = options.headless || options.noSound || IsFixedStepRun(options);
-    ReportNotFound("audio", kMusicName);
+    ReportNotFound("audio", core::kMusicFileName);
     audio::StartMusic(-1, 44100);
     display::InitRenderState();
     LoadAssets(options.flyMode);

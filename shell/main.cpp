@@ -6,8 +6,9 @@
 #include "instruments/compare.h"
 #include "instruments/contact_sheet.h"
 #include "instruments/instruments.h"
-#include "instruments/machine.h"
-#include "instruments/validate.h"
+#include "instruments/pack_files.h"
+#include "instruments/references.h"
+#include "instruments/results_chart.h"
 #include "platform/console.h"
 #include "shell/console.h"
 #include "shell/demo.h"
@@ -31,7 +32,7 @@ instruments::InstrumentSettings InstrumentsFor(const shell::Options& options) {
     const bool sheetAlone = !options.contactSheetPath.empty() && !options.capturePath && options.mousePath.empty();
     const int fps = sheetAlone && !options.fpsGiven ? instruments::kContactSheetFps : options.fps;
     if (shell::IsFixedStepRun(options))
-        settings.clockSource = "fixed step, " + std::to_string(fps) + " frames per second";
+        settings.clockSource = instruments::FixedStepClock(fps);
     else settings.clockSource = options.streamClock ? "music stream position" : "system millisecond timer";
     settings.flyMode = options.flyMode;
     settings.capture = shell::IsFixedStepRun(options);

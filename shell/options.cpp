@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include "shell/benchmark.h"
 #include "shell/timeline.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int kMaxDimension = 16384;
 constexpr int kMaxRuns = 1000;
-constexpr int kDefaultAutoRuns = 10;  // --runs=auto: the most runs it plays
-constexpr int kMinAutoRuns = 3;       // ... and the fewest
 
 bool ParseInt(std::string_view text, int& value) {
     if (text.empty()) return false;

@@ -2,7 +2,9 @@
 // several runs, results files written and read back (also those of the
 // version before this one), and the comparison of files.
 #include "instruments/compare.h"
+#include "instruments/file_digest.h"
 #include "instruments/machine.h"
+#include "instruments/pack_files.h"
 #include "instruments/results.h"
 #include "tests/support/scratch_dir.h"
 

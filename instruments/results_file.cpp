@@ -1,0 +1,101 @@
+// Results files on disk: written and read whole, in the format their name's
+// ending says (results_json.cpp, results_csv.cpp), a file read only when it
+// is a regular file of a size a results file can have.
+#include "instruments/results.h"
+
+#include "core/regular_file.h"
+#include "instruments/output_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace instruments {
+
+namespace {
+
+// The most a results file may hold: a run keeps some 15 bytes a frame, so an
+// hour-long timeline of 30 runs at a thousand frames per second stays far below.
+constexpr uint64_t kMaxResultsBytes = 256ull << 20;
+
+// What a name that is no regular file names, for the message.
+const char* KindOf(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return "a directory";
+    if (S_ISFIFO(info.st_mode)) return "a named pipe";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    return "not a regular file";
+}
+
+// The whole file, from a regular file of at most kMaxResultsBytes; false
+// with the reason (after "PATH: ") otherwise.
+bool ReadBounded(const std::string& path, std::string& bytes, std::string& problem) {
+    struct stat info {};
+    const int fd = core::OpenRegularFile(path.c_str(), info);
+    if (fd < 0) {
+        problem = errno != 0 ? std::strerror(errno) : std::string("is ") + KindOf(info) + ", not a results file";
+        return false;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(kMaxResultsBytes >> 20) +
+                                 " MiB, more than any results file holds";
+    if (static_cast<uint64_t>(info.st_size) > kMaxResultsBytes) {
+        close(fd);
+        problem = tooLarge;
+        return false;
+    }
+    // Read to the end, not to the size the file had when opened: it may grow.
+    bytes.clear();
+    char block[65536];
+    for (uint64_t offset = 0;;) {
+        const long long got = core::ReadFileAt(fd, block, sizeof block, offset);
+        if (got < 0) {
+            problem = std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        offset += static_cast<uint64_t>(got);
+        if (offset > kMaxResultsBytes) {
+            close(fd);
+            problem = tooLarge;
+            return false;
+        }
+        bytes.append(block, static_cast<size_t>(got));
+    }
+    close(fd);
+    return true;
+}
+
+}  // namespace
+
+bool WriteResultsFile(const std::string& path, const Results& results) {
+    const bool json = path.size() >= 5 && path.compare(path.size() - 5, 5, ".json") == 0;
+    return WriteWholeFile(path, json ? FormatResultsJson(results) : FormatResultsCsv(results), "results");
+}
+
+bool ReadResultsFile(const std::string& path, Results& results, std::string& error) {
+    results = Results{};
+    std::string bytes, problem;
+    if (!ReadBounded(path, bytes, problem)) {
+        error = path + ": " + problem;
+        return false;
+    }
+    const bool csv = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
+    try {
+        if (csv) ParseResultsCsv(bytes, results);
+        else ParseResultsJson(bytes, results);
+    } catch (const std::exception& e) {
+        // nlohmann's messages start with "[json.exception....] "; the rest says what and where.
+        std::string what = e.what();
+        if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
+            what = what.substr(what.find("] ") + 2);
+        error = path + ": not a results file (" + what + ")";
+        results = Results{};
+        return false;
+    }
+    SummariseResults(results);
+    return true;
+}
+
+}  // namespace instruments
