@@ -8,6 +8,7 @@
 #include "instruments/machine_facts.h"
 #include "instruments/statistics.h"
 #include "shell/benchmark.h"
+#include "shell/run_plan.h"
 
 #include <cstdint>
 #include <optional>
@@ -121,11 +122,7 @@ RunStatistics DescribeRuns(const std::vector<RunResults>& runs);
 // How many runs a process plays: a fixed number, or until the watched
 // figure (the score; a capture's speed over all frames) is steady, its
 // relative standard deviation below rsdPercent after at least kMinSteadyRuns.
-struct RunsRule {
-    int maxRuns = 1;
-    bool untilSteady = false;
-    double rsdPercent = 2.5;
-};
+using RunsRule = shell::RunsRule;
 constexpr int kMinSteadyRuns = 3;
 constexpr int kDefaultAutoRuns = 10;
 // "5 runs" or "until the RSD is below 2.5 %, 3 to 10 runs".

@@ -57,12 +57,12 @@ TEST(Options, LongOptionsInAnyPosition) {
     EXPECT_EQ(o.fps, 10);
     EXPECT_EQ(o.atTimes, (std::vector<float>{436, 900.5f}));
     EXPECT_EQ(o.resultsPath, "r.json");
-    EXPECT_TRUE(shell::SkipsSetupDialog(o));
+    EXPECT_FALSE(shell::PlanRun(o).setupDialog);
 
     ASSERT_TRUE(Parse({"/basstime"}, o, error));
-    EXPECT_FALSE(shell::SkipsSetupDialog(o));
+    EXPECT_TRUE(shell::PlanRun(o).setupDialog);
     ASSERT_TRUE(Parse({"--fullscreen"}, o, error));
-    EXPECT_TRUE(shell::SkipsSetupDialog(o));
+    EXPECT_FALSE(shell::PlanRun(o).setupDialog);
     EXPECT_EQ(o.width, 640);
 }
 
@@ -98,13 +98,13 @@ TEST(Options, BenchmarkToolsAndTheirFiles) {
     EXPECT_FALSE(shell::ChartsResultsFile(o));
     ASSERT_TRUE(Parse({"--validate"}, o, error)) << error;
     EXPECT_EQ(o.validateDir, "");
-    EXPECT_TRUE(shell::IsFixedStepRun(o));
-    EXPECT_TRUE(shell::SkipsSetupDialog(o));
+    EXPECT_TRUE(shell::PlanRun(o).fixedStep);
+    EXPECT_FALSE(shell::PlanRun(o).setupDialog);
     ASSERT_TRUE(Parse({"--validate=diff", "--mode=640x480x32", "--headless"}, o, error)) << error;
     EXPECT_EQ(o.validateDir, "diff");
     ASSERT_TRUE(Parse({"--make-references=refs"}, o, error)) << error;
     EXPECT_EQ(o.referencesDir, "refs");
-    EXPECT_TRUE(shell::IsValidationRun(o));
+    EXPECT_TRUE(shell::PlanRun(o).validation);
 }
 
 TEST(Options, FullScreenAtTheDesktopOrTheModeAndPacedSwaps) {
@@ -133,9 +133,9 @@ TEST(Options, FullScreenAtTheDesktopOrTheModeAndPacedSwaps) {
     shell::Options o;
     std::string error;
     ASSERT_TRUE(Parse({"--fullscreen=desktop"}, o, error));
-    EXPECT_TRUE(shell::SkipsSetupDialog(o));
+    EXPECT_FALSE(shell::PlanRun(o).setupDialog);
     ASSERT_TRUE(Parse({"--vsync"}, o, error));
-    EXPECT_FALSE(shell::SkipsSetupDialog(o));  // the dialog still chooses the mode
+    EXPECT_TRUE(shell::PlanRun(o).setupDialog);  // the dialog still chooses the mode
 }
 
 // Options that contradict each other or would do nothing, and values out of
