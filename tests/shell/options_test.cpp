@@ -107,6 +107,55 @@ TEST(Options, BenchmarkToolsAndTheirFiles) {
     EXPECT_TRUE(shell::PlanRun(o).validation);
 }
 
+// The plan made once from the options: how the frames are timed, how many
+// cycles and runs are played, and whether the run goes on to the end of the
+// timeline after its last moment to capture.
+TEST(Options, ThePlanOfTheRun) {
+    struct Case {
+        std::vector<const char*> args;
+        bool fixedStep;
+        int fps;
+        const char* clock;
+        bool wholeTimeline;
+        int cycles;
+        bool repeatedRuns;
+    };
+    const Case cases[] = {
+        {{}, false, 30, "system millisecond timer", false, 1, false},
+        {{"/basstime"}, false, 30, "music stream position", false, 1, false},
+        {{"--capture=d", "--fps=10"}, true, 10, "fixed step, 10 frames per second", false, 1, false},
+        {{"--capture=d", "--at=100"}, true, 30, "fixed step, 30 frames per second", false, 1, false},
+        // A sheet alone takes a coarse step unless one is given, or a scripted mouse needs its own.
+        {{"--contact-sheet=s.png"}, true, 1, "fixed step, 1 frames per second", false, 1, false},
+        {{"--contact-sheet=s.png", "--fps=2"}, true, 2, "fixed step, 2 frames per second", false, 1, false},
+        {{"/fly", "--mouse-path=1,2", "--contact-sheet=s.png"}, true, 30, "fixed step, 30 frames per second", false, 1,
+         false},
+        {{"--capture=d", "--at=100", "--contact-sheet=s.png"}, true, 30, "fixed step, 30 frames per second", false, 1,
+         false},
+        {{"--capture=d", "--at=100", "--results=r.json"}, true, 30, "fixed step, 30 frames per second", true, 1, false},
+        {{"--chart=c.svg"}, false, 30, "system millisecond timer", true, 1, false},
+        {{"--loop=3"}, false, 30, "system millisecond timer", true, 3, false},
+        {{"--loop"}, false, 30, "system millisecond timer", true, 0, false},
+        {{"--runs=2"}, false, 30, "system millisecond timer", true, 1, true},
+        {{"--runs=auto"}, false, 30, "system millisecond timer", true, 1, true},
+    };
+    for (const Case& c : cases) {
+        shell::Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        const shell::RunPlan plan = shell::PlanRun(o);
+        const std::string what = c.args.empty() ? "" : c.args[0];
+        EXPECT_EQ(plan.fixedStep, c.fixedStep) << what;
+        if (c.fixedStep) {
+            EXPECT_EQ(plan.fps, c.fps) << what;
+        }
+        EXPECT_EQ(plan.clockSource, c.clock) << what;
+        EXPECT_EQ(plan.wholeTimeline, c.wholeTimeline) << what;
+        EXPECT_EQ(plan.cycles, c.cycles) << what;
+        EXPECT_EQ(plan.repeatedRuns, c.repeatedRuns) << what;
+    }
+}
+
 TEST(Options, FullScreenAtTheDesktopOrTheModeAndPacedSwaps) {
     struct Case {
         std::vector<const char*> args;
