@@ -8,11 +8,6 @@
 
 namespace instruments {
 
-// A contact sheet alone steps its run on this grid, as validation does:
-// every moment is drawn at its exact time, aside from the grid, so the
-// step only decides how many frames are drawn on the way to it.
-inline constexpr int kContactSheetFps = 1;
-
 // The default moments: the middle of every scene's window (and of the
 // closing picture), or spread over the flight in fly mode.
 std::vector<float> DefaultContactSheetTimes(bool flyMode);

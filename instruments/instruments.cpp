@@ -29,8 +29,8 @@ std::string GlString(GLenum name) {
 
 // The run as the window and the machine show it, once the window is open
 // and the sound started; the pack's digests were taken before.
-void DescribeRun(const InstrumentSettings& settings, RunDescription& run) {
-    run.commandLine = settings.commandLine;
+void DescribeRun(const shell::RunPlan& plan, RunDescription& run) {
+    run.commandLine = plan.commandLine;
     run.glVendor = GlString(GL_VENDOR);
     run.glRenderer = GlString(GL_RENDERER);
     run.glVersion = GlString(GL_VERSION);
@@ -42,7 +42,7 @@ void DescribeRun(const InstrumentSettings& settings, RunDescription& run) {
     run.colourBits = shell::DisplaySettings.colourBits;
     run.fullScreen = shell::DisplaySettings.fullScreen;
     run.pacedSwaps = display::SwapsPaced();
-    run.clockSource = settings.clockSource;
+    run.clockSource = plan.clockSource;
     DescribeMachine(run);
     // The loose files loading read in place of the pack's members.
     run.looseFiles = DescribeLooseFiles(archive::LooseFilesOpened());
@@ -84,18 +84,19 @@ constexpr const char* kContactSheet = "contact sheet";
 
 }  // namespace
 
-bool CheckOutputs(const InstrumentSettings& settings) {
-    if (!settings.resultsPath.empty() && !CanMakeFile(settings.resultsPath, "results")) return false;
-    if (!settings.chartPath.empty() && !CanMakeFile(settings.chartPath, "chart")) return false;
-    if (!settings.contactSheetPath.empty() && !CanMakeFile(settings.contactSheetPath, kContactSheet)) return false;
-    if (!settings.differencesDir.empty() && !CanMakeDirectory(settings.differencesDir, "validate")) return false;
-    if (!settings.referencesDir.empty() && !CanMakeDirectory(settings.referencesDir, "validate")) return false;
-    const std::string& frames = settings.captureOutput.directory;
-    if (!frames.empty() && frames != "-") return ClearForCapture(frames, settings.overwrite);
+bool CheckOutputs(const shell::RunPlan& plan) {
+    const shell::RunOutputs& outputs = plan.outputs;
+    if (!outputs.resultsPath.empty() && !CanMakeFile(outputs.resultsPath, "results")) return false;
+    if (!outputs.chartPath.empty() && !CanMakeFile(outputs.chartPath, "chart")) return false;
+    if (!outputs.contactSheetPath.empty() && !CanMakeFile(outputs.contactSheetPath, kContactSheet)) return false;
+    if (!outputs.differencesDir.empty() && !CanMakeDirectory(outputs.differencesDir, "validate")) return false;
+    if (!outputs.referencesDir.empty() && !CanMakeDirectory(outputs.referencesDir, "validate")) return false;
+    const std::string& frames = outputs.captureDir;
+    if (!frames.empty() && frames != "-") return ClearForCapture(frames, outputs.overwrite);
     return true;
 }
 
-Instruments::Instruments(InstrumentSettings settings) : settings_(std::move(settings)) {
+Instruments::Instruments(shell::RunPlan plan) : plan_(std::move(plan)) {
     // Read before the window opens, so that the archive alone opens the pack
     // once the window is there.
     DescribePack(run_);
@@ -105,14 +106,17 @@ Instruments::Instruments(InstrumentSettings settings) : settings_(std::move(sett
 // before the music starts, so that nothing stands between the clock's reset
 // and the first frame.
 bool Instruments::Prepare() {
-    DescribeRun(settings_, run_);
+    DescribeRun(plan_, run_);
     loadBefore_.push_back(MachineLoadNow());
-    if (!settings_.capture) return true;
-    CaptureSettings capture = settings_.captureOutput;
-    capture.keepThumbnails = !settings_.contactSheetPath.empty();
-    if (capture.keepThumbnails && capture.atTimes.empty()) capture.atTimes = DefaultContactSheetTimes(settings_.flyMode);
+    if (!plan_.fixedStep) return true;
+    CaptureSettings capture;
+    capture.directory = plan_.outputs.captureDir;
+    capture.fps = plan_.fps;
+    capture.atTimes = plan_.outputs.atTimes;
+    capture.keepThumbnails = !plan_.outputs.contactSheetPath.empty();
+    if (capture.keepThumbnails && capture.atTimes.empty()) capture.atTimes = DefaultContactSheetTimes(plan_.flyMode);
     if (capture.keepThumbnails && capture.directory.empty()) capture.progressLabel = kContactSheet;
-    if (settings_.validation) {
+    if (plan_.validation) {
         capture.progressLabel = "validate";
         capture.fps = kValidationFps;
         capture.atTimes = ValidationTimes();
@@ -129,7 +133,7 @@ bool Instruments::Prepare() {
 void Instruments::Start() {
     runsStart_ = std::chrono::steady_clock::now();
     // A capture shows its own progress line; a real-time run shows this one.
-    progressOnTerminal_ = settings_.runsRule.maxRuns > 1 && !settings_.capture && platform::StandardErrorIsTerminal();
+    progressOnTerminal_ = plan_.runsRule.maxRuns > 1 && !plan_.fixedStep && platform::StandardErrorIsTerminal();
 }
 
 bool Instruments::Capturing() const { return capture_.active; }
@@ -151,7 +155,7 @@ void Instruments::ShowProgress(float t) {
     if (progressLine_ && now - progressShown_ < std::chrono::milliseconds(250)) return;
     progressShown_ = now;
     progressLine_ = true;
-    const RunsRule& rule = settings_.runsRule;
+    const RunsRule& rule = plan_.runsRule;
     const double elapsed = std::chrono::duration<double>(now - runsStart_).count();
     const double done = static_cast<double>(loadAfter_.size()) + std::clamp(t / shell::kTimelineEnd, 0.0f, 1.0f);
     std::string text = "quorvel: run " + std::to_string(loadAfter_.size() + 1) + " of " +
@@ -165,11 +169,11 @@ bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
     loadAfter_.push_back(MachineLoadNow());
     if (progressLine_) WriteInPlace("");
     progressLine_ = false;
-    const bool capture = settings_.capture;
+    const bool capture = plan_.fixedStep;
     std::fprintf(stderr, "%s\n", RunLine(runs.size(), runs.back(), capture).c_str());
     std::vector<double> figures;
     for (const shell::RunRecord& record : runs) figures.push_back(WatchedFigure(record, capture));
-    const std::optional<std::string> reason = StopReason(settings_.runsRule, figures);
+    const std::optional<std::string> reason = StopReason(plan_.runsRule, figures);
     if (!reason) {
         loadBefore_.push_back(MachineLoadNow());
         return true;
@@ -177,8 +181,8 @@ bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
     stopReason_ = *reason;
     // Runs that never became steady: what a user can do about it.
     const std::string advice =
-        reason->rfind("not steady", 0) == 0 ? "; " + UnsteadyAdvice(settings_.runsRule) : std::string();
-    if (settings_.runsRule.untilSteady)
+        reason->rfind("not steady", 0) == 0 ? "; " + UnsteadyAdvice(plan_.runsRule) : std::string();
+    if (plan_.runsRule.untilSteady)
         std::fprintf(stderr, "quorvel: runs stopped: %s (the %s)%s\n", reason->c_str(),
                      capture ? "frames per second of the capture" : "score", advice.c_str());
     return false;
@@ -186,7 +190,7 @@ bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
 
 bool Instruments::FrameDone() {
     const bool everyMomentWritten = capture_.active && FinishCaptureFrame(capture_);
-    return everyMomentWritten && !settings_.wholeTimeline;
+    return everyMomentWritten && !plan_.wholeTimeline;
 }
 
 void Instruments::Restart() {
@@ -203,12 +207,12 @@ bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
         results.runs[r].before = loadBefore_[r];
         results.runs[r].after = loadAfter_[r];
     }
-    results.rule = settings_.runsRule;
+    results.rule = plan_.runsRule;
     results.stopReason = stopReason_.empty() ? StopReason(RunsRule{}, {0.0}).value_or("") : stopReason_;
     if (runs.size() > 1) std::fprintf(stderr, "%s\n", FormatRunsLine(results.summary).c_str());
     bool written = true;
-    if (!settings_.resultsPath.empty()) written = WriteResultsFile(settings_.resultsPath, results);
-    if (!settings_.chartPath.empty()) written = DrawFrameTimeChart(results, settings_.chartPath) && written;
+    if (!plan_.outputs.resultsPath.empty()) written = WriteResultsFile(plan_.outputs.resultsPath, results);
+    if (!plan_.outputs.chartPath.empty()) written = DrawFrameTimeChart(results, plan_.outputs.chartPath) && written;
     return written;
 }
 
@@ -216,29 +220,29 @@ int Instruments::Finish(int exitCode) {
     // Written only at the end of the timeline: a stop before it (Escape, a
     // signal, a failed frame) says so rather than ending without a word.
     if (!reachedEnd_) {
-        if (!settings_.resultsPath.empty())
+        if (!plan_.outputs.resultsPath.empty())
             std::fprintf(stderr, "quorvel: results: %s: results not written: the run was stopped before the end\n",
-                         settings_.resultsPath.c_str());
-        if (!settings_.chartPath.empty())
+                         plan_.outputs.resultsPath.c_str());
+        if (!plan_.outputs.chartPath.empty())
             std::fprintf(stderr, "quorvel: chart: %s: chart not written: the run was stopped before the end\n",
-                         settings_.chartPath.c_str());
+                         plan_.outputs.chartPath.c_str());
     }
     if (!capture_.active) return exitCode;
     if (!EndCapture(capture_)) exitCode = 1;
-    if (settings_.validation)
+    if (plan_.validation)
         return exitCode != 0 ? exitCode
-                             : FinishValidation(settings_.referencesDir, settings_.differencesDir, run_, loadingScreen_,
+                             : FinishValidation(plan_.outputs.referencesDir, plan_.outputs.differencesDir, run_, loadingScreen_,
                                                 capture_.moments);
-    if (settings_.contactSheetPath.empty()) return exitCode;
+    if (plan_.outputs.contactSheetPath.empty()) return exitCode;
     // A run stopped early (a signal, Escape, a failed frame) leaves an
     // earlier sheet as it was rather than one with moments missing.
     const size_t wanted = capture_.settings.atTimes.size();
     if (capture_.moments.size() < wanted) {
         std::fprintf(stderr, "quorvel: %s: %s: not written: the run stopped after %zu of %zu moments\n", kContactSheet,
-                     settings_.contactSheetPath.c_str(), capture_.moments.size(), wanted);
+                     plan_.outputs.contactSheetPath.c_str(), capture_.moments.size(), wanted);
         return exitCode;
     }
-    if (!WritePng(settings_.contactSheetPath, BuildContactSheet(capture_.moments, settings_.flyMode), kContactSheet))
+    if (!WritePng(plan_.outputs.contactSheetPath, BuildContactSheet(capture_.moments, plan_.flyMode), kContactSheet))
         return 1;
     return exitCode;
 }

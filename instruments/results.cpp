@@ -15,7 +15,6 @@ namespace instruments {
 namespace {
 
 // The start of a capture's clock line in a results file.
-constexpr std::string_view kFixedStepClock = "fixed step";
 
 }  // namespace
 
@@ -103,11 +102,7 @@ std::string LooseFileText(const LooseFile& file) {
     return file.name + " (" + std::to_string(file.bytes) + " bytes, sha256 " + file.sha256.substr(0, 12) + ")";
 }
 
-std::string FixedStepClock(int fps) {
-    return std::string(kFixedStepClock) + ", " + std::to_string(fps) + " frames per second";
-}
-
-bool IsCapture(const RunDescription& run) { return run.clockSource.rfind(kFixedStepClock, 0) == 0; }
+bool IsCapture(const RunDescription& run) { return run.clockSource.rfind(shell::kFixedStepClock, 0) == 0; }
 
 RunSummary SummariseRuns(const std::vector<int32_t>& scores) {
     RunSummary summary;

@@ -9,6 +9,7 @@
 #include "instruments/runs_rule.h"
 #include "instruments/statistics.h"
 #include "shell/benchmark.h"
+#include "shell/run_plan.h"
 
 #include <cstdint>
 #include <optional>
@@ -132,9 +133,6 @@ struct Results {
     std::string stopReason;  // why it played as many runs as it did; empty in earlier files
 };
 
-// The clock of a capture's runs as the results file names it, e.g.
-// "fixed step, 30 frames per second".
-std::string FixedStepClock(int fps);
 // True when the runs were a capture's, on its fixed step rather than a clock.
 bool IsCapture(const RunDescription& run);
 

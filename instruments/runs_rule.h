@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shell/benchmark.h"
+#include "shell/run_plan.h"
 
 #include <optional>
 #include <string>
@@ -13,11 +14,7 @@ namespace instruments {
 // A fixed number of runs, or runs until the watched figure (the score; a
 // capture's speed over all frames) is steady, its relative standard
 // deviation below rsdPercent after at least shell::kMinAutoRuns.
-struct RunsRule {
-    int maxRuns = 1;
-    bool untilSteady = false;
-    double rsdPercent = 2.5;
-};
+using RunsRule = shell::RunsRule;
 // "5 runs" or "until the RSD is below 2.5 %, 3 to 10 runs".
 std::string RunsRuleText(const RunsRule& rule);
 // Whether to stop after the runs so far (given the watched figure of each),

@@ -40,11 +40,10 @@ constexpr double kFramesPerUnit = 7.405612244897959;  // 2903 / 392
 // state and the clock: one value, owned by RunDemo.
 struct DemoRun {
     const Options& options;
+    const RunPlan& plan;
     RunSink& sink;                // the instruments the frames and runs go to
     std::vector<RunRecord> runs;  // the runs of --runs so far, the current one last
     RunState runStart;            // the state each cycle starts from
-    int cycles = 1;               // --loop's cycles to play; 0: for ever
-    bool repeatedRuns = false;    // --runs: the instruments say after each run whether another follows
     int cycle = 1;
     int64_t step = 0;             // frames along the timeline; a frame drawn aside is not one
 };
@@ -137,7 +136,7 @@ int EndRun(DemoRun& run, int exitCode) {
 // The end of the timeline, after the report: what the instruments make of the
 // runs (the summary of --runs, the results file, the chart), teardown.
 int EndOfTimeline(DemoRun& run) {
-    if (run.options.loopCycles != 1)
+    if (run.plan.cycles != 1)
         PrintResidentMemory(run.cycle);
     run.runs.back().counters = effects::SceneFrameCounters;
     const bool written = run.sink.EndOfTimeline(run.runs);
@@ -149,7 +148,7 @@ int EndOfTimeline(DemoRun& run) {
 // start-up left (scenes, counters, random source, GL state): a capture from
 // its first frame, otherwise the music and the clock from the start.
 void StartNextCycle(DemoRun& run) {
-    if (run.repeatedRuns) {
+    if (run.plan.repeatedRuns) {
         run.runs.emplace_back();
     } else {
         PrintResidentMemory(run.cycle);
@@ -172,7 +171,7 @@ void StartNextCycle(DemoRun& run) {
 // The end of the timeline: with --runs the instruments decide whether to
 // play another run, with --loop the count of cycles does.
 bool PlayAnotherCycle(DemoRun& run) {
-    if (!run.repeatedRuns) return run.cycles == 0 || run.cycle < run.cycles;
+    if (!run.plan.repeatedRuns) return run.plan.cycles == 0 || run.cycle < run.plan.cycles;
     run.runs.back().counters = effects::SceneFrameCounters;
     return run.sink.AnotherRun(run.runs);
 }
@@ -259,7 +258,7 @@ int FrameLoop(DemoRun& run) {
     return run.sink.Finish(display::QuitExitCode());
 }
 
-void ChooseDisplaySettings(const Options& options) {
+void ChooseDisplaySettings(const Options& options, const RunPlan& plan) {
     if (options.modeGiven) {
         DisplaySettings.width = options.width;
         DisplaySettings.height = options.height;
@@ -268,20 +267,20 @@ void ChooseDisplaySettings(const Options& options) {
     // Captures stay in a window unless full screen is asked for; headless
     // runs have no screen to fill.
     if (options.fullScreen) DisplaySettings.fullScreen = *options.fullScreen;
-    else if (IsFixedStepRun(options)) DisplaySettings.fullScreen = false;
+    else if (plan.fixedStep) DisplaySettings.fullScreen = false;
     if (options.headless) DisplaySettings.fullScreen = false;
 }
 
 // The window of the chosen mode, with what the options add for today's
 // screens. A window asked for can be resized, but a capture's frames keep
 // one size.
-void OpenWindow(const Options& options) {
+void OpenWindow(const Options& options, const RunPlan& plan) {
     display::WindowChoices choices;
     choices.desktopFullScreen = options.desktopFullScreen;
-    choices.resizable = options.fullScreen == false && !IsFixedStepRun(options);
+    choices.resizable = options.fullScreen == false && !plan.fixedStep;
     choices.pacedSwaps = options.vsync;
     choices.offscreen = options.headless;
-    choices.wholePicture = IsFixedStepRun(options);
+    choices.wholePicture = plan.fixedStep;
     display::CreateDisplayWindow(DisplaySettings.width, DisplaySettings.height, DisplaySettings.colourBits,
                                  DisplaySettings.fullScreen, choices);
     if (display::SwapsPaced())
@@ -295,7 +294,7 @@ int32_t AnimFrameIndexFor(float t) {
     return static_cast<int32_t>(std::nearbyint(static_cast<double>(t) / kFramesPerUnit));
 }
 
-int RunDemo(const Options& options, RunSink& sink) {
+int RunDemo(const Options& options, const RunPlan& plan, RunSink& sink) {
     effects::SceneFrameCounters = effects::FrameCounters{};
     UseStreamClock = false;
     ConsoleLine("Quorvel - ombra!gearloft");
@@ -304,15 +303,15 @@ int RunDemo(const Options& options, RunSink& sink) {
     ConsoleLine(UseStreamClock ? "Using Bass StreamPos for timing" : "Using SystemTimer for timing");
     ConsoleLine("");
 
-    if (SkipsSetupDialog(options)) ChooseDisplaySettings(options);
+    if (!plan.setupDialog) ChooseDisplaySettings(options, plan);
     else if (!RunSetupDialog()) return 0;
-    if (IsFixedStepRun(options)) core::FixedRandomSeed = true;
+    if (plan.fixedStep) core::FixedRandomSeed = true;
 
-    OpenWindow(options);
+    OpenWindow(options, plan);
     ReportNotFound("archive", core::kPackFileName);
     const std::string packPath = core::DataFilePath(core::kPackFileName);
     ReportArchive(archive::OpenArchive(packPath.c_str()), packPath);
-    audio::UseSilentDevice = options.headless || options.noSound || IsFixedStepRun(options);
+    audio::UseSilentDevice = options.headless || options.noSound || plan.fixedStep;
     ReportNotFound("audio", core::kMusicFileName);
     audio::StartMusic(-1, 44100);
     display::InitRenderState();
@@ -329,8 +328,7 @@ int RunDemo(const Options& options, RunSink& sink) {
     audio::PlayMusic();
     ResetDemoClock();
     ConsoleLine("launching demo");
-    const bool repeatedRuns = options.runs > 1 || options.runsUntilSteady;
-    DemoRun run{options, sink, {}, {}, repeatedRuns ? 1 : options.loopCycles, repeatedRuns, 1, 0};
+    DemoRun run{options, plan, sink, {}, {}, 1, 0};
     return FrameLoop(run);
 }
 

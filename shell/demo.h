@@ -2,6 +2,7 @@
 #pragma once
 
 #include "shell/options.h"
+#include "shell/run_plan.h"
 #include "shell/run_sink.h"
 
 #include <cstdint>
@@ -11,9 +12,9 @@ namespace shell {
 // AnimFrameIndex for a demo time: round(t / (2903 / 392)), ties to even.
 int32_t AnimFrameIndexFor(float t);
 
-// Runs the demo as the options say, handing its frames and runs to the
-// sink, and returns the exit code (some paths end the process directly: the
-// dialog's failure, fatal errors).
-int RunDemo(const Options& options, RunSink& sink);
+// Runs the demo as planned, in the window, sound and mouse the options
+// choose, handing its frames and runs to the sink, and returns the exit code
+// (some paths end the process directly: the dialog's failure, fatal errors).
+int RunDemo(const Options& options, const RunPlan& plan, RunSink& sink);
 
 }  // namespace shell

@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kMaxDimension = 16384;
 constexpr int kMaxRuns = 1000;
+// A contact sheet alone steps its run on this grid, as validation does:
+// every moment is drawn at its exact time, aside from the grid, so the
+// step only decides how many frames are drawn on the way to it.
+constexpr int kContactSheetFps = 1;
 
 bool ParseInt(std::string_view text, int& value) {
     if (text.empty()) return false;
@@ -30,8 +34,8 @@ bool ParseFloat(std::string_view text, float& value) {
 }
 
 // A mode's three numbers; a reason naming the part that is out of range,
-// or the expected form when the text is not one.
-const char* ParseMode(std::string_view text, Options& options, std::string& reason) {
+// or the expected form when the text is not one (empty: taken).
+std::string ParseMode(std::string_view text, Options& options) {
     const size_t x1 = text.find('x');
     const size_t x2 = x1 == std::string_view::npos ? x1 : text.find('x', x1 + 1);
     int w = 0, h = 0, bits = 0;
@@ -39,27 +43,23 @@ const char* ParseMode(std::string_view text, Options& options, std::string& reas
         !ParseInt(text.substr(x1 + 1, x2 - x1 - 1), h) || !ParseInt(text.substr(x2 + 1), bits))
         return "expected WIDTHxHEIGHTxBITS, BITS 16 or 32";
     const auto outOfRange = [&](const char* part, int value) {
-        reason = std::string(part) + " " + std::to_string(value) + " is out of range (1 to " +
-                 std::to_string(kMaxDimension) + ")";
-        return reason.c_str();
+        return std::string(part) + " " + std::to_string(value) + " is out of range (1 to " +
+               std::to_string(kMaxDimension) + ")";
     };
     if (w <= 0 || w > kMaxDimension) return outOfRange("width", w);
     if (h <= 0 || h > kMaxDimension) return outOfRange("height", h);
-    if (bits != 16 && bits != 32) {
-        reason = "colour bits " + std::to_string(bits) + ": expected 16 or 32";
-        return reason.c_str();
-    }
+    if (bits != 16 && bits != 32) return "colour bits " + std::to_string(bits) + ": expected 16 or 32";
     options.modeGiven = true;
     options.width = w;
     options.height = h;
     options.colourBits = bits;
-    return nullptr;
+    return {};
 }
 
 // Demo times, each within the timeline and no two written to one file: an
 // --at moment's file name keeps thousandths (at-TTTT.TTT.png). A reason
-// naming the time, as written, when one is not.
-const char* ParseTimes(std::string_view text, std::vector<float>& times, std::string& reason) {
+// naming the time, as written, when one is not (empty: taken).
+std::string ParseTimes(std::string_view text, std::vector<float>& times) {
     times.clear();
     std::vector<std::string_view> written;
     const std::string range = " (demo times 0 to " + std::to_string(static_cast<int>(kTimelineEnd)) + ")";
@@ -68,21 +68,18 @@ const char* ParseTimes(std::string_view text, std::vector<float>& times, std::st
         const std::string_view token = text.substr(0, comma);
         float t = 0;
         if (!ParseFloat(token, t)) return "expected demo times like 436,900.5";
-        if (t < 0 || t > kTimelineEnd) {
-            reason = std::string(token) + (t < 0 ? " is before the start" : " is past the end") + " of the timeline" + range;
-            return reason.c_str();
-        }
+        if (t < 0 || t > kTimelineEnd)
+            return std::string(token) + (t < 0 ? " is before the start" : " is past the end") + " of the timeline" + range;
         for (size_t i = 0; i < times.size(); ++i) {
             char a[32], b[32];
             std::snprintf(a, sizeof a, "%.3f", static_cast<double>(times[i]));
             std::snprintf(b, sizeof b, "%.3f", static_cast<double>(t));
             if (std::string_view(a) != b) continue;
-            reason = std::string(written[i]) + " and " + std::string(token) + " are the same moment to a thousandth";
-            return reason.c_str();
+            return std::string(written[i]) + " and " + std::string(token) + " are the same moment to a thousandth";
         }
         times.push_back(t);
         written.push_back(token);
-        if (comma == std::string_view::npos) return nullptr;
+        if (comma == std::string_view::npos) return {};
         text.remove_prefix(comma + 1);
     }
 }
@@ -118,9 +115,9 @@ enum class Takes {
 
 // The value after "=", if the argument has one.
 using Value = std::optional<std::string_view>;
-// Applies one option to the options; nullptr, or the reason it is refused.
-using Apply = const char* (*)(Value value, Options& options);
-constexpr const char* kAccepted = nullptr;
+// Applies one option to the options; the reason it is refused, or empty.
+using Apply = std::string (*)(Value value, Options& options);
+const std::string kAccepted;
 
 // One entry of --help: the option as written, and its description in lines.
 struct HelpEntry {
@@ -128,63 +125,63 @@ struct HelpEntry {
     const char* description = nullptr;
 };
 
+// What an option acts on: a run, or the program as a whole. Beside
+// --compare, or --chart of a results file, which read results files and
+// play no run, an option of a run would do nothing.
+enum class ActsOn { kRun, kProgram };
+
 struct OptionRow {
     std::string_view name;
+    ActsOn actsOn;
     Takes takes;
     Apply apply;
     std::array<HelpEntry, 2> help;  // a second entry for another form of the option
 };
 
-const char* Set(bool& flag) {
+std::string Set(bool& flag) {
     flag = true;
     return kAccepted;
 }
 
-const char* ApplyMode(Value value, Options& options) {
-    static std::string reason;  // lives until the caller has copied it
-    return ParseMode(*value, options, reason);
-}
+std::string ApplyMode(Value value, Options& options) { return ParseMode(*value, options); }
 
-const char* ApplyWindowed(Value, Options& options) {
+std::string ApplyWindowed(Value, Options& options) {
     options.fullScreen = false;
     options.desktopFullScreen = false;
     return kAccepted;
 }
 
 // Without a value: the mode's own full screen, with a mode change.
-const char* ApplyFullScreen(Value value, Options& options) {
+std::string ApplyFullScreen(Value value, Options& options) {
     if (value && *value != "desktop") return "expected --fullscreen or --fullscreen=desktop";
     options.fullScreen = true;
     options.desktopFullScreen = value.has_value();
     return kAccepted;
 }
 
-const char* ApplyResults(Value value, Options& options) {
+std::string ApplyResults(Value value, Options& options) {
     if (!EndsWith(*value, ".json") && !EndsWith(*value, ".csv")) return "the file name must end in .json or .csv";
     options.resultsPath = *value;
     return kAccepted;
 }
 
-const char* ApplyFps(Value value, Options& options) {
+std::string ApplyFps(Value value, Options& options) {
     options.fpsGiven = true;
     return ParseInt(*value, options.fps) && options.fps >= 1 && options.fps <= 1000
                ? kAccepted
                : "expected a whole number of frames per second, 1 to 1000";
 }
 
-const char* ApplyAt(Value value, Options& options) {
-    static std::string reason;  // lives until the caller has copied it
-    return ParseTimes(*value, options.atTimes, reason);
-}
+std::string ApplyAt(Value value, Options& options) { return ParseTimes(*value, options.atTimes); }
 
-const char* ApplyContactSheet(Value value, Options& options) {
+std::string ApplyContactSheet(Value value, Options& options) {
     if (!EndsWith(*value, ".png")) return "the file name must end in .png";
     options.contactSheetPath = *value;
     return kAccepted;
 }
 
 // Without a value: for ever.
-const char* ApplyLoop(Value value, Options& options) {
+std::string ApplyLoop(Value value, Options& options) {
     if (!value) {
         options.loopCycles = 0;
         return kAccepted;
@@ -194,12 +191,12 @@ const char* ApplyLoop(Value value, Options& options) {
                : "expected a whole number of cycles, 1 or more";
 }
 
-const char* ApplyMousePath(Value value, Options& options) {
+std::string ApplyMousePath(Value value, Options& options) {
     return ParseMousePath(*value, options.mousePath) ? kAccepted : "expected points like 320,240;100,50";
 }
 
 // N, auto (at most kDefaultAutoRuns) or auto:N.
-const char* ApplyRuns(Value value, Options& options) {
+std::string ApplyRuns(Value value, Options& options) {
     constexpr std::string_view kAuto = "auto";
     options.runsUntilSteady = value->substr(0, kAuto.size()) == kAuto;
     if (!options.runsUntilSteady)
@@ -216,7 +213,7 @@ const char* ApplyRuns(Value value, Options& options) {
                : "expected auto:N with N the most runs, 3 to 1000";
 }
 
-const char* ApplyRsd(Value value, Options& options) {
+std::string ApplyRsd(Value value, Options& options) {
     float percent = 0;
     if (!ParseFloat(*value, percent) || percent <= 0 || percent > 100)
         return "expected a relative standard deviation in per cent, above 0 and at most 100";
@@ -225,7 +222,7 @@ const char* ApplyRsd(Value value, Options& options) {
     return kAccepted;
 }
 
-const char* ApplyChart(Value value, Options& options) {
+std::string ApplyChart(Value value, Options& options) {
     if (!EndsWith(*value, ".png") && !EndsWith(*value, ".svg")) return "the file name must end in .png or .svg";
     options.chartPath = *value;
     return kAccepted;
@@ -233,17 +230,17 @@ const char* ApplyChart(Value value, Options& options) {
 
 // Every long option, in the order --help lists them.
 const OptionRow kOptionTable[] = {
-    {"--mode", Takes::kValue, ApplyMode,
+    {"--mode", ActsOn::kRun, Takes::kValue, ApplyMode,
      {{{"--mode=WxHxBITS",
          "screen mode, e.g. 640x480x32 (BITS 16 or 32)\n"},
       {}}}},
-    {"--windowed", Takes::kFlag, ApplyWindowed,
+    {"--windowed", ActsOn::kRun, Takes::kFlag, ApplyWindowed,
      {{{"--windowed",
          "run in a window; it can be resized, the picture\n"
          "keeping its shape with black bars (a capture's\n"
          "window keeps its size)\n"},
       {}}}},
-    {"--fullscreen", Takes::kOwnCheck, ApplyFullScreen,
+    {"--fullscreen", ActsOn::kRun, Takes::kOwnCheck, ApplyFullScreen,
      {{{"--fullscreen",
          "run full screen, switching to the mode\n"},
       {"--fullscreen=desktop",
@@ -253,29 +250,29 @@ const OptionRow kOptionTable[] = {
          "(any of these skips the setup dialog; what is not\n"
          "given keeps the dialog's default, 640x480x32 full\n"
          "screen)\n"}}}},
-    {"--vsync", Takes::kFlag, [](Value, Options& o) { return Set(o.vsync); },
+    {"--vsync", ActsOn::kRun, Takes::kFlag, [](Value, Options& o) { return Set(o.vsync); },
      {{{"--vsync",
          "swaps wait for the display's refresh (no tearing);\n"
          "the results file records it, and the score is not\n"
          "comparable with unpaced runs\n"},
       {}}}},
-    {"--headless", Takes::kFlag, [](Value, Options& o) { return Set(o.headless); },
+    {"--headless", ActsOn::kRun, Takes::kFlag, [](Value, Options& o) { return Set(o.headless); },
      {{{"--headless",
          "no dialog, no window, no sound device: render off\n"
          "screen at the chosen mode (default 640x480x32) and\n"
          "play into a silent device that keeps real time\n"},
       {}}}},
-    {"--no-sound", Takes::kFlag, [](Value, Options& o) { return Set(o.noSound); },
+    {"--no-sound", ActsOn::kRun, Takes::kFlag, [](Value, Options& o) { return Set(o.noSound); },
      {{{"--no-sound",
          "play into the silent device\n"},
       {}}}},
-    {"--results", Takes::kValue, ApplyResults,
+    {"--results", ActsOn::kRun, Takes::kValue, ApplyResults,
      {{{"--results=FILE",
          "at the end of the timeline write the results as\n"
          ".json or .csv (by the name's ending); an Escape\n"
          "writes nothing\n"},
       {}}}},
-    {"--capture", Takes::kValue, [](Value v, Options& o) { o.capturePath = std::string(*v); return kAccepted; },
+    {"--capture", ActsOn::kRun, Takes::kValue, [](Value v, Options& o) { o.capturePath = std::string(*v); return kAccepted; },
      {{{"--capture=DIR",
          "deterministic run: frame k shows T = 14.7*k/FPS,\n"
          "every frame is written as DIR/frame-NNNNNN.png;\n"
@@ -285,11 +282,11 @@ const OptionRow kOptionTable[] = {
          "The random source is seeded with a constant, so\n"
          "two captures are identical.\n"},
       {}}}},
-    {"--fps", Takes::kValue, ApplyFps,
+    {"--fps", ActsOn::kRun, Takes::kValue, ApplyFps,
      {{{"--fps=N",
          "frames per demo second of a capture (default 30)\n"},
       {}}}},
-    {"--at", Takes::kValue, ApplyAt,
+    {"--at", ActsOn::kRun, Takes::kValue, ApplyAt,
      {{{"--at=T1,T2,...",
          "with --capture: write only these demo times (as\n"
          "DIR/at-TTTT.TTT.png); earlier frames are still drawn\n"
@@ -297,7 +294,7 @@ const OptionRow kOptionTable[] = {
          "unless a results file, a chart, more runs or a\n"
          "loop need the whole timeline.\n"},
       {}}}},
-    {"--contact-sheet", Takes::kValue, ApplyContactSheet,
+    {"--contact-sheet", ActsOn::kRun, Takes::kValue, ApplyContactSheet,
      {{{"--contact-sheet=FILE.png",
          "one picture with a labelled thumbnail for each time\n"
          "of --at (default: the middle of every scene, or\n"
@@ -306,13 +303,13 @@ const OptionRow kOptionTable[] = {
          "--capture or --mouse-path is given (each moment\n"
          "is drawn at its exact time)\n"},
       {}}}},
-    {"--overwrite", Takes::kFlag, [](Value, Options& o) { return Set(o.overwrite); },
+    {"--overwrite", ActsOn::kRun, Takes::kFlag, [](Value, Options& o) { return Set(o.overwrite); },
      {{{"--overwrite",
          "with --capture=DIR: remove the frames an earlier\n"
          "capture left in DIR first (frame-NNNNNN.png,\n"
          "at-*.png); without it such a directory is refused\n"},
       {}}}},
-    {"--loop", Takes::kOptionalValue, ApplyLoop,
+    {"--loop", ActsOn::kRun, Takes::kOptionalValue, ApplyLoop,
      {{{"--loop[=N]",
          "play the timeline again and again (N times); the\n"
          "clock and the music start over each time, and at\n"
@@ -320,13 +317,13 @@ const OptionRow kOptionTable[] = {
          "the resident memory are printed. A capture writes\n"
          "each cycle over the frames of the one before\n"},
       {}}}},
-    {"--mouse-path", Takes::kValue, ApplyMousePath,
+    {"--mouse-path", ActsOn::kRun, Takes::kValue, ApplyMousePath,
      {{{"--mouse-path=X1,Y1;X2,Y2;...",
          "a scripted mouse: frame k puts the mouse at point\n"
          "k of the list (in window pixels), cycling through\n"
          "it; for fly-mode captures. Quote the ';' in a shell\n"},
       {}}}},
-    {"--runs", Takes::kValue, ApplyRuns,
+    {"--runs", ActsOn::kRun, Takes::kValue, ApplyRuns,
      {{{"--runs=N",
          "play the timeline N times (1 to 1000), each run\n"
          "from the state start-up leaves and with its own\n"
@@ -340,12 +337,12 @@ const OptionRow kOptionTable[] = {
          "standard deviation below --rsd, after 3 runs at\n"
          "least and N at most (default 10); a capture\n"
          "watches its frames per second instead\n"}}}},
-    {"--rsd", Takes::kValue, ApplyRsd,
+    {"--rsd", ActsOn::kRun, Takes::kValue, ApplyRsd,
      {{{"--rsd=PERCENT",
          "the relative standard deviation at which\n"
          "--runs=auto stops (default 2.5)\n"},
       {}}}},
-    {"--chart", Takes::kValue, ApplyChart,
+    {"--chart", ActsOn::kProgram, Takes::kValue, ApplyChart,
      {{{"--chart=FILE",
          "at the end of the timeline draw the frame times\n"
          "over demo time as .png or .svg (by the name's\n"
@@ -354,7 +351,7 @@ const OptionRow kOptionTable[] = {
       {"--chart=FILE RESULTS.json",
          "draw the chart of a results file instead of a run;\n"
          "with --compare, the per-scene figures side by side\n"}}}},
-    {"--compare", Takes::kFlag, [](Value, Options& o) { return Set(o.compare); },
+    {"--compare", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.compare); },
      {{{"--compare A.json B.json ...",
          "compare results files: per scene the frames per\n"
          "second, the ratio to the first file and the 99th\n"
@@ -367,7 +364,7 @@ const OptionRow kOptionTable[] = {
          "verdict needs. Captures are compared by their\n"
          "frame times: their score is no speed\n"},
       {}}}},
-    {"--validate", Takes::kOptionalValue, [](Value v, Options& o) { o.validateDir = std::string(v.value_or("")); return kAccepted; },
+    {"--validate", ActsOn::kRun, Takes::kOptionalValue, [](Value v, Options& o) { o.validateDir = std::string(v.value_or("")); return kAccepted; },
      {{{"--validate[=DIR]",
          "draw the reference moments at 640x480 in a\n"
          "deterministic capture and compare each with its\n"
@@ -375,19 +372,19 @@ const OptionRow kOptionTable[] = {
          "into DIR for every moment below the threshold, and\n"
          "the exit status is 1 if any is\n"},
       {}}}},
-    {"--make-references", Takes::kValue, [](Value v, Options& o) { o.referencesDir = *v; return kAccepted; },
+    {"--make-references", ActsOn::kRun, Takes::kValue, [](Value v, Options& o) { o.referencesDir = *v; return kAccepted; },
      {{{"--make-references=DIR",
          "draw the same moments into DIR as new references\n"},
       {}}}},
-    {"--list-scenes", Takes::kFlag, [](Value, Options& o) { return Set(o.listScenes); },
+    {"--list-scenes", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.listScenes); },
      {{{"--list-scenes",
          "list the timeline's rows and end\n"},
       {}}}},
-    {"--help", Takes::kFlag, [](Value, Options& o) { return Set(o.help); },
+    {"--help", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.help); },
      {{{"--help",
          "this text (also -h, or help as the first argument)\n"},
       {}}}},
-    {"--version", Takes::kFlag, [](Value, Options& o) { return Set(o.version); },
+    {"--version", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.version); },
      {{{"--version",
          "the program's version\n"},
       {}}}},
@@ -400,7 +397,7 @@ const OptionRow* FindOption(std::string_view name) {
 }
 
 // What the row's kind of value refuses before the row's own check.
-const char* CheckValue(Takes takes, Value value) {
+std::string CheckValue(Takes takes, Value value) {
     switch (takes) {
     case Takes::kFlag: return value ? "takes no value" : kAccepted;
     case Takes::kValue: return !value || value->empty() ? "needs a value" : kAccepted;
@@ -417,9 +414,9 @@ bool ParseLongOption(std::string_view arg, Options& options, std::vector<std::st
     const Value value = eq == std::string_view::npos ? Value{} : Value{arg.substr(eq + 1)};
     const OptionRow* row = FindOption(arg.substr(0, eq));
     if (row) given.push_back(row->name);
-    const char* problem = !row ? "unknown option (see --help)" : CheckValue(row->takes, value);
-    if (!problem) problem = row->apply(value, options);
-    if (!problem) return true;
+    std::string problem = !row ? "unknown option (see --help)" : CheckValue(row->takes, value);
+    if (problem.empty()) problem = row->apply(value, options);
+    if (problem.empty()) return true;
     error = std::string(arg) + ": " + problem;
     return false;
 }
@@ -435,26 +432,21 @@ struct GivenOptions {
     }
 };
 
-// The options a run takes: beside --compare, or --chart of a results file,
-// they would do nothing.
-constexpr std::string_view kRunOptions[] = {
-    "--mode", "--windowed", "--fullscreen", "--vsync", "--headless", "--no-sound", "--results", "--capture",
-    "--fps", "--at", "--contact-sheet", "--loop", "--mouse-path", "--runs", "--rsd", "--validate",
-    "--make-references", "--overwrite",
-};
-
 // Options that contradict each other, or that would do nothing in the run
 // the others ask for, where the user's intent is unclear; false with a reason.
-bool CheckContradictions(const Options& options, const GivenOptions& given, std::string& error) {
+bool CheckContradictions(const Options& options, const RunPlan& plan, const GivenOptions& given,
+                         std::string& error) {
     auto bad = [&](std::string what) {
         error = std::move(what);
         return false;
     };
+    if (!options.atTimes.empty() && !options.capturePath && options.contactSheetPath.empty())
+        return bad("--at needs --capture=DIR or --contact-sheet=FILE.png");
     const bool readsFiles = options.compare || ChartsResultsFile(options);
-    for (std::string_view name : kRunOptions) {
-        if (!readsFiles || !given(name)) continue;
+    for (const OptionRow& row : kOptionTable) {
+        if (!readsFiles || row.actsOn != ActsOn::kRun || !given(row.name)) continue;
         const char* reader = options.compare ? "--compare" : "--chart of a results file";
-        return bad(std::string(reader) + " reads results files and plays no run: " + std::string(name) +
+        return bad(std::string(reader) + " reads results files and plays no run: " + std::string(row.name) +
                    " has nothing to act on");
     }
     if (given("--windowed") && given("--fullscreen"))
@@ -466,7 +458,7 @@ bool CheckContradictions(const Options& options, const GivenOptions& given, std:
     if (options.overwrite && (!options.capturePath || *options.capturePath == "-"))
         return bad("--overwrite removes an earlier capture's frames from the capture's directory: it needs "
                    "--capture=DIR");
-    if (options.fpsGiven && !IsFixedStepRun(options))
+    if (options.fpsGiven && !plan.fixedStep)
         return bad("--fps sets the frame rate of a capture or a contact sheet; a run in real time draws as "
                    "fast as it can");
     if (options.loopCycles == 0 && (!options.resultsPath.empty() || !options.chartPath.empty()))
@@ -490,8 +482,8 @@ bool CheckContradictions(const Options& options, const GivenOptions& given, std:
 }
 
 // /basstime beside a fixed step, and /fly, whose report counts no timeline.
-void NoteWhatDoesNotCount(Options& options) {
-    if (options.streamClock && IsFixedStepRun(options))
+void NoteWhatDoesNotCount(const RunPlan& plan, Options& options) {
+    if (options.streamClock && plan.fixedStep)
         options.notes.push_back("/basstime: a fixed-step run takes each frame's time from its step, not from the "
                                 "music: the switch has no effect");
     if (options.flyMode)
@@ -500,7 +492,7 @@ void NoteWhatDoesNotCount(Options& options) {
 }
 
 // Options that cannot go together; false with a reason.
-bool CheckCombinations(const Options& options, std::string& error) {
+bool CheckCombinations(const Options& options, const RunPlan& plan, std::string& error) {
     auto bad = [&](const char* what) {
         error = what;
         return false;
@@ -512,10 +504,10 @@ bool CheckCombinations(const Options& options, std::string& error) {
         return bad("--chart draws one results file (--compare draws several)");
     if (options.validateDir && !options.referencesDir.empty())
         return bad("--validate and --make-references cannot be combined");
-    if (IsValidationRun(options)) {
+    if (plan.validation) {
         const char* name = options.validateDir ? "--validate" : "--make-references";
         if (options.capturePath || !options.atTimes.empty() || !options.contactSheetPath.empty() ||
-            options.loopCycles != 1 || options.runs != 1 || options.flyMode || options.fps != 30) {
+            options.loopCycles != 1 || options.runs != 1 || options.flyMode || options.fps != kDefaultFps) {
             error = std::string(name) + " draws its own capture: it takes no --capture, --at, --contact-sheet, "
                                         "--fps, --loop, --runs or /fly";
             return false;
@@ -580,12 +572,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         NoteIgnoredBesideListing(given, options);
         return true;
     }
-    if (!options.atTimes.empty() && !options.capturePath && options.contactSheetPath.empty()) {
-        error = "--at needs --capture=DIR or --contact-sheet=FILE.png";
+    const RunPlan plan = PlanRun(options);
+    if (!CheckContradictions(options, plan, GivenOptions{given}, error) || !CheckCombinations(options, plan, error))
         return false;
-    }
-    if (!CheckContradictions(options, GivenOptions{given}, error) || !CheckCombinations(options, error)) return false;
-    NoteWhatDoesNotCount(options);
+    NoteWhatDoesNotCount(plan, options);
     return true;
 }
 
@@ -629,15 +619,38 @@ std::string QuotedCommandLine(const std::vector<std::string>& words) {
     return line;
 }
 
-bool SkipsSetupDialog(const Options& options) {
-    return options.modeGiven || options.fullScreen.has_value() || options.headless || IsFixedStepRun(options);
+RunPlan PlanRun(const Options& options) {
+    RunPlan plan;
+    plan.validation = options.validateDir.has_value() || !options.referencesDir.empty();
+    plan.fixedStep = options.capturePath.has_value() || !options.contactSheetPath.empty() || plan.validation;
+    // A mode or window choice skips the dialog; headless runs and captures
+    // do without one.
+    plan.setupDialog = !options.modeGiven && !options.fullScreen && !options.headless && !plan.fixedStep;
+    // A contact sheet alone needs only its moments, each drawn at its exact
+    // time: the frames on the way there take a coarse step unless the
+    // user chose one (a scripted mouse moves once per frame, so its path
+    // keeps the step it was written for).
+    const bool sheetAlone = !options.contactSheetPath.empty() && !options.capturePath && options.mousePath.empty();
+    plan.fps = sheetAlone && !options.fpsGiven ? kContactSheetFps : options.fps;
+    if (plan.fixedStep) plan.clockSource = FixedStepClock(plan.fps);
+    else plan.clockSource = options.streamClock ? "music stream position" : "system millisecond timer";
+    plan.flyMode = options.flyMode;
+    plan.repeatedRuns = options.runs > 1 || options.runsUntilSteady;
+    plan.cycles = plan.repeatedRuns ? 1 : options.loopCycles;
+    plan.runsRule = {options.runs, options.runsUntilSteady, options.rsdPercent};
+    plan.wholeTimeline = !options.resultsPath.empty() || !options.chartPath.empty() || plan.repeatedRuns ||
+                         options.loopCycles != 1;
+    plan.outputs = {.resultsPath = options.resultsPath,
+                    .chartPath = options.chartPath,
+                    .captureDir = options.capturePath.value_or(""),
+                    .atTimes = options.atTimes,
+                    .contactSheetPath = options.contactSheetPath,
+                    .referencesDir = options.referencesDir,
+                    .differencesDir = options.validateDir.value_or(""),
+                    .overwrite = options.overwrite};
+    plan.commandLine = options.commandLine;
+    return plan;
 }
-
-bool IsFixedStepRun(const Options& options) {
-    return options.capturePath.has_value() || !options.contactSheetPath.empty() || IsValidationRun(options);
-}
-
-bool IsValidationRun(const Options& options) { return options.validateDir.has_value() || !options.referencesDir.empty(); }
 
 bool ChartsResultsFile(const Options& options) { return !options.chartPath.empty() && !options.files.empty(); }
 

@@ -2,6 +2,8 @@
 // options, which are recognised in any position.
 #pragma once
 
+#include "shell/run_plan.h"
+
 #include <optional>
 #include <cstdint>
 #include <string>
@@ -9,6 +11,8 @@
 #include <vector>
 
 namespace shell {
+
+inline constexpr int kDefaultFps = 30;  // --fps when it is not given
 
 struct Options {
     bool streamClock = false;  // first argument exactly "/basstime"
@@ -26,7 +30,7 @@ struct Options {
     bool noSound = false;
     std::string resultsPath;
     std::optional<std::string> capturePath;  // "-" is standard output
-    int fps = 30;
+    int fps = kDefaultFps;
     bool fpsGiven = false;  // --fps was given (a contact sheet alone otherwise takes a coarse step)
     std::vector<float> atTimes;
     std::string contactSheetPath;
@@ -59,14 +63,8 @@ struct Options {
 // Fills options from argv; false (with a one-line reason) on a bad option.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
-// True when the setup dialog is skipped: a mode or window choice was given,
-// or the run is headless or a capture.
-bool SkipsSetupDialog(const Options& options);
-// True when frames run on the fixed step (a capture, a contact sheet or a
-// validation).
-bool IsFixedStepRun(const Options& options);
-// True when the pictures are drawn to be checked or kept as references.
-bool IsValidationRun(const Options& options);
+// The plan of the run the options ask for.
+RunPlan PlanRun(const Options& options);
 // True when --chart draws a results file instead of the run's own frames.
 bool ChartsResultsFile(const Options& options);
 

@@ -57,12 +57,12 @@ TEST(Options, LongOptionsInAnyPosition) {
     EXPECT_EQ(o.fps, 10);
     EXPECT_EQ(o.atTimes, (std::vector<float>{436, 900.5f}));
     EXPECT_EQ(o.resultsPath, "r.json");
-    EXPECT_TRUE(shell::SkipsSetupDialog(o));
+    EXPECT_FALSE(shell::PlanRun(o).setupDialog);
 
     ASSERT_TRUE(Parse({"/basstime"}, o, error));
-    EXPECT_FALSE(shell::SkipsSetupDialog(o));
+    EXPECT_TRUE(shell::PlanRun(o).setupDialog);
     ASSERT_TRUE(Parse({"--fullscreen"}, o, error));
-    EXPECT_TRUE(shell::SkipsSetupDialog(o));
+    EXPECT_FALSE(shell::PlanRun(o).setupDialog);
     EXPECT_EQ(o.width, 640);
 }
 
@@ -98,13 +98,62 @@ TEST(Options, BenchmarkToolsAndTheirFiles) {
     EXPECT_FALSE(shell::ChartsResultsFile(o));
     ASSERT_TRUE(Parse({"--validate"}, o, error)) << error;
     EXPECT_EQ(o.validateDir, "");
-    EXPECT_TRUE(shell::IsFixedStepRun(o));
-    EXPECT_TRUE(shell::SkipsSetupDialog(o));
+    EXPECT_TRUE(shell::PlanRun(o).fixedStep);
+    EXPECT_FALSE(shell::PlanRun(o).setupDialog);
     ASSERT_TRUE(Parse({"--validate=diff", "--mode=640x480x32", "--headless"}, o, error)) << error;
     EXPECT_EQ(o.validateDir, "diff");
     ASSERT_TRUE(Parse({"--make-references=refs"}, o, error)) << error;
     EXPECT_EQ(o.referencesDir, "refs");
-    EXPECT_TRUE(shell::IsValidationRun(o));
+    EXPECT_TRUE(shell::PlanRun(o).validation);
+}
+
+// The plan made once from the options: how the frames are timed, how many
+// cycles and runs are played, and whether the run goes on to the end of the
+// timeline after its last moment to capture.
+TEST(Options, ThePlanOfTheRun) {
+    struct Case {
+        std::vector<const char*> args;
+        bool fixedStep;
+        int fps;
+        const char* clock;
+        bool wholeTimeline;
+        int cycles;
+        bool repeatedRuns;
+    };
+    const Case cases[] = {
+        {{}, false, 30, "system millisecond timer", false, 1, false},
+        {{"/basstime"}, false, 30, "music stream position", false, 1, false},
+        {{"--capture=d", "--fps=10"}, true, 10, "fixed step, 10 frames per second", false, 1, false},
+        {{"--capture=d", "--at=100"}, true, 30, "fixed step, 30 frames per second", false, 1, false},
+        // A sheet alone takes a coarse step unless one is given, or a scripted mouse needs its own.
+        {{"--contact-sheet=s.png"}, true, 1, "fixed step, 1 frames per second", false, 1, false},
+        {{"--contact-sheet=s.png", "--fps=2"}, true, 2, "fixed step, 2 frames per second", false, 1, false},
+        {{"/fly", "--mouse-path=1,2", "--contact-sheet=s.png"}, true, 30, "fixed step, 30 frames per second", false, 1,
+         false},
+        {{"--capture=d", "--at=100", "--contact-sheet=s.png"}, true, 30, "fixed step, 30 frames per second", false, 1,
+         false},
+        {{"--capture=d", "--at=100", "--results=r.json"}, true, 30, "fixed step, 30 frames per second", true, 1, false},
+        {{"--chart=c.svg"}, false, 30, "system millisecond timer", true, 1, false},
+        {{"--loop=3"}, false, 30, "system millisecond timer", true, 3, false},
+        {{"--loop"}, false, 30, "system millisecond timer", true, 0, false},
+        {{"--runs=2"}, false, 30, "system millisecond timer", true, 1, true},
+        {{"--runs=auto"}, false, 30, "system millisecond timer", true, 1, true},
+    };
+    for (const Case& c : cases) {
+        shell::Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        const shell::RunPlan plan = shell::PlanRun(o);
+        const std::string what = c.args.empty() ? "" : c.args[0];
+        EXPECT_EQ(plan.fixedStep, c.fixedStep) << what;
+        if (c.fixedStep) {
+            EXPECT_EQ(plan.fps, c.fps) << what;
+        }
+        EXPECT_EQ(plan.clockSource, c.clock) << what;
+        EXPECT_EQ(plan.wholeTimeline, c.wholeTimeline) << what;
+        EXPECT_EQ(plan.cycles, c.cycles) << what;
+        EXPECT_EQ(plan.repeatedRuns, c.repeatedRuns) << what;
+    }
 }
 
 TEST(Options, FullScreenAtTheDesktopOrTheModeAndPacedSwaps) {
@@ -133,9 +182,9 @@ TEST(Options, FullScreenAtTheDesktopOrTheModeAndPacedSwaps) {
     shell::Options o;
     std::string error;
     ASSERT_TRUE(Parse({"--fullscreen=desktop"}, o, error));
-    EXPECT_TRUE(shell::SkipsSetupDialog(o));
+    EXPECT_FALSE(shell::PlanRun(o).setupDialog);
     ASSERT_TRUE(Parse({"--vsync"}, o, error));
-    EXPECT_FALSE(shell::SkipsSetupDialog(o));  // the dialog still chooses the mode
+    EXPECT_TRUE(shell::PlanRun(o).setupDialog);  // the dialog still chooses the mode
 }
 
 // Options that contradict each other or would do nothing, and values out of

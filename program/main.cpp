@@ -1,10 +1,10 @@
-// quorvel: the demo and benchmark. Reads the switches and long options, and
-// runs the demo with the benchmark's instruments attached, or one of the
-// instruments on its own (comparisons, charts of results files).
+// quorvel: the demo and benchmark. Reads the switches and long options,
+// plans the run, and plays the demo with the benchmark's instruments
+// attached, or runs one of the instruments on its own (comparisons, charts
+// of results files).
 #include "display/window.h"
 #include "instruments/chart.h"
 #include "instruments/compare.h"
-#include "instruments/contact_sheet.h"
 #include "instruments/instruments.h"
 #include "instruments/pack_files.h"
 #include "instruments/references.h"
@@ -13,46 +13,12 @@
 #include "shell/console.h"
 #include "shell/demo.h"
 #include "shell/options.h"
+#include "shell/run_plan.h"
 #include "shell/timeline.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
-
-namespace {
-
-// What the command line asks of the instruments, in their own terms.
-instruments::InstrumentSettings InstrumentsFor(const shell::Options& options) {
-    instruments::InstrumentSettings settings;
-    settings.commandLine = options.commandLine;
-    // A contact sheet alone needs only its moments, each drawn at its exact
-    // time: the frames on the way there take a coarse step unless the
-    // user chose one (a scripted mouse moves once per frame, so its path
-    // keeps the step it was written for).
-    const bool sheetAlone = !options.contactSheetPath.empty() && !options.capturePath && options.mousePath.empty();
-    const int fps = sheetAlone && !options.fpsGiven ? instruments::kContactSheetFps : options.fps;
-    if (shell::IsFixedStepRun(options))
-        settings.clockSource = instruments::FixedStepClock(fps);
-    else settings.clockSource = options.streamClock ? "music stream position" : "system millisecond timer";
-    settings.flyMode = options.flyMode;
-    settings.capture = shell::IsFixedStepRun(options);
-    settings.captureOutput.directory = options.capturePath.value_or("");
-    settings.captureOutput.fps = fps;
-    settings.captureOutput.atTimes = options.atTimes;
-    settings.contactSheetPath = options.contactSheetPath;
-    settings.validation = shell::IsValidationRun(options);
-    settings.referencesDir = options.referencesDir;
-    settings.differencesDir = options.validateDir.value_or("");
-    settings.resultsPath = options.resultsPath;
-    settings.chartPath = options.chartPath;
-    settings.wholeTimeline = !options.resultsPath.empty() || !options.chartPath.empty() || options.runs > 1 ||
-                             options.runsUntilSteady || options.loopCycles != 1;
-    settings.runsRule = {options.runs, options.runsUntilSteady, options.rsdPercent};
-    settings.overwrite = options.overwrite;
-    return settings;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     platform::UseBinaryStandardOutput();
@@ -87,19 +53,19 @@ int main(int argc, char** argv) {
     }
     if (options.compare) return instruments::RunComparison(options.files, options.chartPath);
     if (shell::ChartsResultsFile(options)) return instruments::ChartResultsFile(options.files.front(), options.chartPath);
-    const instruments::InstrumentSettings settings = InstrumentsFor(options);
+    const shell::RunPlan plan = shell::PlanRun(options);
     // Every output is known to be possible before the run is played.
-    if (!instruments::CheckOutputs(settings)) return 1;
+    if (!instruments::CheckOutputs(plan)) return 1;
     if (options.validateDir && !instruments::ReferencesFitPack()) return 1;
     if (!options.referencesDir.empty() && !instruments::PackIsIntact()) return 1;
     // Raw frames own standard output; the console lines move to standard error.
     // A reader that goes away (ffmpeg ending early) shows up as a write error,
     // reported in one line, instead of killing the program.
-    if (options.capturePath && *options.capturePath == "-") {
+    if (plan.outputs.captureDir == "-") {
         shell::SetConsole(stderr);
         platform::IgnoreBrokenPipe();
     }
     display::InstallSignalHandlers();
-    instruments::Instruments attached(settings);
-    return shell::RunDemo(options, attached);
+    instruments::Instruments attached(plan);
+    return shell::RunDemo(options, plan, attached);
 }
