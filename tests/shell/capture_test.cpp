@@ -4,8 +4,8 @@
 // the closing count of frames written and the progress bar on a terminal.
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
-#include "tests/shell/run_program.h"
-#include "tests/shell/test_mp3.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
