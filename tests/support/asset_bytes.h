@@ -5,6 +5,7 @@
 #include "assets/vec.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,9 @@ struct AssetBytes {
     std::vector<uint8_t> bytes;
 
     AssetBytes& Raw(const void* data, size_t size) {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
+        const size_t at = bytes.size();
+        bytes.resize(at + size);
+        std::memcpy(bytes.data() + at, data, size);
         return *this;
     }
     AssetBytes& Int(int32_t v) { return Raw(&v, 4); }
