@@ -15,6 +15,7 @@
 namespace display {
 
 int32_t LoadProgressSteps = 0;
+int32_t LoadStepTotal = 0;
 TextureId LoadingTexture = 0;
 TextureId LoadTextTexture = 0;
 TextureId LoadBarTexture = 0;
@@ -60,7 +61,7 @@ void DrawBar(float p, float s) {
 }  // namespace
 
 float LoadPercent(int32_t steps) {
-    return static_cast<float>((int64_t(steps) * 100) / double(kLoadStepTotal));
+    return static_cast<float>((int64_t(steps) * 100) / double(LoadStepTotal));
 }
 
 void DrawLoadingScreen(float percent) {

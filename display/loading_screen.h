@@ -9,7 +9,9 @@ namespace display {
 
 // Load steps done so far; every asset loader adds 1 right before each ShowLoadProgress.
 extern int32_t LoadProgressSteps;
-inline constexpr int32_t kLoadStepTotal = 559;
+// The steps of the whole start-up load, set before it begins from the list
+// of what it loads (effects/startup_loads.h): 100 percent.
+extern int32_t LoadStepTotal;
 
 // The loading screen's pictures: background 512 x 384, text strip 256 x 128, bar 512 x 64.
 extern TextureId LoadingTexture;
@@ -26,7 +28,7 @@ void AdvanceLoadProgress();
 // Loads a width x height RGB picture without touching the progress counter.
 void LoadRawTextureNoProgress(const char* name, TextureId& texture, int width, int height);
 
-// The percentage done for a step count: steps * 100 / 559 as a float.
+// The percentage done for a step count: steps * 100 / LoadStepTotal as a float.
 float LoadPercent(int32_t steps);
 // Draws the loading screen for a percentage without presenting it.
 void DrawLoadingScreen(float percent);

@@ -212,7 +212,7 @@ void DrawAndroidScene(float t) {
     // Normals follow the morph one frame late: this frame drew with last frame's.
     assets::ComputeMeshNormals(Scenes.android.figure);
     DrawFrameStrip(1.23f, 0.38f);
-    ++SceneFrameCounters.android;
+    ++SceneFrameCounters[kAndroid];
 }
 
 }  // namespace effects

@@ -240,7 +240,7 @@ void DrawCityScene(float t) {
     DrawCredits(t);
     if (t > 4.0f) DrawNamesBand(t);
     glEnable(GL_DEPTH_TEST);
-    ++SceneFrameCounters.city;
+    ++SceneFrameCounters[kCity];
 }
 
 }  // namespace effects

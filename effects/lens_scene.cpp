@@ -149,7 +149,7 @@ void DrawLensScene(float t) {
     DrawFrameStrip(0.041f, 0.246f);
     if (t < kFadeInLength) DrawFade(static_cast<float>(1 - t / kFadeInLength));
 
-    ++SceneFrameCounters.lens;
+    ++SceneFrameCounters[kLens];
 }
 
 namespace detail {

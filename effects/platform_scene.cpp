@@ -236,7 +236,7 @@ void DrawPlatformScene(float t) {
     glEnable(GL_DEPTH_TEST);
 
     DrawFrameStrip(0.06f, 0.26f);
-    ++SceneFrameCounters.platform;
+    ++SceneFrameCounters[kPlatform];
 }
 
 }  // namespace effects

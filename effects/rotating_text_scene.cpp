@@ -63,7 +63,7 @@ void DrawRotatingTextScene(float t, float level) {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 
-    ++SceneFrameCounters.rotatingText;
+    ++SceneFrameCounters[kRotatingText];
 }
 
 namespace detail {

@@ -12,32 +12,38 @@
 
 namespace effects {
 
-FrameCounters SceneFrameCounters;
+FrameCounters SceneFrameCounters{};
 
-constinit const std::array<SceneRow, kSceneCount> kScenes{{
+constexpr std::array<SceneRow, kSceneCount> kScenes{{
     // The closing picture is loaded right after the star scene's assets,
-    // before the lens scene's.
-    {"star", &FrameCounters::star, {1.438, true}, [] { LoadStarScene(); LoadClosingPicture(); }, false,
+    // before the lens scene's: one more step.
+    {kStar, "star", {1.438, true}, [] { LoadStarScene(); LoadClosingPicture(); }, 11 + 1, false,
      [](float t, float) { DrawStarScene(t); }},
-    {"lens", &FrameCounters::lens, {1.5361, false}, LoadLensScene, false,
+    {kLens, "lens", {1.5361, false}, LoadLensScene, 23, false,
      [](float t, float) { DrawLensScene(t); }},
-    {"rotatingText", &FrameCounters::rotatingText, {2.7933, false}, LoadRotatingTextScene, false,
+    {kRotatingText, "rotatingText", {2.7933, false}, LoadRotatingTextScene, 2, false,
      DrawRotatingTextScene},
-    {"tunnel", &FrameCounters::tunnel, {1.5197, false}, LoadTunnelScene, false,
+    {kTunnel, "tunnel", {1.5197, false}, LoadTunnelScene, 4, false,
      [](float t, float) { DrawTunnelScene(t); }},
-    {"platform", &FrameCounters::platform, {1.5974, false}, LoadPlatformScene, false,
+    {kPlatform, "platform", {1.5974, false}, LoadPlatformScene, 60, false,
      [](float t, float) { DrawPlatformScene(t); }},
-    {"android", &FrameCounters::android, {1.416, true}, LoadAndroidScene, false,
+    {kAndroid, "android", {1.416, true}, LoadAndroidScene, 48, false,
      [](float t, float) { DrawAndroidScene(t); }},
     // The landscape is loaded last, and for fly mode too.
-    {"city", &FrameCounters::city, {1.107, true}, LoadCityData, true,
+    {kCity, "city", {1.107, true}, LoadCityData, 17, true,
      [](float t, float) { DrawCityScene(t); }},
 }};
 
-std::array<int32_t, kSceneCount> CounterValues(const FrameCounters& counters) {
-    std::array<int32_t, kSceneCount> values{};
-    for (size_t i = 0; i < kSceneCount; ++i) values[i] = counters.*kScenes[i].counter;
-    return values;
+namespace {
+
+// Row i is scene i, with a loader and a renderer.
+constexpr bool EveryRowInItsPlace() {
+    for (size_t i = 0; i < kSceneCount; ++i)
+        if (kScenes[i].scene != i || !kScenes[i].load || !kScenes[i].draw || kScenes[i].name.empty()) return false;
+    return true;
 }
+static_assert(EveryRowInItsPlace(), "kScenes must hold one whole row per scene, in SceneIndex order");
+
+}  // namespace
 
 }  // namespace effects

@@ -185,7 +185,7 @@ void DrawStarScene(float t) {
 
     if (tl > 26.3) DrawFade(static_cast<float>((tl - 26.3) * 2));
 
-    ++SceneFrameCounters.star;
+    ++SceneFrameCounters[kStar];
 }
 
 namespace detail {

@@ -186,7 +186,7 @@ void DrawTunnelScene(float t) {
     SetRingAngle(3.0 * t);  // the ring turns 3 degrees per unit of t
     DrawFrameStrip(1.22f, 0.25f);
 
-    ++SceneFrameCounters.tunnel;
+    ++SceneFrameCounters[kTunnel];
 }
 
 namespace detail {

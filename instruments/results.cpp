@@ -29,18 +29,17 @@ std::string MedianText(double median) {
 }
 
 std::vector<SceneResult> SummariseScenes(const shell::FrameLog& log, const effects::FrameCounters& counters) {
-    const auto frames = effects::CounterValues(counters);
     const auto points = shell::WeightedCounters(counters);
     std::vector<SceneResult> results;
     std::vector<double> sorted;
     for (size_t i = 0; i < effects::kSceneCount; ++i) {
         SceneResult r;
         r.name = std::string(effects::kScenes[i].name);
-        r.frames = frames[i];
+        r.frames = counters[i];
         r.points = points[i] / effects::kSceneCount;  // the points sum to the unrounded score
         sorted.clear();
         for (size_t f = 0; f < log.frameMs.size(); ++f)
-            if (log.scenes[f] & (1u << i)) sorted.push_back(log.frameMs[f]);
+            if (log.scenes[f] & (shell::SceneBits{1} << i)) sorted.push_back(log.frameMs[f]);
         std::sort(sorted.begin(), sorted.end());
         if (!sorted.empty()) {
             const double totalMs = std::accumulate(sorted.begin(), sorted.end(), 0.0);

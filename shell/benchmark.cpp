@@ -12,7 +12,7 @@ std::array<double, effects::kSceneCount> WeightedCounters(const effects::FrameCo
     std::array<double, effects::kSceneCount> terms{};
     for (size_t i = 0; i < effects::kSceneCount; ++i) {
         const effects::SceneRow& scene = effects::kScenes[i];
-        const double frames = counters.*scene.counter;
+        const double frames = counters[i];
         terms[i] = scene.weight.divides ? frames / scene.weight.factor : frames * scene.weight.factor;
     }
     return terms;
@@ -56,11 +56,9 @@ void PrintBenchmarkReport() {
 
 void RecordFrame(FrameLog& log, float t, const effects::FrameCounters& before, const effects::FrameCounters& after,
                  double seconds) {
-    const auto b = effects::CounterValues(before);
-    const auto a = effects::CounterValues(after);
-    uint8_t scenes = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) scenes = static_cast<uint8_t>(scenes | (1u << i));
+    SceneBits scenes = 0;
+    for (size_t i = 0; i < effects::kSceneCount; ++i)
+        if (after[i] != before[i]) scenes = static_cast<SceneBits>(scenes | (SceneBits{1} << i));
     log.demoTimes.push_back(t);
     log.frameMs.push_back(static_cast<float>(seconds * 1000));
     log.scenes.push_back(scenes);

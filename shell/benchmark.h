@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace shell {
@@ -24,14 +25,22 @@ std::string FormatBenchmarkReport(int32_t score);
 // Writes the report for SceneFrameCounters to the console.
 void PrintBenchmarkReport();
 
+// One bit per scene in the counters' order: the smallest unsigned type
+// that has a bit for every scene.
+using SceneBits = std::conditional_t<
+    effects::kSceneCount <= 8, uint8_t,
+    std::conditional_t<effects::kSceneCount <= 16, uint16_t,
+                       std::conditional_t<effects::kSceneCount <= 32, uint32_t, uint64_t>>>;
+static_assert(effects::kSceneCount <= 64, "a frame's scenes are kept in one 64-bit word at most");
+
 // The presented frames of one run: demo time and frame time of each, and
-// which scenes drew in it. Two floats and a byte a frame: a run at 640x480
-// of about 15000 frames keeps some 135 KB, and a whole timeline at any rate
-// a driver manages stays within a few megabytes.
+// which scenes drew in it. Two floats and a byte a frame (up to eight
+// scenes): a run at 640x480 of about 15000 frames keeps some 135 KB, and a
+// whole timeline at any rate a driver manages stays within a few megabytes.
 struct FrameLog {
     std::vector<float> demoTimes;
     std::vector<float> frameMs;
-    std::vector<uint8_t> scenes;  // bit i: scene i in the counters' order drew in the frame
+    std::vector<SceneBits> scenes;  // bit i: scene i in the counters' order drew in the frame
 };
 
 // Adds one frame at demo time t: every scene whose counter moved between
@@ -46,7 +55,7 @@ inline constexpr int kDefaultAutoRuns = 10;
 
 // A run as the frame loop left it: its counters and its frames.
 struct RunRecord {
-    effects::FrameCounters counters;
+    effects::FrameCounters counters{};
     FrameLog frames;
 };
 

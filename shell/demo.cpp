@@ -1,7 +1,6 @@
 #include "shell/demo.h"
 
 #include "archive/archive.h"
-#include "assets/raw_texture.h"
 #include "audio/music.h"
 #include "core/data_files.h"
 #include "core/shared.h"
@@ -11,6 +10,7 @@
 #include "effects/frame_strips.h"
 #include "effects/overlays.h"
 #include "effects/scene_table.h"
+#include "effects/startup_loads.h"
 #include "platform/process.h"
 #include "shell/benchmark.h"
 #include "shell/clock.h"
@@ -93,21 +93,6 @@ void ReportNotFound(const char* subsystem, const char* name) {
 }
 
 long ResidentKilobytes() { return static_cast<long>(platform::ResidentKiB()); }
-
-// The frame overlay, then in demo mode the frame pictures and every scene's
-// assets in the scene table's order (the star scene's row loads the closing
-// picture after its own); fly mode loads only the landscape.
-void LoadAssets(bool flyMode) {
-    assets::LoadRawTexture512x384("keret.raw", effects::FrameOverlayTexture);
-    if (!flyMode) {
-        for (int i = 0; i < effects::kAnimFrameCount; ++i) {
-            const std::string name = std::to_string(i) + ".raw";
-            assets::LoadRawTextureRgb(name.c_str(), effects::AnimFrameTextures[static_cast<size_t>(i)], 32, 32);
-        }
-    }
-    for (const effects::SceneRow& scene : effects::kScenes)
-        if (!flyMode || scene.flyMode) scene.load();
-}
 
 // The end of a loop cycle: the resident memory, and the heap blocks in use
 // (the part a leak would grow; the rest is the GL driver's own pools).
@@ -315,7 +300,7 @@ int RunDemo(const Options& options, const RunPlan& plan, RunSink& sink) {
     ReportNotFound("audio", core::kMusicFileName);
     audio::StartMusic(-1, 44100);
     display::InitRenderState();
-    LoadAssets(options.flyMode);
+    effects::LoadStartupAssets(options.flyMode);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

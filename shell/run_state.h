@@ -14,7 +14,7 @@ namespace shell {
 
 struct RunState {
     effects::SceneState scenes;
-    effects::FrameCounters counters;
+    effects::FrameCounters counters{};
     core::RandomState random;
     bool keepCallerMatrices = false;
 };

@@ -26,24 +26,25 @@ struct TimelineRow {
 
 constexpr float kNoLowerBound = -std::numeric_limits<float>::infinity();
 
-constexpr std::array<TimelineRow, 20> kTimeline{{
-    {kNoLowerBound, 436, true, TimelineCall::Star, [](double t) { return t / 16; }, nullptr, "T / 16"},
-    {436, 640, false, TimelineCall::Lens, [](double t) { return 4 * (t - 436); }, nullptr, "4 * (T - 436)"},
+constexpr auto kTimeline = std::to_array<TimelineRow>({
+    {kNoLowerBound, 436, true, SceneCall(effects::kStar), [](double t) { return t / 16; }, nullptr, "T / 16"},
+    {436, 640, false, SceneCall(effects::kLens), [](double t) { return 4 * (t - 436); }, nullptr, "4 * (T - 436)"},
     {625, 640, false, TimelineCall::Fade, [](double t) { return (t - 625) / 15; }, nullptr, "(T - 625) / 15"},
-    {625, 840, false, TimelineCall::RotatingText, [](double t) { return t - 625; },
+    {625, 840, false, SceneCall(effects::kRotatingText), [](double t) { return t - 625; },
      [](double t) { return (t - 625) / 15; }, "T - 625, (T - 625) / 15"},
     {825, 840, false, TimelineCall::Fade, [](double t) { return (t - 825) / 15; }, nullptr, "(T - 825) / 15"},
     // The tunnel's own time starts at 240, not 0.
-    {840, 1035, false, TimelineCall::Tunnel, [](double t) { return t - 600; }, nullptr, "T - 600"},
+    {840, 1035, false, SceneCall(effects::kTunnel), [](double t) { return t - 600; }, nullptr, "T - 600"},
     {840, 855, false, TimelineCall::Fade, [](double t) { return 1 - (t - 840) / 15; }, nullptr, "1 - (T - 840) / 15"},
     {1020, 1035, false, TimelineCall::Fade, [](double t) { return (t - 1020) / 15; }, nullptr, "(T - 1020) / 15"},
-    {1035, 1675, false, TimelineCall::Android, [](double t) { return (t - 1035) / 16; }, nullptr, "(T - 1035) / 16"},
+    {1035, 1675, false, SceneCall(effects::kAndroid), [](double t) { return (t - 1035) / 16; }, nullptr, "(T - 1035) / 16"},
     {1035, 1050, false, TimelineCall::Fade, [](double t) { return 1 - (t - 1035) / 15; }, nullptr, "1 - (T - 1035) / 15"},
     {1660, 1675, false, TimelineCall::Fade, [](double t) { return (t - 1660) / 15; }, nullptr, "(T - 1660) / 15"},
-    {1675, 2050, false, TimelineCall::Platform, [](double t) { return 1.6 * (t - 1675); }, nullptr, "1.6 * (T - 1675)"},
+    {1675, 2050, false, SceneCall(effects::kPlatform), [](double t) { return 1.6 * (t - 1675); }, nullptr,
+     "1.6 * (T - 1675)"},
     {1675, 1690, false, TimelineCall::Fade, [](double t) { return 1 - (t - 1675) / 15; }, nullptr, "1 - (T - 1675) / 15"},
     {2035, 2050, false, TimelineCall::Fade, [](double t) { return (t - 2035) / 15; }, nullptr, "(T - 2035) / 15"},
-    {2050, 2700, false, TimelineCall::City, [](double t) { return (t - 2100) / 40; }, nullptr, "(T - 2100) / 40"},
+    {2050, 2700, false, SceneCall(effects::kCity), [](double t) { return (t - 2100) / 40; }, nullptr, "(T - 2100) / 40"},
     // 25 units long but ramped over 15: from 2065 on the opacity is
     // negative, which darkens nothing.
     {2050, 2075, false, TimelineCall::Fade, [](double t) { return 1 - (t - 2050) / 15; }, nullptr, "1 - (T - 2050) / 15"},
@@ -51,21 +52,19 @@ constexpr std::array<TimelineRow, 20> kTimeline{{
     {2700, 2900, false, TimelineCall::ClosingPicture, nullptr, nullptr, ""},
     {2700, 2800, false, TimelineCall::Fade, [](double t) { return 1 - (t - 2700) / 100; }, nullptr, "1 - (T - 2700) / 100"},
     {2800, 2900, false, TimelineCall::Fade, [](double t) { return (t - 2800) / 100; }, nullptr, "(T - 2800) / 100"},
-}};
+});
 
 bool WindowContains(const TimelineRow& row, float t) {
     if (row.openAbove) return t < row.hi;
     return row.lo < t && t <= row.hi;
 }
 
-bool IsScene(TimelineCall call) { return call < TimelineCall::ClosingPicture; }
-
-size_t SceneOf(TimelineCall call) { return static_cast<size_t>(call); }
-
 void Dispatch(const TimelineStep& step) {
-    if (IsScene(step.call)) effects::kScenes[SceneOf(step.call)].draw(step.args[0], step.args[1]);
-    else if (step.call == TimelineCall::ClosingPicture) effects::DrawClosingPicture();
-    else effects::DrawFade(step.args[0]);
+    switch (step.call.kind) {
+    case TimelineCall::Kind::Scene: effects::kScenes[step.call.scene].draw(step.args[0], step.args[1]); break;
+    case TimelineCall::Kind::ClosingPicture: effects::DrawClosingPicture(); break;
+    case TimelineCall::Kind::Fade: effects::DrawFade(step.args[0]); break;
+    }
 }
 
 TimelineStep StepOf(const TimelineRow& row, int number, float t) {
@@ -78,11 +77,38 @@ TimelineStep StepOf(const TimelineRow& row, int number, float t) {
     return step;
 }
 
+// The rows that call scene i: one for every scene, since a scene's window
+// and the scene bench's call are its one row's.
+constexpr size_t RowsCalling(size_t scene) {
+    size_t rows = 0;
+    for (const TimelineRow& row : kTimeline) rows += row.call == SceneCall(effects::SceneIndex(scene)) ? 1 : 0;
+    return rows;
+}
+constexpr bool EverySceneHasOneRow() {
+    for (size_t i = 0; i < effects::kSceneCount; ++i)
+        if (RowsCalling(i) != 1) return false;
+    return true;
+}
+static_assert(EverySceneHasOneRow(), "every scene of effects::kScenes is called by exactly one timeline row");
+
+// The rows open at once never exceed the frame's steps. Taking every window
+// as closed above over-counts the first row at its bound only, and the
+// count of windows lo < T <= hi holding T is largest at some row's hi.
+constexpr bool CallsAtOnceFit() {
+    for (const TimelineRow& at : kTimeline) {
+        size_t open = 0;
+        for (const TimelineRow& row : kTimeline) open += row.lo < at.hi && at.hi <= row.hi ? 1 : 0;
+        if (open > kMostCallsAtOnce) return false;
+    }
+    return true;
+}
+static_assert(CallsAtOnceFit(), "more timeline rows open at one moment than a TimelineFrame holds");
+
 // Each scene's row of the timeline, in the scene table's order.
-constexpr std::array<SceneWindow, effects::kSceneCount> WindowsOf(const std::array<TimelineRow, 20>& timeline) {
+constexpr std::array<SceneWindow, effects::kSceneCount> WindowsOf(const decltype(kTimeline)& timeline) {
     std::array<SceneWindow, effects::kSceneCount> windows{};
     for (const TimelineRow& row : timeline)
-        if (row.call < TimelineCall::ClosingPicture) windows[static_cast<size_t>(row.call)] = {row.call, row.lo, row.hi};
+        if (row.call.kind == TimelineCall::Kind::Scene) windows[row.call.scene] = {row.call, row.lo, row.hi};
     return windows;
 }
 
@@ -125,8 +151,12 @@ std::string DescribeTimeline() {
 }
 
 std::string_view TimelineCallName(TimelineCall call) {
-    if (IsScene(call)) return effects::kScenes[SceneOf(call)].name;
-    return call == TimelineCall::ClosingPicture ? "closingPicture" : "fade";
+    switch (call.kind) {
+    case TimelineCall::Kind::Scene: return effects::kScenes[call.scene].name;
+    case TimelineCall::Kind::ClosingPicture: return "closingPicture";
+    case TimelineCall::Kind::Fade: break;
+    }
+    return "fade";
 }
 
 }  // namespace shell

@@ -1,5 +1,5 @@
-// The demo's fixed timeline: twenty rows, each a window of demo time, a call
-// and its argument expressions, walked top to bottom every frame.
+// The demo's fixed timeline: rows, each a window of demo time, a call and
+// its argument expressions, walked top to bottom every frame.
 #pragma once
 
 #include "effects/scene_table.h"
@@ -13,12 +13,27 @@ namespace shell {
 
 inline constexpr float kTimelineEnd = 2900.0f;
 
-// What a row calls: a scene of effects::kScenes (the scene calls come first,
-// in the table's order, so that a call's number is its scene's row), the
+// What a row calls: a scene of effects::kScenes, named by its index, the
 // closing picture or a fade.
-enum class TimelineCall { Star, Lens, RotatingText, Tunnel, Platform, Android, City, ClosingPicture, Fade };
+struct TimelineCall {
+    enum class Kind : uint8_t { Scene, ClosingPicture, Fade };
+    Kind kind = Kind::Fade;
+    effects::SceneIndex scene = effects::kSceneIndexEnd;  // the scene, for a scene call
 
-// One call a frame makes: the table row (1..20), what is called and the
+    static const TimelineCall ClosingPicture;
+    static const TimelineCall Fade;
+    bool operator==(const TimelineCall&) const = default;
+};
+inline constexpr TimelineCall TimelineCall::ClosingPicture{TimelineCall::Kind::ClosingPicture};
+inline constexpr TimelineCall TimelineCall::Fade{TimelineCall::Kind::Fade};
+
+constexpr TimelineCall SceneCall(effects::SceneIndex scene) { return {TimelineCall::Kind::Scene, scene}; }
+
+// The most calls one moment can make; the timeline checks at compile time
+// that its rows stay within it.
+inline constexpr size_t kMostCallsAtOnce = 8;
+
+// One call a frame makes: the table row (from 1), what is called and the
 // arguments exactly as passed (rounded to float).
 struct TimelineStep {
     int row = 0;
@@ -28,7 +43,7 @@ struct TimelineStep {
 };
 
 struct TimelineFrame {
-    std::array<TimelineStep, 20> steps{};
+    std::array<TimelineStep, kMostCallsAtOnce> steps{};
     int count = 0;
 };
 

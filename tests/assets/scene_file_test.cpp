@@ -1,7 +1,7 @@
 #include "assets/scene_file.h"
 
 #include "display/loading_screen.h"
-#include "tests/assets/scene_bytes.h"
+#include "tests/support/asset_bytes.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
 
@@ -13,7 +13,7 @@
 #include <string>
 
 using assets::SceneFile;
-using testsupport::SceneBytes;
+using testsupport::AssetBytes;
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr Vec3 kTri[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 class SceneFiles : public ::testing::Test {
 protected:
     // Loads bytes as "s.p3d"; returns the progress steps taken and the messages.
-    int32_t Load(const SceneBytes& file, SceneFile& scene, bool& loaded, std::string& messages) {
+    int32_t Load(const AssetBytes& file, SceneFile& scene, bool& loaded, std::string& messages) {
         testsupport::WriteFile("s.p3d", file.bytes);
         const int32_t before = display::LoadProgressSteps;
         testing::internal::CaptureStderr();
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(SceneFiles, OneCameraAndOnePlainObject) {
     // N = 4, no textures, one camera, one object without paths.
-    SceneBytes file;
+    AssetBytes file;
     file.Int(4).Int(0).Int(1).Camera(4, 60.0f, {1, 2, 3}, {4, 5, 6});
     file.Int(1).Triangle(kTri).Byte(0).Byte(0).Byte(0).Int(0).Int(77);
     const int v = 3, f = 1;
@@ -69,7 +69,7 @@ TEST_F(SceneFiles, OneCameraAndOnePlainObject) {
 }
 
 TEST_F(SceneFiles, AnyNonZeroFlagBringsItsPath) {
-    SceneBytes file;
+    AssetBytes file;
     file.Int(4).Int(1).Texture(3, "abcXYZ\1\2", 0.5f, 2.0f, 3.0f).Int(0);
     file.Int(1).Triangle(kTri);
     file.Byte(255).Points(4, {7, 8, 9});
@@ -97,7 +97,7 @@ TEST_F(SceneFiles, AnyNonZeroFlagBringsItsPath) {
 }
 
 TEST_F(SceneFiles, NameLengthAboveNineIsCut) {
-    SceneBytes file;
+    AssetBytes file;
     file.Int(0).Int(1).Texture(200, "ninechars", 0, 1, 1).Int(0).Int(0).Int(0);
     SceneFile scene;
     bool loaded = false;
@@ -109,8 +109,8 @@ TEST_F(SceneFiles, NameLengthAboveNineIsCut) {
 }
 
 TEST_F(SceneFiles, RefusedFilesLeaveAnEmptySceneAndSayWhy) {
-    const auto header = [] { SceneBytes b; b.Int(4).Int(0).Int(0); return b; };
-    SceneBytes hugeTextures, hugeCameras, hugeObjects, hugeVertices, hugePoints, badFace, cut;
+    const auto header = [] { AssetBytes b; b.Int(4).Int(0).Int(0); return b; };
+    AssetBytes hugeTextures, hugeCameras, hugeObjects, hugeVertices, hugePoints, badFace, cut;
     hugeTextures.Int(4).Int(0x7fffffff);
     hugeCameras.Int(4).Int(0).Int(100000);
     hugeObjects = header(); hugeObjects.Int(0x40000000);
@@ -118,8 +118,8 @@ TEST_F(SceneFiles, RefusedFilesLeaveAnEmptySceneAndSayWhy) {
     hugePoints.Int(0x7fffffff).Int(0).Int(0).Int(1).Triangle(kTri).Byte(1);
     badFace = header(); badFace.Int(1).Triangle(kTri, {0, 3, 1}).Byte(0).Byte(0).Byte(0).Int(0).Int(0);
     cut = header(); cut.Int(0);   // no trailing value
-    const struct { const char* what; SceneBytes file; int32_t steps; std::string message; } cases[] = {
-        {"negative point count", SceneBytes().Int(-3), 0, "-3 path points"},
+    const struct { const char* what; AssetBytes file; int32_t steps; std::string message; } cases[] = {
+        {"negative point count", AssetBytes().Int(-3), 0, "-3 path points"},
         {"huge texture count", hugeTextures, 0, "2147483647 textures need 55834574822 bytes, 0 left"},
         {"huge camera count", hugeCameras, 0, "100000 cameras need 11600000 bytes, 0 left"},
         {"huge object count", hugeObjects, 0, "1073741824 objects need 16106127360 bytes, 0 left"},
@@ -185,12 +185,12 @@ TEST_F(SceneFiles, TextureSetOpensEachNameInTableOrder) {
 }
 
 TEST_F(SceneFiles, EveryShortenedFileIsRefusedInOneLine) {
-    SceneBytes file;
+    AssetBytes file;
     file.Int(4).Int(1).Texture(3, "abc", 0, 1, 1).Int(1).Camera(4, 45.0f, {0, -9, 0}, {0, 0, 0});
     file.Int(1).Triangle(kTri).Byte(1).Points(4, {1, 1, 1}).Byte(1).Floats(16, 0).Byte(1).Points(4, {1, 1, 1});
     file.Int(0).Int(5);
     for (size_t length = 0; length < file.bytes.size(); ++length) {
-        SceneBytes shortened;
+        AssetBytes shortened;
         shortened.bytes.assign(file.bytes.begin(), file.bytes.begin() + length);
         SceneFile scene;
         bool loaded = true;

@@ -1,6 +1,6 @@
 #include "audio/music.h"
 #include "platform/mp3_decoder.h"
-#include "tests/shell/test_mp3.h"
+#include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
 
 #include <SDL2/SDL.h>

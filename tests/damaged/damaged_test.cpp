@@ -6,7 +6,7 @@
 // damage that reaches scenes all over the timeline is played whole (the
 // report comes at the end); one that only touches the frame overlay, drawn
 // over every frame, ends after the first demo second.
-#include "tests/shell/run_program.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
 #include <fcntl.h>

@@ -1,6 +1,7 @@
 #include "display/loading_screen.h"
 
 #include "display/texture.h"
+#include "effects/startup_loads.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
 
@@ -50,7 +51,11 @@ constexpr Rgba kBackBar{100, 0, 100, 255};
 
 }  // namespace
 
+// The total as start-up sets it from what it loads: 559 steps with the pack.
+void UseStartupStepTotal() { display::LoadStepTotal = effects::LoadStepTotal(); }
+
 TEST(LoadingScreen, PercentOfTheStepTotal) {
+    UseStartupStepTotal();
     EXPECT_FLOAT_EQ(display::LoadPercent(1), float(100.0 / 559.0));
     EXPECT_EQ(display::LoadPercent(559), 100.0f);
     EXPECT_EQ(display::LoadPercent(0), 0.0f);
@@ -58,6 +63,7 @@ TEST(LoadingScreen, PercentOfTheStepTotal) {
 
 TEST(LoadingScreen, SlideStripAndBarAtKeyMoments) {
     UseSolidLoadingPictures();
+    UseStartupStepTotal();
     struct Probe { float x, y; Rgba colour; };
     const struct { const char* moment; float percent; std::vector<Probe> probes; } cases[] = {
         // Step 1: s = -1.82, only the background's right 9 % shows at the left edge.

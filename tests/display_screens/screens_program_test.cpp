@@ -1,8 +1,8 @@
 // The built program full screen on a 1280 x 720 desktop (Xvfb): captures
 // hold the 4:3 picture area with the frame overlay in its place, not the
 // bars.
-#include "tests/shell/run_program.h"
-#include "tests/shell/test_mp3.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>

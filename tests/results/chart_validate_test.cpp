@@ -16,10 +16,10 @@ namespace {
 
 instruments::Results OneRun() {
     std::vector<shell::RunRecord> runs(1);
-    effects::FrameCounters counters;
+    effects::FrameCounters counters{};
     for (int i = 0; i < 2900; i += 5) {
         const effects::FrameCounters before = counters;
-        ++counters.star;
+        ++counters[effects::kStar];
         shell::RecordFrame(runs[0].frames, static_cast<float>(i), before, counters, 0.01 + (i % 50) / 5000.0);
     }
     runs[0].counters = counters;

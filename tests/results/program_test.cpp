@@ -3,8 +3,8 @@
 // refusing a pack its references were not made from, outputs that cannot
 // be made refused before the run, and files whose write fails or is
 // stopped leaving the earlier file whole.
-#include "tests/shell/run_program.h"
-#include "tests/shell/test_mp3.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>

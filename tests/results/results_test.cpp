@@ -23,20 +23,20 @@ using shell::RunRecord;
 // rotatingText, so per-scene membership, p99 and the median run show.
 std::vector<RunRecord> TwoRuns() {
     std::vector<RunRecord> runs(2);
-    effects::FrameCounters counters;
+    effects::FrameCounters counters{};
     for (int i = 1; i <= 100; ++i) {
         const effects::FrameCounters before = counters;
-        ++counters.star;
+        ++counters[effects::kStar];
         shell::RecordFrame(runs[0].frames, static_cast<float>(i), before, counters, i / 1000.0);
     }
     runs[0].counters = counters;
     counters = {};
     effects::FrameCounters before = counters;
-    ++counters.lens;
+    ++counters[effects::kLens];
     shell::RecordFrame(runs[1].frames, 500, before, counters, 0.004);
     before = counters;
-    ++counters.lens;
-    ++counters.rotatingText;
+    ++counters[effects::kLens];
+    ++counters[effects::kRotatingText];
     shell::RecordFrame(runs[1].frames, 630, before, counters, 0.008);
     runs[1].counters = counters;
     return runs;

@@ -117,37 +117,18 @@ TEST_F(LensScene, CopiesDriftOneWayAndTheirFlaresAndSparksTheOther) {
     }
 }
 
-// One frame at t = 700 drawn twice from the same start: once with a black
-// flare picture and a clear overlay, once with the test pictures.
-struct LensFrames {
-    std::vector<uint8_t> plain, pictured;
-};
-LensFrames DrawLensFramePlainAndPictured(float t) {
-    LensFrames frames;
-    for (bool pictured : {false, true}) {
-        if (pictured) {
-            testsupport::WritePicture("lens4.raw", 128, 128, 3, 150);
-            testsupport::WritePicture("try.raw", 512, 384, 4, 180);
-        } else {
-            testsupport::WriteSolidPicture("lens4.raw", 128, 128, 3, {0, 0, 0, 255});
-            testsupport::WriteSolidPicture("try.raw", 512, 384, 4, {0, 0, 0, 0});
-        }
-        core::SeedRandom(5);
-        effects::LoadLensScene();
-        scenetest::BeginFrame();
-        effects::DrawLensScene(t);
-        (pictured ? frames.pictured : frames.plain) = scenetest::ReadScreen();
-    }
-    return frames;
-}
-
 // Flare 3 sits at about (-0.74, -0.02), left of the overlay: its picture
 // is added upright, (0.9, 0.9, 1) times the texel, its marked edge at the
 // top (probes where red and green stay below saturation). The overlay shows the
 // picture from s = 0.1 at its left edge, blended by the picture's alpha.
 TEST_F(LensScene, FlarePictureAndOverlayShowWhereAndHowTheyAreDrawn) {
     const float t = 700;
-    const LensFrames frames = DrawLensFramePlainAndPictured(t);
+    // One frame drawn twice from the same start: once with a black flare
+    // picture and a clear overlay, once with the test pictures.
+    const scenetest::PlainAndPictured frames = scenetest::DrawPlainAndPictured(
+        {{"lens4.raw", 128, 128, 3, 150, {0, 0, 0, 255}},
+         {"try.raw", 512, 384, 4, 180, {0, 0, 0, 0}}},
+        5, effects::LoadLensScene, [t] { effects::DrawLensScene(t); });
     const Drift drift = CopyDrift(3, t);
     const double fx = -drift.ax, fy = -drift.by;
     ASSERT_LT(fx + 0.1, -0.5) << "the flare's probes must lie left of the overlay";

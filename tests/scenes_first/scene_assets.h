@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,9 +45,7 @@ void WriteStarSceneFile(const std::string& name);
 //           (key 50), try2 picture (key 80).
 void WriteFirstHalfAssets();
 
-// Clears to black and leaves the state a frame of the main loop starts with:
-// identity matrices, depth test off, alpha blending on, texturing on.
-void BeginFrame();
+using testsupport::BeginFrame;
 
 // RGBA of the pixel under a point given in normalised device coordinates.
 inline Rgba PixelAt(float ndcX, float ndcY) { return testsupport::PixelAt(ndcX, ndcY); }
@@ -58,6 +57,22 @@ inline Rgba ScreenPixel(const std::vector<uint8_t>& screen, float ndcX, float nd
                           static_cast<size_t>(testsupport::PixelX(ndcX)));
     return {screen[i], screen[i + 1], screen[i + 2], screen[i + 3]};
 }
+
+// A picture a scene draws over what lies below, written either plain (one
+// colour) or as the test picture with its key.
+struct LayerPicture {
+    const char* name;
+    int width, height, bytesPerPixel;
+    uint8_t key;
+    Rgba plain;
+};
+struct PlainAndPictured {
+    std::vector<uint8_t> plain, pictured;
+};
+// One frame drawn twice from a fresh load with the same random seed: once
+// with every layer plain, once with the test pictures (which stay written).
+PlainAndPictured DrawPlainAndPictured(const std::vector<LayerPicture>& layers, uint32_t seed, void (*load)(),
+                                      const std::function<void()>& draw);
 
 // Scratch directory holding the assets, shared by one test suite.
 std::unique_ptr<testsupport::ScratchDir> MakeAssetDir();

@@ -243,35 +243,16 @@ TEST_F(TunnelScene, GlowBarsSwingAtTheirOwnRates) {
     EXPECT_GT(moved, 5);
 }
 
-// One frame at t = 300 drawn twice from a fresh load: once with a clear
-// caption and picture, once with the test pictures.
-struct TunnelFrames {
-    std::vector<uint8_t> plain, pictured;
-};
-TunnelFrames DrawTunnelFramePlainAndPictured(float t) {
-    TunnelFrames frames;
-    for (bool pictured : {false, true}) {
-        if (pictured) {
-            testsupport::WritePicture("a54x.raw", 256, 64, 4, 50);
-            testsupport::WritePicture("try2.raw", 512, 384, 4, 80);
-        } else {
-            testsupport::WriteSolidPicture("a54x.raw", 256, 64, 4, {0, 0, 0, 0});
-            testsupport::WriteSolidPicture("try2.raw", 512, 384, 4, {0, 0, 0, 0});
-        }
-        core::SeedRandom(9);
-        effects::LoadTunnelScene();
-        scenetest::BeginFrame();
-        effects::DrawTunnelScene(t);
-        (pictured ? frames.pictured : frames.plain) = scenetest::ReadScreen();
-    }
-    return frames;
-}
-
 // The caption (x 0..1, y -0.5..-0.8, colour 1) and the picture (x -1..0.5,
 // y 0.8..-0.8, colour (0.9, 0.9, 1, 0.9)), each blended by its alpha over
 // what lies below, the picture over the caption where they overlap.
 TEST_F(TunnelScene, CaptionAndPictureAreBlendedOverTheTube) {
-    const TunnelFrames frames = DrawTunnelFramePlainAndPictured(300);
+    // One frame drawn twice from a fresh load: once with a clear caption and
+    // picture, once with the test pictures.
+    const scenetest::PlainAndPictured frames = scenetest::DrawPlainAndPictured(
+        {{"a54x.raw", 256, 64, 4, 50, {0, 0, 0, 0}},
+         {"try2.raw", 512, 384, 4, 80, {0, 0, 0, 0}}},
+        9, effects::LoadTunnelScene, [] { effects::DrawTunnelScene(300); });
     auto over = [](Colour below, Colour picture, Colour tint) {
         const double a = picture.a * tint.a;
         return Colour{below.r * (1 - a) + picture.r * tint.r * a, below.g * (1 - a) + picture.g * tint.g * a,

@@ -116,9 +116,9 @@ TEST_F(AndroidSceneTest, WashOutGrowsWithTheEyesDistance) {
     for (const WashCase& c : {WashCase{0, 230}, WashCase{75.7f, 230}, WashCase{101, 255}, WashCase{300, 255}}) {
         WriteSceneWithEye({c.distance, 0, 50});
         effects::LoadAndroidScene();
-        const int before = effects::SceneFrameCounters.android;
+        const int before = effects::SceneFrameCounters[effects::kAndroid];
         effects::DrawAndroidScene(1.0f);
-        EXPECT_EQ(effects::SceneFrameCounters.android, before + 1);
+        EXPECT_EQ(effects::SceneFrameCounters[effects::kAndroid], before + 1);
         EXPECT_TRUE(RgbNear(testsupport::PixelAt(-0.9f, -0.9f), {c.red / 255.0, c.red / 255.0, 1})) << c.distance;
     }
 }

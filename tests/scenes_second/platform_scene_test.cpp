@@ -101,13 +101,13 @@ TEST_F(PlatformSceneTest, WavesMoveOnlyTheInnerVerticesAlongTheirAxis) {
     ASSERT_TRUE(effects::detail::PlatformCubeFits());
     ASSERT_EQ(effects::detail::PlatformMesh().vertices.size(), 4056u);
     const std::vector<Vec3> loaded = effects::detail::PlatformMesh().vertices;
-    const int before = effects::SceneFrameCounters.platform;
+    const int before = effects::SceneFrameCounters[effects::kPlatform];
     // The loading screen drew and presented; start from a cleared frame with
     // blending off, as the scene before leaves it.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
     effects::DrawPlatformScene(2.5f);
-    EXPECT_EQ(effects::SceneFrameCounters.platform, before + 1);
+    EXPECT_EQ(effects::SceneFrameCounters[effects::kPlatform], before + 1);
 
     // Inner vertex (i, j) of face f is 676 (f - 1) + 26 (j + 1) + (i + 1),
     // moved along the face's axis by the worked bulge / 3.

@@ -1,45 +1,22 @@
 #include "tests/scenes_second/test_assets.h"
 
+#include "tests/support/asset_bytes.h"
 #include "tests/support/scratch_dir.h"
 
-#include <GL/gl.h>
-
-#include <cstdlib>
-#include <cstring>
-
 namespace scenetest {
-namespace {
-
-template <typename T>
-void Append(std::vector<uint8_t>& bytes, const T& value) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&value);
-    bytes.insert(bytes.end(), p, p + sizeof(T));
-}
-
-}  // namespace
 
 void WriteMesh(const std::string& name, const std::vector<Vec3>& vertices, const std::vector<Face>& faces) {
-    std::vector<uint8_t> bytes;
-    Append(bytes, static_cast<int32_t>(vertices.size()));
-    Append(bytes, static_cast<int32_t>(faces.size()));
-    for (const Vec3& v : vertices) Append(bytes, v);
-    for (const Face& f : faces) Append(bytes, f);
-    testsupport::WriteFile(name, bytes);
+    testsupport::WriteFile(name, testsupport::AssetBytes().Mesh(vertices, faces).bytes);
 }
 
 void WriteEmptyScene(const std::string& name, Vec3 eye) {
     constexpr int32_t kPoints = 4;
-    std::vector<uint8_t> bytes;
-    Append(bytes, kPoints);
-    Append(bytes, int32_t{0});          // textures
-    Append(bytes, int32_t{1});          // cameras
-    Append(bytes, 60.0f);               // fov
-    for (int i = 0; i < kPoints; ++i) Append(bytes, eye);
-    for (int i = 0; i < kPoints; ++i) Append(bytes, Vec3{eye.x, eye.y + 10, eye.z});
-    for (int i = 0; i < kPoints; ++i) Append(bytes, 0.0f);
-    Append(bytes, int32_t{0});          // objects
-    Append(bytes, int32_t{0});          // trailing value
-    testsupport::WriteFile(name, bytes);
+    testsupport::AssetBytes bytes;
+    bytes.Int(kPoints).Int(0);  // no textures
+    bytes.Int(1).Camera(kPoints, 60, eye, {eye.x, eye.y + 10, eye.z});
+    bytes.Int(0);  // no objects
+    bytes.Int(0);  // trailing value
+    testsupport::WriteFile(name, bytes.bytes);
 }
 
 void WriteCube(const std::string& name) {
@@ -64,19 +41,6 @@ void WriteCube(const std::string& name) {
         }
     }
     WriteMesh(name, vertices, faces);
-}
-
-void BeginFrame() {
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
-        glMatrixMode(mode);
-        glLoadIdentity();
-    }
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
 }
 
 }  // namespace scenetest

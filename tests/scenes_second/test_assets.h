@@ -3,6 +3,7 @@
 #pragma once
 
 #include "assets/vec.h"
+#include "tests/support/gl_context.h"
 
 #include <array>
 #include <cstdint>
@@ -21,9 +22,6 @@ void WriteEmptyScene(const std::string& name, Vec3 eye);
 // The six-face 26 x 26 cube the platform scene ripples (4056 vertices).
 void WriteCube(const std::string& name);
 
-// Clears to black and leaves the state a frame of the main loop starts with
-// (the frame overlay's): identity matrices, depth test off, alpha blending
-// on, texturing on.
-void BeginFrame();
+using testsupport::BeginFrame;
 
 }  // namespace scenetest

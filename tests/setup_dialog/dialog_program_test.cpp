@@ -1,8 +1,8 @@
 // The built program with the setup dialog on an X display of its own: the
 // test presses the dialog's Exit button as a user would, with the mouse.
 #include "tests/setup_dialog/x_display.h"
-#include "tests/shell/run_program.h"
-#include "tests/shell/test_mp3.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/x_server.h"
 

@@ -4,7 +4,17 @@
 
 namespace {
 
-effects::FrameCounters All(int32_t n) { return {n, n, n, n, n, n, n}; }
+effects::FrameCounters All(int32_t n) {
+    effects::FrameCounters counters{};
+    counters.fill(n);
+    return counters;
+}
+
+effects::FrameCounters Only(effects::SceneIndex scene, int32_t n) {
+    effects::FrameCounters counters{};
+    counters[scene] = n;
+    return counters;
+}
 
 TEST(Benchmark, ScoresOfTheReferenceCases) {
     EXPECT_NEAR(shell::UnroundedScore(All(100)), 139.3067, 1e-4);
@@ -12,7 +22,7 @@ TEST(Benchmark, ScoresOfTheReferenceCases) {
     EXPECT_EQ(shell::BenchmarkScore(All(0)), 0);
     EXPECT_EQ(shell::BenchmarkScore(All(-100)), -139);
     // One counter alone: 7 tunnel frames weigh 7 * 1.5197 / 7.
-    EXPECT_EQ(shell::BenchmarkScore({0, 0, 0, 7, 0, 0, 0}), 2);
+    EXPECT_EQ(shell::BenchmarkScore(Only(effects::kTunnel, 7)), 2);
 }
 
 TEST(Benchmark, ReportBytes) {

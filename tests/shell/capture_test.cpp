@@ -4,8 +4,8 @@
 // the closing count of frames written and the progress bar on a terminal.
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
-#include "tests/shell/run_program.h"
-#include "tests/shell/test_mp3.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ using testsupport::RunQuorvel;
 
 // Frames each scene's window holds when T steps by 14.7 / fps from 0 to the end.
 effects::FrameCounters ExpectedCounters(int fps) {
-    std::array<int32_t, 7> counts{};
+    effects::FrameCounters counts{};
     for (int64_t k = 0;; ++k) {
         const float t = static_cast<float>(14.7 * static_cast<double>(k) / fps);
         if (t > shell::kTimelineEnd) break;
@@ -35,7 +35,7 @@ effects::FrameCounters ExpectedCounters(int fps) {
             if (open) ++counts[s];
         }
     }
-    return {counts[0], counts[1], counts[2], counts[3], counts[4], counts[5], counts[6]};
+    return counts;
 }
 
 std::string ShellOutput(const std::string& command) {
@@ -60,9 +60,8 @@ TEST(Capture, WholeTimelineCountsEveryFrameOfEveryWindow) {
         "python3 -c \"import json; d = json.load(open('r.json')); "
         "print(' '.join(str(s['frames']) for s in d['scenes']), d['score'], d['clock'], d['pacedSwaps'])\"");
     std::ostringstream want;
-    want << expected.star << ' ' << expected.lens << ' ' << expected.rotatingText << ' ' << expected.tunnel << ' '
-         << expected.platform << ' ' << expected.android << ' ' << expected.city << ' ' << score
-         << " fixed step, 10 frames per second False\n";
+    for (int32_t count : expected) want << count << ' ';
+    want << score << " fixed step, 10 frames per second False\n";
     EXPECT_EQ(frames, want.str());
 }
 

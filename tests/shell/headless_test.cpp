@@ -1,7 +1,7 @@
 // Runs of the built program without a display: real-time headless runs to
 // the report with both clocks, fly mode's end, and termination by signal.
-#include "tests/shell/run_program.h"
-#include "tests/shell/test_mp3.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>

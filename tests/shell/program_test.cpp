@@ -2,8 +2,8 @@
 // captures and results files.
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
-#include "tests/shell/run_program.h"
-#include "tests/shell/test_mp3.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>

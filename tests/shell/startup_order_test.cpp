@@ -3,7 +3,7 @@
 // loading screen's pictures, every asset in its place among the loading
 // screen's steps, then playback, the clock's reset, "launching demo" and the
 // first frame with nothing in between.
-#include "tests/shell/run_program.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>

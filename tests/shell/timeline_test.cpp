@@ -4,12 +4,23 @@
 
 #include <cmath>
 
+#include <ostream>
 #include <vector>
+
+namespace shell {
+// A call by its name in failure messages.
+void PrintTo(const TimelineCall& call, std::ostream* os) { *os << TimelineCallName(call); }
+}  // namespace shell
 
 namespace {
 
-using shell::TimelineCall;
-using Call = TimelineCall;
+using Call = shell::TimelineCall;
+
+// The scene calls, by the scene table's index.
+constexpr Call Star = shell::SceneCall(effects::kStar), Lens = shell::SceneCall(effects::kLens),
+               RotatingText = shell::SceneCall(effects::kRotatingText), Tunnel = shell::SceneCall(effects::kTunnel),
+               Platform = shell::SceneCall(effects::kPlatform), Android = shell::SceneCall(effects::kAndroid),
+               City = shell::SceneCall(effects::kCity);
 
 struct ExpectedStep {
     int row;
@@ -24,31 +35,31 @@ struct TimelineCase {
 
 // The calls due at each moment, in table order, with their arguments.
 const std::vector<TimelineCase> kCases = {
-    {0, {{1, Call::Star, {0}}}},
-    {435, {{1, Call::Star, {27.1875f}}}},
+    {0, {{1, Star, {0}}}},
+    {435, {{1, Star, {27.1875f}}}},
     {436, {}},  // neither the star scene (T < 436) nor the lens scene (436 < T)
-    {437, {{2, Call::Lens, {4}}}},
-    {625, {{2, Call::Lens, {756}}}},
-    {630, {{2, Call::Lens, {776}}, {3, Call::Fade, {1.0f / 3}}, {4, Call::RotatingText, {5, 1.0f / 3}}}},
-    {640, {{2, Call::Lens, {816}}, {3, Call::Fade, {1}}, {4, Call::RotatingText, {15, 1}}}},
-    {640.5f, {{4, Call::RotatingText, {15.5f, 15.5f / 15}}}},
-    {825, {{4, Call::RotatingText, {200, 200.0f / 15}}}},
-    {840, {{4, Call::RotatingText, {215, 215.0f / 15}}, {5, Call::Fade, {1}}}},
-    {855, {{6, Call::Tunnel, {255}}, {7, Call::Fade, {0}}}},
-    {900, {{6, Call::Tunnel, {300}}}},
-    {1020, {{6, Call::Tunnel, {420}}}},
-    {1035, {{6, Call::Tunnel, {435}}, {8, Call::Fade, {1}}}},
-    {1050, {{9, Call::Android, {0.9375f}}, {10, Call::Fade, {0}}}},
-    {1660, {{9, Call::Android, {39.0625f}}}},
-    {1675, {{9, Call::Android, {40}}, {11, Call::Fade, {1}}}},
-    {1690, {{12, Call::Platform, {24}}, {13, Call::Fade, {0}}}},
-    {2035, {{12, Call::Platform, {576}}}},
-    {2050, {{12, Call::Platform, {600}}, {14, Call::Fade, {1}}}},
+    {437, {{2, Lens, {4}}}},
+    {625, {{2, Lens, {756}}}},
+    {630, {{2, Lens, {776}}, {3, Call::Fade, {1.0f / 3}}, {4, RotatingText, {5, 1.0f / 3}}}},
+    {640, {{2, Lens, {816}}, {3, Call::Fade, {1}}, {4, RotatingText, {15, 1}}}},
+    {640.5f, {{4, RotatingText, {15.5f, 15.5f / 15}}}},
+    {825, {{4, RotatingText, {200, 200.0f / 15}}}},
+    {840, {{4, RotatingText, {215, 215.0f / 15}}, {5, Call::Fade, {1}}}},
+    {855, {{6, Tunnel, {255}}, {7, Call::Fade, {0}}}},
+    {900, {{6, Tunnel, {300}}}},
+    {1020, {{6, Tunnel, {420}}}},
+    {1035, {{6, Tunnel, {435}}, {8, Call::Fade, {1}}}},
+    {1050, {{9, Android, {0.9375f}}, {10, Call::Fade, {0}}}},
+    {1660, {{9, Android, {39.0625f}}}},
+    {1675, {{9, Android, {40}}, {11, Call::Fade, {1}}}},
+    {1690, {{12, Platform, {24}}, {13, Call::Fade, {0}}}},
+    {2035, {{12, Platform, {576}}}},
+    {2050, {{12, Platform, {600}}, {14, Call::Fade, {1}}}},
     // Row 16 ramps over 15 units of its 25: negative opacity from 2065 on.
-    {2070, {{15, Call::City, {-0.75f}}, {16, Call::Fade, {-1.0f / 3}}}},
-    {2075, {{15, Call::City, {-0.625f}}, {16, Call::Fade, {-2.0f / 3}}}},
-    {2685, {{15, Call::City, {14.625f}}}},
-    {2700, {{15, Call::City, {15}}, {17, Call::Fade, {1}}}},
+    {2070, {{15, City, {-0.75f}}, {16, Call::Fade, {-1.0f / 3}}}},
+    {2075, {{15, City, {-0.625f}}, {16, Call::Fade, {-2.0f / 3}}}},
+    {2685, {{15, City, {14.625f}}}},
+    {2700, {{15, City, {15}}, {17, Call::Fade, {1}}}},
     {2700.5f, {{18, Call::ClosingPicture, {}}, {19, Call::Fade, {0.995f}}}},
     {2800, {{18, Call::ClosingPicture, {}}, {19, Call::Fade, {0}}}},
     {2900, {{18, Call::ClosingPicture, {}}, {20, Call::Fade, {1}}}},

@@ -76,6 +76,20 @@ void EnsureGlContext() {
     glReadBuffer(GL_BACK);
 }
 
+void BeginFrame() {
+    EnsureGlContext();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    for (GLenum mode : {GL_TEXTURE, GL_PROJECTION, GL_MODELVIEW}) {
+        glMatrixMode(mode);
+        glLoadIdentity();
+    }
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+}
+
 }  // namespace testsupport
 
 // Leaks inside Mesa, LLVM and SDL's drivers are not ours to fix; every test

@@ -14,6 +14,11 @@ inline constexpr int kTestHeight = 480;
 // make it current again. Fails the calling test when no context can be made.
 void EnsureGlContext();
 
+// On the test context: clears to black and leaves the state a frame of the
+// main loop starts with (the frame overlay's): identity matrices, depth
+// test off, alpha blending on, texturing on.
+void BeginFrame();
+
 // Ends SDL's video: the test context, every window and, with the last GL
 // window, the GL driver and its threads (llvmpipe's rasterisers and its
 // screen's thread pool), which deleting a context leaves running. Left

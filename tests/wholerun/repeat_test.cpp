@@ -3,7 +3,7 @@
 // drawn for an --at moment between two grid frames changes nothing after it.
 // Captures of the generated pack, where sparks, flares and the landscape
 // camera carry over from frame to frame.
-#include "tests/shell/run_program.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>

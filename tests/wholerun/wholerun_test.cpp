@@ -2,7 +2,7 @@
 // the timeline again and again with its heap in use, fly mode to the
 // end with a scripted mouse, and termination by signal while loading and
 // while drawing.
-#include "tests/shell/run_program.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/shell/run_program.h"
+#include "tests/support/run_program.h"
 
 #include "tests/support/scratch_dir.h"
 

@@ -4,7 +4,7 @@
 // demo time (and with it the run) for ever.
 #include "audio/music.h"
 #include "shell/clock.h"
-#include "tests/shell/test_mp3.h"
+#include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
 
 #include <SDL2/SDL.h>

@@ -1,4 +1,4 @@
-#include "tests/shell/test_mp3.h"
+#include "tests/support/test_mp3.h"
 
 #include <lame/lame.h>
 
