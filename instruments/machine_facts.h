@@ -15,7 +15,7 @@ struct MachineFacts {
     int64_t memoryMiB = 0;
     std::string kernel;
     std::string distribution;
-    std::string videoDriver;  // SDL's, once its video and audio are open
+    std::string videoDriver;  // the platform's, once its video and audio are open
     std::string audioDriver;
 };
 

@@ -224,8 +224,8 @@ std::string FormatResultsCsv(const Results& results) {
     c += "memoryMiB," + std::to_string(run.memoryMiB) + "\n";
     c += "kernel," + CsvField(run.kernel) + "\n";
     c += "distribution," + CsvField(run.distribution) + "\n";
-    c += "sdlVideoDriver," + CsvField(run.videoDriver) + "\n";
-    c += "sdlAudioDriver," + CsvField(run.audioDriver) + "\n";
+    c += "videoDriver," + CsvField(run.videoDriver) + "\n";
+    c += "audioDriver," + CsvField(run.audioDriver) + "\n";
     c += std::string("pacedSwaps,") + (run.pacedSwaps ? "true" : "false") + "\n";
     c += "sha256 Quorvel.yip," + run.packSha256 + "\n";
     c += "sha256 Quorvel.mp3," + run.musicSha256 + "\n";

@@ -45,7 +45,7 @@ struct RunDescription {
     int64_t memoryMiB = 0;
     std::string kernel;
     std::string distribution;
-    std::string videoDriver;  // SDL's
+    std::string videoDriver;  // the platform's windowing (SDL's driver, or "windows")
     std::string audioDriver;
     bool pacedSwaps = false;  // buffer swaps waited for the display
     std::string packSha256;   // of "Quorvel.yip"; empty when unknown

@@ -105,8 +105,9 @@ void ReadCsv(const std::string& bytes, Results& results) {
     if (!values["memoryMiB"].empty()) run.memoryMiB = ParseNumber<int64_t>(values["memoryMiB"]);
     run.kernel = values["kernel"];
     run.distribution = values["distribution"];
-    run.videoDriver = values["sdlVideoDriver"];
-    run.audioDriver = values["sdlAudioDriver"];
+    // Files before the drivers had platform-neutral keys named them sdl...Driver.
+    run.videoDriver = values.count("videoDriver") ? values["videoDriver"] : values["sdlVideoDriver"];
+    run.audioDriver = values.count("audioDriver") ? values["audioDriver"] : values["sdlAudioDriver"];
     run.pacedSwaps = values["pacedSwaps"] == "true";
     run.packSha256 = values["sha256 Quorvel.yip"];
     run.musicSha256 = values["sha256 Quorvel.mp3"];
