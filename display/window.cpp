@@ -192,7 +192,7 @@ void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen,
         std::atexit(TeardownAtExit);
         ExitHandlerRegistered = true;
     }
-    if (!platform::RegisterWindowClass(choices.offscreen)) ShowFatalError("Fail: RegisterClass().");
+    if (!platform::StartWindowing(choices.offscreen)) ShowFatalError("Fail: RegisterClass().");
     if (!choices.offscreen && platform::Offscreen() && *platform::NoScreenReason())
         std::fprintf(stderr, "quorvel: display: no screen to open a window on (%s): drawing off screen, as "
                              "--headless does\n",
@@ -226,8 +226,8 @@ void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen,
     ContextCreated = true;
     switch (platform::CreateRenderContext(colourBits)) {
     case platform::ContextResult::Ok: break;
-    case platform::ContextResult::ChoosePixelFormat: ShowFatalError("Fail: ChoosePixelFormat.");
-    case platform::ContextResult::SetPixelFormat: ShowFatalError("Fail: SetPixelFormat.");
+    case platform::ContextResult::NoMatchingPixelFormat: ShowFatalError("Fail: ChoosePixelFormat.");
+    case platform::ContextResult::PixelFormatRefused: ShowFatalError("Fail: SetPixelFormat.");
     case platform::ContextResult::CreateContext: ShowFatalError("Fail: wglCreateContext.");
     case platform::ContextResult::MakeCurrent: ShowFatalError("Fail: wglMakeCurrent.");
     }
