@@ -1,9 +1,11 @@
 #include "instruments/machine.h"
 
 #include "archive/archive.h"
+#include "audio/music.h"
 #include "core/data_files.h"
-#include "instruments/machine_facts.h"
 #include "instruments/version_info.h"
+#include "platform/machine_facts.h"
+#include "platform/window.h"
 
 #include <cstdio>
 #include <ctime>
@@ -32,15 +34,15 @@ std::string ProgramVersion() {
 }
 
 void DescribeMachine(RunDescription& run) {
-    const MachineFacts facts = ReadMachineFacts();
+    const platform::MachineFacts facts = platform::ReadMachineFacts();
     run.programVersion = ProgramVersion();
     run.cpuModel = facts.cpuModel;
     run.logicalCores = facts.logicalCores;
     run.memoryMiB = facts.memoryMiB;
     run.kernel = facts.kernel;
     run.distribution = facts.distribution;
-    run.videoDriver = facts.videoDriver;
-    run.audioDriver = facts.audioDriver;
+    run.videoDriver = platform::VideoDriverName();
+    run.audioDriver = audio::MusicDriverName();
 }
 
 void DescribePack(RunDescription& run) {
@@ -59,7 +61,10 @@ std::vector<LooseFile> DescribeLooseFiles(const std::vector<std::string>& names)
 }
 
 MachineLoad MachineLoadNow() {
-    MachineLoad load = ReadMachineLoad();
+    const platform::MachineLoadFigures figures = platform::ReadMachineLoad();
+    MachineLoad load;
+    load.loadAverage = figures.loadAverage;
+    load.stealSeconds = figures.stealSeconds;
     const std::time_t now = std::time(nullptr);
     if (const std::tm* utc = std::gmtime(&now)) {
         char text[32];

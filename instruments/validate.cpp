@@ -8,8 +8,8 @@
 #include "instruments/contact_sheet.h"
 #include "instruments/file_digest.h"
 #include "instruments/output_file.h"
-#include "instruments/png_codec.h"
-#include "instruments/reference_hint.h"
+#include "platform/png_codec.h"
+#include "platform/reference_hint.h"
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
@@ -139,7 +139,7 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
         const std::string path = ReferencePath(references, m.file);
         std::string verdict;
         double psnr = -1;
-        if (!ReadPngFile(path, reference)) verdict = "FAIL: no reference picture " + path;
+        if (!platform::ReadPngFile(path, reference)) verdict = "FAIL: no reference picture " + path;
         else if (reference.width != m.image->width || reference.height != m.image->height)
             verdict = "FAIL: the reference is " + std::to_string(reference.width) + "x" +
                       std::to_string(reference.height);
@@ -211,7 +211,7 @@ bool ReferencesFitPack() {
     const auto manifest = ReadManifest(manifestPath);
     if (manifest.find("pack") == manifest.end()) {
         std::fprintf(stderr, "quorvel: validate: %s: no reference pictures described; %s\n", manifestPath.c_str(),
-                     ReferencesHint());
+                     platform::ReferencesHint());
         return false;
     }
     const std::string here = FileSha256(core::DataFilePath("Quorvel.yip"));
@@ -224,7 +224,7 @@ bool ReferencesFitPack() {
     if (here != manifest.at("pack")) {
         std::fprintf(stderr, "quorvel: validate: Quorvel.yip (sha256 %.12s) is not the pack the reference pictures "
                              "were made from (%.12s in %s); %s\n",
-                     here.c_str(), manifest.at("pack").c_str(), manifestPath.c_str(), ReferencesHint());
+                     here.c_str(), manifest.at("pack").c_str(), manifestPath.c_str(), platform::ReferencesHint());
         return false;
     }
     return true;
