@@ -52,6 +52,8 @@ public:
     int Close();
 
 private:
+    static FileKind KindOfMode(unsigned mode);  // of a stat's st_mode
+
     int fd_ = -1;
     FileKind kind_ = FileKind::Other;
 };

@@ -10,30 +10,6 @@
 
 namespace core {
 
-namespace {
-
-FileKind KindOf(mode_t mode) {
-    if (S_ISREG(mode)) return FileKind::Regular;
-    if (S_ISDIR(mode)) return FileKind::Directory;
-    if (S_ISFIFO(mode)) return FileKind::NamedPipe;
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
-    return FileKind::Other;
-}
-
-}  // namespace
-
-RegularFile::RegularFile(RegularFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), kind_(other.kind_) {}
-
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-        kind_ = other.kind_;
-    }
-    return *this;
-}
-
 bool RegularFile::Open(const char* path) {
     Close();
     kind_ = FileKind::Other;
@@ -46,7 +22,7 @@ bool RegularFile::Open(const char* path) {
         errno = error;
         return false;
     }
-    kind_ = KindOf(info.st_mode);
+    kind_ = KindOfMode(info.st_mode);
     if (kind_ != FileKind::Regular) {
         close(fd);
         errno = 0;

@@ -16,30 +16,6 @@
 
 namespace core {
 
-namespace {
-
-FileKind KindOf(unsigned mode) {
-    if (S_ISREG(mode)) return FileKind::Regular;
-    if (S_ISDIR(mode)) return FileKind::Directory;
-    if (S_ISFIFO(mode)) return FileKind::NamedPipe;
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
-    return FileKind::Other;
-}
-
-}  // namespace
-
-RegularFile::RegularFile(RegularFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), kind_(other.kind_) {}
-
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-        kind_ = other.kind_;
-    }
-    return *this;
-}
-
 bool RegularFile::Open(const char* path) {
     Close();
     kind_ = FileKind::Other;
@@ -48,7 +24,7 @@ bool RegularFile::Open(const char* path) {
     // (CON, NUL) is refused before it is opened.
     struct _stat64 before;
     if (_wstat64(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
-        kind_ = KindOf(before.st_mode);
+        kind_ = KindOfMode(before.st_mode);
         errno = 0;
         return false;
     }
@@ -61,7 +37,7 @@ bool RegularFile::Open(const char* path) {
         errno = error;
         return false;
     }
-    kind_ = KindOf(info.st_mode);
+    kind_ = KindOfMode(info.st_mode);
     if (kind_ != FileKind::Regular) {
         _close(fd);
         errno = 0;
