@@ -46,8 +46,8 @@ struct FramePacing {
 // Everything the window module holds, in one place: what has been made (and
 // so what a teardown undoes), the mode and the choices it was made with, and
 // where the picture lies in the drawable. CreateDisplayWindow fills it,
-// DestroyDisplayWindow undoes it, and the rest only reads it (the pointer,
-// the bars, a resize).
+// DestroyDisplayWindow undoes it, a resize places the picture again, and the
+// rest only reads it (the pointer, the bars).
 struct WindowState {
     bool windowCreated = false;
     bool contextCreated = false;
