@@ -5,9 +5,6 @@
 
 #include "core/regular_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -69,15 +66,12 @@ enum class DiskProbe { Absent, Opened, Failed };
 DiskProbe OpenDiskFile(ArchiveFile& file, const char* name) {
     // An empty name names no file on disk (but may name a member).
     if (*name == '\0' || !core::IsVisibleRegularFile(name)) return DiskProbe::Absent;
-    struct stat info;
     // Opened without blocking, so a file swapped for a pipe meanwhile cannot hang the open.
-    const int fd = core::OpenRegularFile(name, info);
-    if (fd < 0 && errno != 0) {
+    if (!file.disk.Open(name)) {
+        if (errno == 0) return DiskProbe::Absent;
         ArchiveError = LastOsError();
         return DiskProbe::Failed;
     }
-    if (fd < 0) return DiskProbe::Absent;
-    file.fd = fd;
     file.source = ArchiveFile::Source::DiskFile;
     return DiskProbe::Opened;
 }
@@ -96,9 +90,7 @@ bool OpenArchiveMember(ArchiveFile& file, const std::string& wanted) {
 // Drops everything an open file holds and leaves it closed; returns the
 // close(2) result of a disk file.
 int ReleaseFile(ArchiveFile& file) {
-    int result = 0;
-    if (file.fd >= 0) result = close(file.fd);
-    file.fd = -1;
+    const int result = file.disk.Close();
     file.decoder.reset();
     file.archive.reset();
     file.source = ArchiveFile::Source::Closed;
@@ -111,7 +103,7 @@ int ReleaseFile(ArchiveFile& file) {
 void ReadDiskFile(ArchiveFile& file, uint8_t* dest, uint32_t count) {
     size_t done = 0;
     while (done < count) {
-        ssize_t got = read(file.fd, dest + done, count - done);
+        const long long got = file.disk.Read(dest + done, count - done);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             ArchiveError = LastOsError();
@@ -128,7 +120,7 @@ void ReadStoredMember(ArchiveFile& file, uint8_t* dest, uint32_t count) {
     // the next record, so a member claiming more data is cut short there.
     uint32_t available = file.position < file.compressedSize ? file.compressedSize - file.position : 0;
     uint32_t wanted = std::min(count, available);
-    long long got = ReadAt(file.archive->fd, dest, wanted, file.dataOffset + file.position);
+    long long got = ReadAt(file.archive->file, dest, wanted, file.dataOffset + file.position);
     if (got < 0) {
         ArchiveError = LastOsError();
         return;
@@ -166,15 +158,11 @@ void AttachMember(ArchiveFile& file, const std::shared_ptr<ZipArchive>& zip, con
     file.source = ArchiveFile::Source::ArchiveMember;
 }
 
-ZipArchive::~ZipArchive() {
-    if (fd >= 0) close(fd);
-}
-
-long long ReadAt(int fd, void* dest, size_t count, uint64_t offset) {
+long long ReadAt(const core::RegularFile& file, void* dest, size_t count, uint64_t offset) {
     size_t done = 0;
     while (done < count) {
         if (offset + done > static_cast<uint64_t>(LLONG_MAX)) break;
-        const long long got = core::ReadFileAt(fd, static_cast<uint8_t*>(dest) + done, count - done, offset + done);
+        const long long got = file.ReadAt(static_cast<uint8_t*>(dest) + done, count - done, offset + done);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return -1;
         if (got == 0) break;
@@ -192,7 +180,7 @@ ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept {
     ReleaseFile(*this);
     name = std::move(other.name);
     source = other.source;
-    fd = other.fd;
+    disk = std::move(other.disk);
     archive = std::move(other.archive);
     method = other.method;
     dataOffset = other.dataOffset;
@@ -201,7 +189,6 @@ ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept {
     crc32 = other.crc32;
     position = other.position;
     decoder = std::move(other.decoder);
-    other.fd = -1;
     ReleaseFile(other);
     return *this;
 }
@@ -220,14 +207,12 @@ std::shared_ptr<ZipArchive> LoadArchive(const char* path) {
     // Opened without blocking, so a pipe of the archive's name cannot hang
     // the start. Only a regular file can be an archive; a directory, pipe,
     // device or socket is one that cannot be opened as such.
-    struct stat info;
-    zip->fd = core::OpenRegularFile(path, info);
-    if (zip->fd < 0) {
+    if (!zip->file.Open(path)) {
         if (errno != 0) ArchiveError = LastOsError();
-        else ArchiveError = S_ISDIR(info.st_mode) ? EISDIR : kErrNotRegularFile;
+        else ArchiveError = zip->file.Kind() == core::FileKind::Directory ? EISDIR : kErrNotRegularFile;
         return nullptr;
     }
-    zip->fileSize = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    zip->fileSize = zip->file.Size();
     // A damaged archive keeps the members found before the damage.
     ArchiveError = ScanArchive(*zip);
     return zip;
@@ -267,11 +252,8 @@ int32_t MemberSize(const ArchiveFile& file) {
     switch (file.source) {
     case ArchiveFile::Source::ArchiveMember:
         return static_cast<int32_t>(std::min<uint32_t>(file.uncompressedSize, INT32_MAX));
-    case ArchiveFile::Source::DiskFile: {
-        struct stat info;
-        if (fstat(file.fd, &info) != 0 || info.st_size < 0) return 0;
-        return static_cast<int32_t>(std::min<off_t>(info.st_size, INT32_MAX));
-    }
+    case ArchiveFile::Source::DiskFile:
+        return static_cast<int32_t>(std::min<uint64_t>(file.disk.Size(), INT32_MAX));
     case ArchiveFile::Source::Closed:
         break;
     }

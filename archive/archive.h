@@ -3,6 +3,8 @@
 // Operations never stop the program; they record a code in ArchiveError.
 #pragma once
 
+#include "core/regular_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,7 +43,7 @@ struct ArchiveFile {
     enum class Source { Closed, DiskFile, ArchiveMember };
     std::string name;
     Source source = Source::Closed;
-    int fd = -1;                              // disk file
+    core::RegularFile disk;                   // disk file
     std::shared_ptr<ZipArchive> archive;      // archive member (keeps the archive file open)
     uint16_t method = 0;
     uint64_t dataOffset = 0;

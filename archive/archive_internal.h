@@ -23,11 +23,10 @@ struct ArchiveMember {
 };
 
 struct ZipArchive {
-    int fd = -1;                 // opened read-only for the life of the archive
+    core::RegularFile file;      // open for the life of the archive
     uint64_t fileSize = 0;
     std::vector<ArchiveMember> members;
     ScanEnd scanEnd = ScanEnd::CentralDirectory;
-    ~ZipArchive();
 };
 
 inline constexpr uint16_t kMethodStored = 0;
@@ -48,7 +47,7 @@ int ScanArchive(ZipArchive& archive);
 
 // Reads up to `count` bytes at `offset`, retrying short and interrupted reads.
 // Returns the bytes delivered, or -1 with errno set.
-long long ReadAt(int fd, void* dest, size_t count, uint64_t offset);
+long long ReadAt(const core::RegularFile& file, void* dest, size_t count, uint64_t offset);
 
 // Delivers uncompressed bytes file.position .. position + count - 1 of a
 // deflated member into dest. `count` is already clipped to the member's size

@@ -62,7 +62,7 @@ int StartDecode(ArchiveFile& file) {
 // of its stream and never uses them.
 int PullInput(const ArchiveFile& file, MemberDecoder& d) {
     if (d.pulled > uint64_t{file.compressedSize} + 2) return kErrInputExhausted;
-    long long got = ReadAt(file.archive->fd, d.input, kInputBlock, file.dataOffset + d.pulled);
+    long long got = ReadAt(file.archive->file, d.input, kInputBlock, file.dataOffset + d.pulled);
     if (got <= 0) return kErrInputExhausted;
     d.pulled += static_cast<uint64_t>(got);
     d.stream.next_in = d.input;

@@ -25,7 +25,7 @@ uint32_t Le32(const uint8_t* p) {
 // Reads exactly `count` bytes at *offset and advances it. A read that fails
 // leaves its errno in *error; a file that ends too soon is a bad record.
 bool ReadExactly(const ZipArchive& archive, void* dest, size_t count, uint64_t* offset, int* error) {
-    long long got = ReadAt(archive.fd, dest, count, *offset);
+    long long got = ReadAt(archive.file, dest, count, *offset);
     if (got < 0) {
         *error = errno ? errno : kErrBadSignature;
         return false;

@@ -15,7 +15,7 @@ namespace core {
 // where the system needs UTF-8 to name a file).
 std::filesystem::path PathOf(std::string_view utf8);
 // The UTF-8 text of a path, for messages and for the C and system calls
-// that take UTF-8 (OpenRegularFile, OpenFile).
+// that take UTF-8 (RegularFile, OpenFile).
 std::string TextOf(const std::filesystem::path& path);
 
 }  // namespace core

@@ -1,9 +1,7 @@
 // Opening a file by name only when it is a regular file, for every module
 // that reads one (the archive, loose assets, the sound track, the pack's
-// digest).
+// digest, results files).
 #pragma once
-
-#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,13 +10,53 @@
 
 namespace core {
 
-// Opens path for reading without ever blocking in the open (a named pipe of
-// that name would wait there for a writer), and keeps it only if it is a
-// regular file. Returns the descriptor, with blocking reads, and the file's
-// status in `info`. Returns -1 with errno set when the file cannot be opened
-// or examined, and -1 with errno 0 when it is not a regular file (a
-// directory, pipe, device or socket: `info` says which).
-int OpenRegularFile(const char* path, struct stat& info);
+// What a name that is no regular file names.
+enum class FileKind { Regular, Directory, NamedPipe, Device, Other };
+
+// A regular file open for reading, closed when the value goes (or by Close).
+// It can be moved, not copied.
+class RegularFile {
+public:
+    RegularFile() = default;
+    ~RegularFile() { Close(); }
+    RegularFile(RegularFile&& other) noexcept;
+    RegularFile& operator=(RegularFile&& other) noexcept;
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    // Opens path for reading without ever blocking in the open (a named pipe
+    // of that name would wait there for a writer), and keeps it only if it
+    // is a regular file; reads then block as usual. False with errno set when
+    // the file cannot be opened or examined, and false with errno 0 when it
+    // is not a regular file (a directory, pipe, device or socket: Kind() says
+    // which). A file open before is closed first.
+    [[nodiscard]] bool Open(const char* path);
+    bool IsOpen() const { return fd_ >= 0; }
+    // What the name last opened named (Regular once it is open).
+    FileKind Kind() const { return kind_; }
+    // The file's size now (it may have grown since the open); 0 when it
+    // cannot be told.
+    uint64_t Size() const;
+    // Reads up to `count` bytes at the file's position and moves past them
+    // (read); the number read, 0 at the end, -1 with errno on error.
+    long long Read(void* dest, size_t count);
+    // Reads up to `count` bytes at `offset` (pread); the number read, 0 at
+    // the end, -1 with errno on error. Where the file's position is left
+    // afterwards differs between platforms: use one way of reading per file.
+    long long ReadAt(void* dest, size_t count, uint64_t offset) const;
+    // The descriptor, for a library that reads through one (libmpg123); it
+    // stays this value's to close.
+    int Descriptor() const { return fd_; }
+    // Closes the file: 0, or -1 with errno when the close failed. Nothing to
+    // do (0) when none is open.
+    int Close();
+
+private:
+    static FileKind KindOfMode(unsigned mode);  // of a stat's st_mode
+
+    int fd_ = -1;
+    FileKind kind_ = FileKind::Other;
+};
 
 // Whether the loose-file probe counts the entry at path: a regular file
 // that is not hidden, in the system's own sense. Here a name whose last part
@@ -29,10 +67,5 @@ bool IsVisibleRegularFile(const char* path);
 // std::fopen of a UTF-8 path (on Windows through _wfopen, so that any name
 // opens, not only those of the ANSI code page).
 std::FILE* OpenFile(const std::string& path, const char* mode);
-
-// Reads up to `count` bytes at `offset` (pread); the number read, 0 at the
-// end, -1 with errno on error. Where the descriptor's position is left
-// afterwards differs between platforms: use one way of reading per file.
-long long ReadFileAt(int fd, void* dest, size_t count, uint64_t offset);
 
 }  // namespace core

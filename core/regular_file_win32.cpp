@@ -9,52 +9,57 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace core {
 
-int OpenRegularFile(const char* path, struct stat& info) {
+bool RegularFile::Open(const char* path) {
+    Close();
+    kind_ = FileKind::Other;
     const std::wstring name = WideText(path);
     // Windows opens no pipe by a plain name, but a directory or a device
     // (CON, NUL) is refused before it is opened.
-    info = {};
     struct _stat64 before;
     if (_wstat64(name.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
-        info.st_mode = before.st_mode;
+        kind_ = KindOfMode(before.st_mode);
         errno = 0;
-        return -1;
+        return false;
     }
     const int fd = _wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) return -1;
-    if (fstat(fd, &info) != 0) {
+    if (fd < 0) return false;
+    struct _stat64 info;
+    if (_fstat64(fd, &info) != 0) {
         const int error = errno;
         _close(fd);
         errno = error;
-        return -1;
+        return false;
     }
-    if (!S_ISREG(info.st_mode)) {
+    kind_ = KindOfMode(info.st_mode);
+    if (kind_ != FileKind::Regular) {
         _close(fd);
         errno = 0;
-        return -1;
+        return false;
     }
-    return fd;
+    fd_ = fd;
+    return true;
 }
 
-bool IsVisibleRegularFile(const char* path) {
-    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    constexpr DWORD kNotCounted =
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
-    return (attributes & kNotCounted) == 0;
+uint64_t RegularFile::Size() const {
+    struct _stat64 info;
+    if (fd_ < 0 || _fstat64(fd_, &info) != 0 || info.st_size < 0) return 0;
+    return static_cast<uint64_t>(info.st_size);
 }
 
-std::FILE* OpenFile(const std::string& path, const char* mode) {
-    return _wfopen(WideText(path).c_str(), WideText(mode).c_str());
+long long RegularFile::Read(void* dest, size_t count) {
+    const unsigned asked = count > 0x40000000u ? 0x40000000u : static_cast<unsigned>(count);
+    return _read(fd_, dest, asked);
 }
 
-long long ReadFileAt(int fd, void* dest, size_t count, uint64_t offset) {
-    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+long long RegularFile::ReadAt(void* dest, size_t count, uint64_t offset) const {
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
     if (file == INVALID_HANDLE_VALUE) {
         errno = EBADF;
         return -1;
@@ -70,6 +75,23 @@ long long ReadFileAt(int fd, void* dest, size_t count, uint64_t offset) {
         return -1;
     }
     return got;
+}
+
+int RegularFile::Close() {
+    if (fd_ < 0) return 0;
+    return _close(std::exchange(fd_, -1));
+}
+
+bool IsVisibleRegularFile(const char* path) {
+    const DWORD attributes = GetFileAttributesW(WideText(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    constexpr DWORD kNotCounted =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
+    return (attributes & kNotCounted) == 0;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+    return _wfopen(WideText(path).c_str(), WideText(mode).c_str());
 }
 
 }  // namespace core

@@ -7,7 +7,6 @@
 #include "display/window.h"
 
 #include "platform/message_box.h"
-#include "platform/timer.h"
 #include "platform/window.h"
 
 #include <GL/gl.h>
@@ -28,35 +27,6 @@ uint32_t MouseY = 0;
 
 namespace {
 
-bool WindowCreated = false;
-bool ContextCreated = false;
-bool DisplayModeChanged = false;
-bool ExitHandlerRegistered = false;
-bool QuitPosted = false;
-int Width = 0;   // the mode's size: what the picture is drawn for
-int Height = 0;
-WindowChoices Choices;
-bool Paced = false;
-// The drawable's size and the picture's place in it. Only a desktop full
-// screen or a resizable window moves the picture away from (0, 0, mode).
-int DrawableWidth = 0;
-int DrawableHeight = 0;
-PictureRect Area;
-
-bool KeepsPictureShape() { return Choices.desktopFullScreen || Choices.resizable; }
-
-volatile std::sig_atomic_t PendingSignal = 0;
-
-extern "C" void OnTerminationSignal(int signo) {
-    if (PendingSignal != 0) {
-        // Still pending from last time: the program is not reacting, end it.
-        std::signal(signo, SIG_DFL);
-        std::raise(signo);
-        return;
-    }
-    PendingSignal = signo;
-}
-
 // Swaps never wait for the display, and a software renderer (llvmpipe) does
 // not wait for its rasteriser threads either: without a limit the frame loop
 // runs far ahead of what has been drawn, and one later frame pays for all the
@@ -64,36 +34,82 @@ extern "C" void OnTerminationSignal(int signo) {
 // each presented frame and the fence of the frame before it is waited for,
 // which keeps at most two frames in flight, as a hardware driver's swap does.
 constexpr int kFramesInFlight = 2;
-PFNGLFENCESYNCPROC FenceSync = nullptr;
-PFNGLCLIENTWAITSYNCPROC ClientWaitSync = nullptr;
-PFNGLDELETESYNCPROC DeleteSync = nullptr;
-GLsync FrameFences[kFramesInFlight] = {};
-int NextFence = 0;
+
+struct FramePacing {
+    PFNGLFENCESYNCPROC fenceSync = nullptr;  // null: the driver has no fences
+    PFNGLCLIENTWAITSYNCPROC clientWaitSync = nullptr;
+    PFNGLDELETESYNCPROC deleteSync = nullptr;
+    GLsync fences[kFramesInFlight] = {};
+    int nextFence = 0;
+};
+
+// Everything the window module holds, in one place: what has been made (and
+// so what a teardown undoes), the mode and the choices it was made with, and
+// where the picture lies in the drawable. CreateDisplayWindow fills it,
+// DestroyDisplayWindow undoes it, a resize places the picture again, and the
+// rest only reads it (the pointer, the bars).
+struct WindowState {
+    bool windowCreated = false;
+    bool contextCreated = false;
+    bool displayModeChanged = false;
+    bool exitHandlerRegistered = false;
+    bool quitPosted = false;
+    int width = 0;  // the mode's size: what the picture is drawn for
+    int height = 0;
+    WindowChoices choices;
+    bool paced = false;
+    // The drawable's size and the picture's place in it. Only a desktop full
+    // screen or a resizable window moves the picture away from (0, 0, mode).
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    PictureRect area;
+    FramePacing pacing;
+    // Set by the signal handler, taken by the next pump or swap.
+    volatile std::sig_atomic_t pendingSignal = 0;
+};
+
+WindowState Window;
+
+bool KeepsPictureShape() { return Window.choices.desktopFullScreen || Window.choices.resizable; }
+
+extern "C" void OnTerminationSignal(int signo) {
+    if (Window.pendingSignal != 0) {
+        // Still pending from last time: the program is not reacting, end it.
+        std::signal(signo, SIG_DFL);
+        std::raise(signo);
+        return;
+    }
+    Window.pendingSignal = signo;
+}
+
 
 void LoadFenceFunctions() {
-    FenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(platform::GetGLProcAddress("glFenceSync"));
-    ClientWaitSync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(platform::GetGLProcAddress("glClientWaitSync"));
-    DeleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(platform::GetGLProcAddress("glDeleteSync"));
-    if (!FenceSync || !ClientWaitSync || !DeleteSync) FenceSync = nullptr;
+    FramePacing& pacing = Window.pacing;
+    pacing.fenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(platform::GetGLProcAddress("glFenceSync"));
+    pacing.clientWaitSync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(platform::GetGLProcAddress("glClientWaitSync"));
+    pacing.deleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(platform::GetGLProcAddress("glDeleteSync"));
+    if (!pacing.fenceSync || !pacing.clientWaitSync || !pacing.deleteSync) pacing.fenceSync = nullptr;
 }
 
 void PaceFrames() {
-    if (!FenceSync) return;  // no fences: the driver's own swap throttling is all there is
-    GLsync& fence = FrameFences[NextFence];
+    FramePacing& pacing = Window.pacing;
+    if (!pacing.fenceSync) return;  // no fences: the driver's own swap throttling is all there is
+    GLsync& fence = pacing.fences[pacing.nextFence];
     if (fence) {
-        ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, UINT64_MAX);
-        DeleteSync(fence);
+        pacing.clientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, UINT64_MAX);
+        pacing.deleteSync(fence);
     }
-    fence = FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    NextFence = (NextFence + 1) % kFramesInFlight;
+    fence = pacing.fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    pacing.nextFence = (pacing.nextFence + 1) % kFramesInFlight;
 }
 
 void ReleaseFences() {
-    for (GLsync& fence : FrameFences) {
-        if (fence && DeleteSync) DeleteSync(fence);
+    FramePacing& pacing = Window.pacing;
+    for (GLsync& fence : pacing.fences) {
+        if (fence && pacing.deleteSync) pacing.deleteSync(fence);
         fence = nullptr;
     }
-    NextFence = 0;
+    pacing.nextFence = 0;
 }
 
 void TeardownAtExit() { DestroyDisplayWindow(); }
@@ -101,11 +117,12 @@ void TeardownAtExit() { DestroyDisplayWindow(); }
 // Places the picture for the drawable's present size and sets the viewport
 // to it. Every scene draws through the viewport, the frame overlay included.
 void PlacePicture() {
-    platform::GetDrawableSize(DrawableWidth, DrawableHeight);
-    if (Choices.desktopFullScreen) Area = FitPicture(DrawableWidth, DrawableHeight, 4, 3);
-    else if (Choices.resizable) Area = FitPicture(DrawableWidth, DrawableHeight, Width, Height);
-    else Area = {0, 0, Width, Height};  // the mode, whatever the window's own size
-    glViewport(Area.x, Area.y, Area.width, Area.height);
+    WindowState& w = Window;
+    platform::GetDrawableSize(w.drawableWidth, w.drawableHeight);
+    if (w.choices.desktopFullScreen) w.area = FitPicture(w.drawableWidth, w.drawableHeight, 4, 3);
+    else if (w.choices.resizable) w.area = FitPicture(w.drawableWidth, w.drawableHeight, w.width, w.height);
+    else w.area = {0, 0, w.width, w.height};  // the mode, whatever the window's own size
+    glViewport(w.area.x, w.area.y, w.area.width, w.area.height);
 }
 
 void ClearRect(int x, int y, int width, int height) {
@@ -117,7 +134,9 @@ void ClearRect(int x, int y, int width, int height) {
 // Paints the bars around the picture black just before a swap, whatever the
 // scenes cleared or drew there; the GL state they set is left as it was.
 void PaintBars() {
-    if (!KeepsPictureShape() || (Area == PictureRect{0, 0, DrawableWidth, DrawableHeight})) return;
+    const PictureRect& area = Window.area;
+    const int drawableWidth = Window.drawableWidth, drawableHeight = Window.drawableHeight;
+    if (!KeepsPictureShape() || (area == PictureRect{0, 0, drawableWidth, drawableHeight})) return;
     const GLboolean scissorOn = glIsEnabled(GL_SCISSOR_TEST);
     GLint box[4] = {};
     GLfloat clearColour[4] = {};
@@ -128,12 +147,12 @@ void PaintBars() {
     glEnable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    const int right = Area.x + Area.width;
-    const int top = Area.y + Area.height;
-    ClearRect(0, 0, Area.x, DrawableHeight);                            // left
-    ClearRect(right, 0, DrawableWidth - right, DrawableHeight);         // right
-    ClearRect(Area.x, 0, Area.width, Area.y);                           // below
-    ClearRect(Area.x, top, Area.width, DrawableHeight - top);           // above
+    const int right = area.x + area.width;
+    const int top = area.y + area.height;
+    ClearRect(0, 0, area.x, drawableHeight);                            // left
+    ClearRect(right, 0, drawableWidth - right, drawableHeight);         // right
+    ClearRect(area.x, 0, area.width, area.y);                           // below
+    ClearRect(area.x, top, area.width, drawableHeight - top);           // above
     glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
     glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     glScissor(box[0], box[1], box[2], box[3]);
@@ -158,9 +177,10 @@ void TrackPointer(const platform::WindowEvent& motion) {
     int windowWidth = 0, windowHeight = 0;
     platform::GetWindowSize(windowWidth, windowHeight);
     // Window rows count down from the top, GL's from the bottom.
-    const int areaTop = DrawableHeight - Area.y - Area.height;
-    MouseX = PointerOnPicture(motion.x, windowWidth, DrawableWidth, Area.x, Area.width, Width);
-    MouseY = PointerOnPicture(motion.y, windowHeight, DrawableHeight, areaTop, Area.height, Height);
+    const WindowState& w = Window;
+    const int areaTop = w.drawableHeight - w.area.y - w.area.height;
+    MouseX = PointerOnPicture(motion.x, windowWidth, w.drawableWidth, w.area.x, w.area.width, w.width);
+    MouseY = PointerOnPicture(motion.y, windowHeight, w.drawableHeight, areaTop, w.area.height, w.height);
 }
 
 // A full-screen mode the screen refused: the run goes on with the picture
@@ -188,54 +208,54 @@ void ReportRefusedMode(int width, int height, int colourBits) {
 }  // namespace
 
 void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen, const WindowChoices& choices) {
-    if (!ExitHandlerRegistered) {
+    if (!Window.exitHandlerRegistered) {
         std::atexit(TeardownAtExit);
-        ExitHandlerRegistered = true;
+        Window.exitHandlerRegistered = true;
     }
-    if (!platform::RegisterWindowClass(choices.offscreen)) ShowFatalError("Fail: RegisterClass().");
+    if (!platform::StartWindowing(choices.offscreen)) ShowFatalError("Fail: RegisterClass().");
     if (!choices.offscreen && platform::Offscreen() && *platform::NoScreenReason())
         std::fprintf(stderr, "quorvel: display: no screen to open a window on (%s): drawing off screen, as "
                              "--headless does\n",
                      platform::NoScreenReason());
-    QuitPosted = false;  // a new window has had no teardown yet
-    Width = width;
-    Height = height;
-    Choices = choices;
-    Choices.desktopFullScreen = fullScreen && choices.desktopFullScreen;
-    Choices.resizable = !fullScreen && choices.resizable;
+    Window.quitPosted = false;  // a new window has had no teardown yet
+    Window.width = width;
+    Window.height = height;
+    Window.choices = choices;
+    Window.choices.desktopFullScreen = fullScreen && choices.desktopFullScreen;
+    Window.choices.resizable = !fullScreen && choices.resizable;
 
     platform::WindowRequest request;
     request.width = width;
     request.height = height;
     request.colourBits = colourBits;
     request.fullScreen = fullScreen;
-    request.desktopFullScreen = Choices.desktopFullScreen;
-    request.resizable = Choices.resizable;
-    request.wholePicture = Choices.wholePicture;
+    request.desktopFullScreen = Window.choices.desktopFullScreen;
+    request.resizable = Window.choices.resizable;
+    request.wholePicture = Window.choices.wholePicture;
     if (!platform::CreateMainWindow(request)) ShowFatalError("Fail: CreateWindowEx().");
-    WindowCreated = true;
+    Window.windowCreated = true;
     platform::ShowMainWindow();
 
-    if (fullScreen && !Choices.desktopFullScreen && !platform::Offscreen()) {
+    if (fullScreen && !Window.choices.desktopFullScreen && !platform::Offscreen()) {
         // A refused mode is not an error: the demo runs on the current mode,
         // the picture at the mode's size from the top left corner.
         if (!platform::SwitchDisplayMode(width, height, colourBits)) ReportRefusedMode(width, height, colourBits);
-        DisplayModeChanged = true;
+        Window.displayModeChanged = true;
     }
 
-    ContextCreated = true;
+    Window.contextCreated = true;
     switch (platform::CreateRenderContext(colourBits)) {
     case platform::ContextResult::Ok: break;
-    case platform::ContextResult::ChoosePixelFormat: ShowFatalError("Fail: ChoosePixelFormat.");
-    case platform::ContextResult::SetPixelFormat: ShowFatalError("Fail: SetPixelFormat.");
+    case platform::ContextResult::NoMatchingPixelFormat: ShowFatalError("Fail: ChoosePixelFormat.");
+    case platform::ContextResult::PixelFormatRefused: ShowFatalError("Fail: SetPixelFormat.");
     case platform::ContextResult::CreateContext: ShowFatalError("Fail: wglCreateContext.");
     case platform::ContextResult::MakeCurrent: ShowFatalError("Fail: wglMakeCurrent.");
     }
     // Unless asked to, never wait for the display: the benchmark measures
     // the renderer.
-    Paced = Choices.pacedSwaps && platform::SetSwapInterval(1);
-    if (!Paced) platform::SetSwapInterval(0);
-    if (Choices.pacedSwaps && !Paced)
+    Window.paced = Window.choices.pacedSwaps && platform::SetSwapInterval(1);
+    if (!Window.paced) platform::SetSwapInterval(0);
+    if (Window.choices.pacedSwaps && !Window.paced)
         std::fprintf(stderr, "quorvel: display: swaps cannot be paced to this display (%s); they stay unpaced\n",
                      platform::LastWindowError());
     LoadFenceFunctions();
@@ -243,46 +263,43 @@ void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen,
 }
 
 void DestroyDisplayWindow() {
-    if (WindowCreated) platform::HideMainWindow();
-    if (ContextCreated) {
+    if (Window.windowCreated) platform::HideMainWindow();
+    if (Window.contextCreated) {
         if (platform::RenderContextCurrent()) ReleaseFences();
         platform::ReleaseRenderContext();
-        ContextCreated = false;
+        Window.contextCreated = false;
     }
-    QuitPosted = true;
-    if (DisplayModeChanged) {
+    Window.quitPosted = true;
+    if (Window.displayModeChanged) {
         platform::RestoreDisplayMode();
-        DisplayModeChanged = false;
+        Window.displayModeChanged = false;
     }
 }
 
 void PresentFrame() {
-    if (PendingSignal != 0) std::exit(QuitExitCode());
-    if (!ContextCreated) return;
+    if (Window.pendingSignal != 0) std::exit(QuitExitCode());
+    if (!Window.contextCreated) return;
     PaintBars();
     platform::SwapWindowBuffers();
     PaceFrames();
 }
 
-void ShowMessage(const char* caption, const char* text, bool errorIcon) {
-    platform::ShowMessage(caption, text, errorIcon);
-}
-
 void ShowFatalError(const char* text) {
     DestroyDisplayWindow();
-    ShowMessage("Error ...", text, true);
+    platform::ShowMessage("Error ...", text, true);
     std::exit(1);
 }
 
 bool PumpMessages() {
-    if (PendingSignal != 0) {
+    if (Window.pendingSignal != 0) {
         QuitRequested = true;
         return false;
     }
-    if (QuitPosted) return false;
+    if (Window.quitPosted) return false;
     // The viewport is the window's: a saved render state put back (a --loop
     // cycle starting over) may hold the one from before a resize.
-    if (KeepsPictureShape() && ContextCreated) glViewport(Area.x, Area.y, Area.width, Area.height);
+    const PictureRect& area = Window.area;
+    if (KeepsPictureShape() && Window.contextCreated) glViewport(area.x, area.y, area.width, area.height);
     platform::WindowEvent event;
     while (platform::PollWindowEvent(event)) {
         switch (event.kind) {
@@ -292,7 +309,7 @@ bool PumpMessages() {
             break;
         case platform::WindowEvent::Kind::Resized:
             // A fixed window keeps its viewport, as it always has.
-            if (KeepsPictureShape() && ContextCreated) PlacePicture();
+            if (KeepsPictureShape() && Window.contextCreated) PlacePicture();
             break;
         case platform::WindowEvent::Kind::PointerMoved:
             TrackPointer(event);
@@ -306,23 +323,23 @@ bool PumpMessages() {
 
 bool HasContext() { return platform::RenderContextCurrent(); }
 
-uint32_t TimerMs() { return platform::Milliseconds(); }
-
 void InstallSignalHandlers() {
     std::signal(SIGINT, OnTerminationSignal);
     std::signal(SIGTERM, OnTerminationSignal);
 }
 
-int QuitExitCode() { return PendingSignal != 0 ? 128 + PendingSignal : 0; }
+int QuitExitCode() { return Window.pendingSignal != 0 ? 128 + Window.pendingSignal : 0; }
 
-int WindowWidth() { return Width; }
-int WindowHeight() { return Height; }
+int WindowWidth() { return Window.width; }
+int WindowHeight() { return Window.height; }
 
-PictureRect PictureArea() { return Area; }
+PictureRect PictureArea() { return Window.area; }
 
 PictureRect DrawnArea() {
-    const int left = std::max(Area.x, 0), bottom = std::max(Area.y, 0);
-    const int right = std::min(Area.x + Area.width, DrawableWidth), top = std::min(Area.y + Area.height, DrawableHeight);
+    const PictureRect& area = Window.area;
+    const int left = std::max(area.x, 0), bottom = std::max(area.y, 0);
+    const int right = std::min(area.x + area.width, Window.drawableWidth);
+    const int top = std::min(area.y + area.height, Window.drawableHeight);
     return {left, bottom, std::max(right - left, 0), std::max(top - bottom, 0)};
 }
 
@@ -338,6 +355,6 @@ PictureRect FitPicture(int width, int height, int shapeWidth, int shapeHeight) {
     return area;
 }
 
-bool SwapsPaced() { return Paced; }
+bool SwapsPaced() { return Window.paced; }
 
 }  // namespace display

@@ -51,8 +51,6 @@ void PresentFrame();
 bool PumpMessages();
 // True while a GL context is current (drawing helpers skip work without one).
 bool HasContext();
-// The platform's 32-bit millisecond counter.
-uint32_t TimerMs();
 
 // SIGINT and SIGTERM only set a flag (nothing else is safe inside a signal
 // handler). The next PumpMessages takes it as the quit message; a buffer
@@ -63,11 +61,6 @@ void InstallSignalHandlers();
 // The exit code for a quit: 0 for Escape or a closed window, 128 + the
 // signal number after SIGINT or SIGTERM.
 int QuitExitCode();
-
-// A message box with the given caption and text, without an owner window.
-// The text always goes to standard error as well; the box is shown only
-// where a display can show one (never under the offscreen or dummy drivers).
-void ShowMessage(const char* caption, const char* text, bool errorIcon);
 
 // Data of the current window, for screenshots and the results file.
 int WindowWidth();

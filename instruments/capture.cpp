@@ -3,10 +3,9 @@
 #include "core/path_text.h"
 #include "display/window.h"
 #include "instruments/back_buffer.h"
+#include "platform/console.h"
 #include "shell/clock.h"
 #include "shell/timeline.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -142,7 +141,7 @@ bool BeginCapture(Capture& capture, const CaptureSettings& settings) {
         capture.framesTotal = std::min(capture.framesTotal, GridFramesUpTo(wanted.atTimes.back(), settings.fps));
     capture.grid.fps = settings.fps;  // from frame 0, nothing pinned
     capture.active = true;
-    capture.progressOnTerminal = isatty(STDERR_FILENO) == 1;
+    capture.progressOnTerminal = platform::StandardErrorIsTerminal();
     capture.startTime = capture.lastProgress = std::chrono::steady_clock::now();
     return true;
 }

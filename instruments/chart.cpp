@@ -1,16 +1,15 @@
 #include "instruments/chart.h"
 
 #include "instruments/output_file.h"
+#include "platform/canvas.h"
 #include "shell/clock.h"
 #include "shell/timeline.h"
-
-#include <cairo-svg.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numbers>
 #include <string>
 
 namespace instruments {
@@ -18,6 +17,8 @@ namespace instruments {
 using shell::kSceneWindows;
 using shell::kTimelineEnd;
 using shell::kUnitsPerSecond;
+
+using platform::Canvas;
 
 namespace {
 
@@ -62,30 +63,26 @@ struct Area {
     double Height() const { return bottom - top; }
 };
 
-void SetColour(cairo_t* cr, Colour c, double alpha = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+void SetColour(Canvas& canvas, Colour c, double alpha = 1) { platform::SetColour(canvas, c.r, c.g, c.b, alpha); }
 
 enum class Align { Left, Centre, Right };
 
 // Text with its baseline at y.
-void Label(cairo_t* cr, double x, double y, const std::string& text, double size, Colour colour,
+void Label(Canvas& canvas, double x, double y, const std::string& text, double size, Colour colour,
            Align align = Align::Left, bool bold = false) {
-    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr, text.c_str(), &extents);
-    if (align == Align::Centre) x -= extents.x_advance / 2;
-    if (align == Align::Right) x -= extents.x_advance;
-    SetColour(cr, colour);
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, text.c_str());
+    platform::SetFont(canvas, kFont, size, bold);
+    const double advance = platform::TextAdvance(canvas, text);
+    if (align == Align::Centre) x -= advance / 2;
+    if (align == Align::Right) x -= advance;
+    SetColour(canvas, colour);
+    platform::ShowText(canvas, x, y, text);
 }
 
-void Line(cairo_t* cr, double x0, double y0, double x1, double y1, Colour colour, double width) {
-    SetColour(cr, colour);
-    cairo_set_line_width(cr, width);
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-    cairo_stroke(cr);
+void Line(Canvas& canvas, double x0, double y0, double x1, double y1, Colour colour, double width) {
+    SetColour(canvas, colour);
+    platform::MoveTo(canvas, x0, y0);
+    platform::LineTo(canvas, x1, y1);
+    platform::Stroke(canvas, width);
 }
 
 std::string Format(const char* format, double value) {
@@ -103,31 +100,13 @@ double NiceStep(double range, int ticks) {
     return 10 * power;
 }
 
-// cairo's output stream: the file's bytes, gathered in memory.
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-// Draws onto a PNG or SVG surface, by the name's ending, and writes the
+// Draws onto a PNG or SVG picture, by the name's ending, and writes the
 // file whole (a failed write leaves an earlier chart as it was).
-bool RenderToFile(const std::string& path, const std::function<void(cairo_t*)>& draw) {
+bool RenderToFile(const std::string& path, const std::function<void(Canvas&)>& draw) {
     const bool svg = path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
-    std::string bytes;
-    cairo_surface_t* surface = svg ? cairo_svg_surface_create_for_stream(AppendBytes, &bytes, kWidth, kHeight)
-                                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    draw(cr);
-    cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    if (status == CAIRO_STATUS_SUCCESS && !svg) status = cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
-    cairo_surface_finish(surface);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        std::fprintf(stderr, "quorvel: chart: %s: %s\n", path.c_str(), cairo_status_to_string(status));
+    std::string bytes, error;
+    if (!platform::DrawPicture(kWidth, kHeight, svg, draw, bytes, error)) {
+        std::fprintf(stderr, "quorvel: chart: %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
     return WriteWholeFile(path, bytes, "chart");
@@ -189,69 +168,65 @@ double FrameTimeScale(const Results& results) {
 
 // Every scene's window shaded over the plot and a header above it with the
 // scene's name, frames per second and 99th-percentile frame time.
-void DrawSceneWindows(cairo_t* cr, const TimeAxis& axis, const std::vector<SceneResult>& scenes) {
+void DrawSceneWindows(Canvas& canvas, const TimeAxis& axis, const std::vector<SceneResult>& scenes) {
     const double headerTop = axis.area.top - 50;
     for (size_t i = 0; i <= kSceneWindows.size(); ++i) {
         const bool closing = i == kSceneWindows.size();
         const double lo = closing ? kClosingLo : std::max(0.0f, kSceneWindows[i].lo);
         const double hi = closing ? kTimelineEnd : kSceneWindows[i].hi;
         const double x0 = axis.X(lo), x1 = axis.X(hi), centre = (x0 + x1) / 2;
-        SetColour(cr, kShades[i % std::size(kShades)], 0.75);
-        cairo_rectangle(cr, x0, headerTop, x1 - x0, axis.area.bottom - headerTop);
-        cairo_fill(cr);
+        SetColour(canvas, kShades[i % std::size(kShades)], 0.75);
+        platform::FillRectangle(canvas, x0, headerTop, x1 - x0, axis.area.bottom - headerTop);
         if (closing) {
-            Label(cr, centre, headerTop + 14, "closing", 11, kGrey, Align::Centre, true);
-            Label(cr, centre, headerTop + 28, "not counted", 10, kGrey, Align::Centre);
+            Label(canvas, centre, headerTop + 14, "closing", 11, kGrey, Align::Centre, true);
+            Label(canvas, centre, headerTop + 28, "not counted", 10, kGrey, Align::Centre);
             continue;
         }
-        Label(cr, centre, headerTop + 14, std::string(effects::kScenes[i].name), 11, kInk, Align::Centre, true);
+        Label(canvas, centre, headerTop + 14, std::string(effects::kScenes[i].name), 11, kInk, Align::Centre, true);
         if (i < scenes.size() && scenes[i].frames > 0) {
-            Label(cr, centre, headerTop + 28, Format("%.1f fps", scenes[i].fps), 10, kInk, Align::Centre);
-            Label(cr, centre, headerTop + 41, Format("p99 %.1f ms", scenes[i].p99Ms), 10, kGrey, Align::Centre);
+            Label(canvas, centre, headerTop + 28, Format("%.1f fps", scenes[i].fps), 10, kInk, Align::Centre);
+            Label(canvas, centre, headerTop + 41, Format("p99 %.1f ms", scenes[i].p99Ms), 10, kGrey, Align::Centre);
         }
     }
 }
 
-void DrawTimeGrid(cairo_t* cr, const TimeAxis& axis) {
+void DrawTimeGrid(Canvas& canvas, const TimeAxis& axis) {
     const Area& a = axis.area;
     const double step = NiceStep(axis.yMax, 6);
     for (double ms = 0; ms <= axis.yMax + step / 1000; ms += step) {
-        Line(cr, a.left, axis.Y(ms), a.right, axis.Y(ms), kGrid, ms == 0 ? 1.0 : 0.5);
-        Label(cr, a.left - 6, axis.Y(ms) + 4, Format(step < 1 ? "%.1f" : "%.0f", ms), 11, kGrey, Align::Right);
+        Line(canvas, a.left, axis.Y(ms), a.right, axis.Y(ms), kGrid, ms == 0 ? 1.0 : 0.5);
+        Label(canvas, a.left - 6, axis.Y(ms) + 4, Format(step < 1 ? "%.1f" : "%.0f", ms), 11, kGrey, Align::Right);
     }
     for (double t = 0; t <= kTimelineEnd; t += 200) {
-        Line(cr, axis.X(t), a.bottom, axis.X(t), a.bottom + 4, kGrey, 1);
-        Label(cr, axis.X(t), a.bottom + 17, Format("%.0f", t), 11, kGrey, Align::Centre);
+        Line(canvas, axis.X(t), a.bottom, axis.X(t), a.bottom + 4, kGrey, 1);
+        Label(canvas, axis.X(t), a.bottom + 17, Format("%.0f", t), 11, kGrey, Align::Centre);
     }
     for (double seconds = 0; seconds * kUnitsPerSecond <= kTimelineEnd; seconds += 20)
-        Label(cr, axis.X(seconds * kUnitsPerSecond), a.bottom + 31, Format("%.0f s", seconds), 10, kGrey, Align::Centre);
+        Label(canvas, axis.X(seconds * kUnitsPerSecond), a.bottom + 31, Format("%.0f s", seconds), 10, kGrey, Align::Centre);
     const std::string timeAxis = Format("demo time T (%g units a second of music; seconds below)", kUnitsPerSecond);
-    Label(cr, a.right, a.bottom + 48, timeAxis, 11, kGrey, Align::Right);
-    cairo_save(cr);
-    cairo_translate(cr, a.left - 44, (a.top + a.bottom) / 2);
-    cairo_rotate(cr, -M_PI / 2);
-    Label(cr, 0, 0, "frame time (ms)", 12, kGrey, Align::Centre);
-    cairo_restore(cr);
+    Label(canvas, a.right, a.bottom + 48, timeAxis, 11, kGrey, Align::Right);
+    platform::SaveState(canvas);
+    platform::Translate(canvas, a.left - 44, (a.top + a.bottom) / 2);
+    platform::Rotate(canvas, -std::numbers::pi / 2);
+    Label(canvas, 0, 0, "frame time (ms)", 12, kGrey, Align::Centre);
+    platform::RestoreState(canvas);
 }
 
-void DrawRunLine(cairo_t* cr, const TimeAxis& axis, const RunResults& run, Colour colour, double alpha) {
-    cairo_save(cr);
-    cairo_rectangle(cr, axis.area.left, axis.area.top, axis.area.Width(), axis.area.Height());
-    cairo_clip(cr);
+void DrawRunLine(Canvas& canvas, const TimeAxis& axis, const RunResults& run, Colour colour, double alpha) {
+    platform::SaveState(canvas);
+    platform::ClipRectangle(canvas, axis.area.left, axis.area.top, axis.area.Width(), axis.area.Height());
     for (size_t f = 0; f < run.frameMs.size(); ++f) {
         const double x = axis.X(run.demoTimes[f]), y = axis.Y(run.frameMs[f]);
-        if (f == 0) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (f == 0) platform::MoveTo(canvas, x, y);
+        else platform::LineTo(canvas, x, y);
     }
-    SetColour(cr, colour, alpha);
-    cairo_set_line_width(cr, 0.8);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    SetColour(canvas, colour, alpha);
+    platform::Stroke(canvas, 0.8, true);
+    platform::RestoreState(canvas);
 }
 
 // The runs' colours and scores, and how many frames ran off the top.
-void DrawRunLegend(cairo_t* cr, const TimeAxis& axis, const Results& results) {
+void DrawRunLegend(Canvas& canvas, const TimeAxis& axis, const Results& results) {
     double x = axis.area.right;
     size_t above = 0;
     float longest = 0;
@@ -259,7 +234,7 @@ void DrawRunLegend(cairo_t* cr, const TimeAxis& axis, const Results& results) {
         for (float ms : run.frameMs)
             if (ms > axis.yMax) ++above, longest = std::max(longest, ms);
     if (above > 0)
-        Label(cr, axis.area.right - 6, axis.area.top + 16,
+        Label(canvas, axis.area.right - 6, axis.area.top + 16,
               std::to_string(above) + (above == 1 ? " frame" : " frames") + " above the scale, the longest " +
                   Format("%.0f ms", longest),
               11, kGrey, Align::Right);
@@ -267,32 +242,29 @@ void DrawRunLegend(cairo_t* cr, const TimeAxis& axis, const Results& results) {
     const size_t shown = std::min<size_t>(results.runs.size(), 12);
     for (size_t r = shown; r-- > 0;) {
         const std::string text = "run " + std::to_string(r + 1) + ": " + std::to_string(results.runs[r].score);
-        cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr, 11);
-        cairo_text_extents_t extents;
-        cairo_text_extents(cr, text.c_str(), &extents);
-        x -= extents.x_advance + 4;
-        Label(cr, x, axis.area.top - 60, text, 11, kInk);
-        Line(cr, x - 18, axis.area.top - 64, x - 4, axis.area.top - 64, SeriesColour(r), 3);
+        platform::SetFont(canvas, kFont, 11, false);
+        x -= platform::TextAdvance(canvas, text) + 4;
+        Label(canvas, x, axis.area.top - 60, text, 11, kInk);
+        Line(canvas, x - 18, axis.area.top - 64, x - 4, axis.area.top - 64, SeriesColour(r), 3);
         x -= 24;
     }
 }
 
-void DrawFrameTimes(cairo_t* cr, const Results& results) {
+void DrawFrameTimes(Canvas& canvas, const Results& results) {
     const RunDescription& run = results.run;
-    Label(cr, 70, 32, ScoreTitle(results), 20, kInk, Align::Left, true);
-    Label(cr, 70, 54, RunLine(run), 13, kInk);
-    Label(cr, 70, 73, MachineLine(run), 12, kGrey);
+    Label(canvas, 70, 32, ScoreTitle(results), 20, kInk, Align::Left, true);
+    Label(canvas, 70, 54, RunLine(run), 13, kInk);
+    Label(canvas, 70, 73, MachineLine(run), 12, kGrey);
     TimeAxis axis{{70, 160, kWidth - 24.0, kHeight - 62.0}, FrameTimeScale(results)};
-    DrawSceneWindows(cr, axis, results.runs[results.medianRun].scenes);
-    DrawTimeGrid(cr, axis);
+    DrawSceneWindows(canvas, axis, results.runs[results.medianRun].scenes);
+    DrawTimeGrid(canvas, axis);
     // Many runs overlap: each lighter, so that where they agree reads dark.
     const double alpha = results.runs.size() > 1 ? 0.7 : 0.9;
     for (size_t r = 0; r < results.runs.size(); ++r)
-        DrawRunLine(cr, axis, results.runs[r], SeriesColour(r), alpha);
-    DrawRunLegend(cr, axis, results);
+        DrawRunLine(canvas, axis, results.runs[r], SeriesColour(r), alpha);
+    DrawRunLegend(canvas, axis, results);
     if (results.runs.size() > 1)
-        Label(cr, 70, axis.area.top - 60, "scene figures of the median run", 11, kGrey);
+        Label(canvas, 70, axis.area.top - 60, "scene figures of the median run", 11, kGrey);
 }
 
 // --- comparison chart -------------------------------------------------------
@@ -315,7 +287,7 @@ const SceneStatistics* StatisticsOf(const RunStatistics& statistics, size_t s) {
 // Bars of the median run; with `intervals`, a file of several runs shows
 // the mean of its runs' frames per second with that mean's 95 % interval
 // over it, so that every bar stands inside its own interval.
-void DrawBarPanel(cairo_t* cr, const Area& a, const std::vector<ComparedFile>& files, const std::string& title,
+void DrawBarPanel(Canvas& canvas, const Area& a, const std::vector<ComparedFile>& files, const std::string& title,
                   double (*value)(const SceneResult&), bool intervals) {
     std::vector<RunStatistics> statistics;
     for (const ComparedFile& f : files) statistics.push_back(DescribeRuns(f.results.runs));
@@ -339,35 +311,34 @@ void DrawBarPanel(cairo_t* cr, const Area& a, const std::vector<ComparedFile>& f
     const double step = NiceStep(std::max(top, 1e-3), 5);
     const double yMax = std::ceil(top * 1.12 / step) * step;
     auto y = [&](double v) { return a.bottom - a.Height() * v / yMax; };
-    Label(cr, a.left, a.top - 12, title, 14, kInk, Align::Left, true);
+    Label(canvas, a.left, a.top - 12, title, 14, kInk, Align::Left, true);
     for (double v = 0; v <= yMax + step / 1000; v += step) {
-        Line(cr, a.left, y(v), a.right, y(v), kGrid, v == 0 ? 1.0 : 0.5);
-        Label(cr, a.left - 6, y(v) + 4, Format(step < 1 ? "%.1f" : "%.0f", v), 11, kGrey, Align::Right);
+        Line(canvas, a.left, y(v), a.right, y(v), kGrid, v == 0 ? 1.0 : 0.5);
+        Label(canvas, a.left - 6, y(v) + 4, Format(step < 1 ? "%.1f" : "%.0f", v), 11, kGrey, Align::Right);
     }
     const double group = a.Width() / static_cast<double>(scenes);
     const double width = group * 0.8 / static_cast<double>(files.size());
     for (size_t s = 0; s < scenes; ++s) {
         const double groupLeft = a.left + group * static_cast<double>(s) + group * 0.1;
-        Label(cr, groupLeft + group * 0.4, a.bottom + 17, std::string(effects::kScenes[s].name), 11, kInk, Align::Centre);
+        Label(canvas, groupLeft + group * 0.4, a.bottom + 17, std::string(effects::kScenes[s].name), 11, kInk, Align::Centre);
         for (size_t f = 0; f < files.size(); ++f) {
             const std::optional<double> figure = bar(f, s);
             if (!figure) continue;
             const double v = *figure;
             const double x = groupLeft + width * static_cast<double>(f);
-            SetColour(cr, SeriesColour(f));
-            cairo_rectangle(cr, x + 1, y(v), width - 2, a.bottom - y(v));
-            cairo_fill(cr);
+            SetColour(canvas, SeriesColour(f));
+            platform::FillRectangle(canvas, x + 1, y(v), width - 2, a.bottom - y(v));
             if (const SceneStatistics* scene = spread(f, s)) {
                 // A whisker with caps, in ink, over the bar's middle.
                 const Interval& ci = scene->fps.ci95;
                 const double centre = x + width / 2, cap = std::min(6.0, width / 4);
-                Line(cr, centre, y(ci.low), centre, y(ci.high), kInk, 1.5);
-                Line(cr, centre - cap, y(ci.low), centre + cap, y(ci.low), kInk, 1.5);
-                Line(cr, centre - cap, y(ci.high), centre + cap, y(ci.high), kInk, 1.5);
+                Line(canvas, centre, y(ci.low), centre, y(ci.high), kInk, 1.5);
+                Line(canvas, centre - cap, y(ci.low), centre + cap, y(ci.low), kInk, 1.5);
+                Line(canvas, centre - cap, y(ci.high), centre + cap, y(ci.high), kInk, 1.5);
                 continue;  // the interval says more than the figure
             }
             if (width >= 22)
-                Label(cr, x + width / 2, y(v) - 4, Format(v < 10 ? "%.1f" : "%.0f", v), width >= 34 ? 10 : 8, kInk,
+                Label(canvas, x + width / 2, y(v) - 4, Format(v < 10 ? "%.1f" : "%.0f", v), width >= 34 ? 10 : 8, kInk,
                       Align::Centre);
         }
     }
@@ -376,7 +347,7 @@ void DrawBarPanel(cairo_t* cr, const Area& a, const std::vector<ComparedFile>& f
 double Fps(const SceneResult& s) { return s.fps; }
 double P99(const SceneResult& s) { return s.p99Ms; }
 
-void DrawComparison(cairo_t* cr, const std::vector<ComparedFile>& files) {
+void DrawComparison(Canvas& canvas, const std::vector<ComparedFile>& files) {
     const int32_t first = files.front().results.runs[files.front().results.medianRun].score;
     std::string title = "Quorvel comparison: ";
     // A capture's score counts its grid's frames, the same at any speed:
@@ -402,27 +373,33 @@ void DrawComparison(cairo_t* cr, const std::vector<ComparedFile>& files) {
         }
         title += " quorvelPoints";
     }
-    Label(cr, 70, 32, title, 20, kInk, Align::Left, true);
+    Label(canvas, 70, 32, title, 20, kInk, Align::Left, true);
     // One legend line per file: its colour, name, renderer and mode.
     for (size_t f = 0; f < files.size() && f < 6; ++f) {
         const double y = 56 + 17 * static_cast<double>(f);
-        SetColour(cr, SeriesColour(f));
-        cairo_rectangle(cr, 70, y - 10, 12, 12);
-        cairo_fill(cr);
-        Label(cr, 88, y, files[f].name + ":  " + RunLine(files[f].results.run), 12, kInk);
+        SetColour(canvas, SeriesColour(f));
+        platform::FillRectangle(canvas, 70, y - 10, 12, 12);
+        Label(canvas, 88, y, files[f].name + ":  " + RunLine(files[f].results.run), 12, kInk);
     }
     const double top = 56 + 17 * static_cast<double>(std::min<size_t>(files.size(), 6)) + 40;
     const double middle = kWidth / 2.0;
-    DrawBarPanel(cr, {70, top, middle - 30, kHeight - 40.0}, files,
+    DrawBarPanel(canvas, {70, top, middle - 30, kHeight - 40.0}, files,
                  "frames per second (higher is faster; of runs: their mean, 95 % interval)", Fps,
                  true);
-    DrawBarPanel(cr, {middle + 50, top, kWidth - 24.0, kHeight - 40.0}, files,
+    DrawBarPanel(canvas, {middle + 50, top, kWidth - 24.0, kHeight - 40.0}, files,
                  "99th-percentile frame time, ms (lower is smoother)", P99, false);
+}
+
+// Where the platform draws no pictures, every chart says so.
+bool NotInThisBuild(const std::string& path) {
+    std::fprintf(stderr, "quorvel: chart: %s: charts are not in this build\n", path.c_str());
+    return false;
 }
 
 }  // namespace
 
 bool DrawFrameTimeChart(const Results& results, const std::string& path) {
+    if (!ChartsAvailable()) return NotInThisBuild(path);
     bool anyFrames = false;
     for (const RunResults& run : results.runs) anyFrames = anyFrames || !run.frameMs.empty();
     if (results.runs.empty() || !anyFrames) {
@@ -430,14 +407,15 @@ bool DrawFrameTimeChart(const Results& results, const std::string& path) {
                              "earlier version holds none)\n", path.c_str());
         return false;
     }
-    return RenderToFile(path, [&](cairo_t* cr) { DrawFrameTimes(cr, results); });
+    return RenderToFile(path, [&](Canvas& canvas) { DrawFrameTimes(canvas, results); });
 }
 
 bool DrawComparisonChart(const std::vector<ComparedFile>& files, const std::string& path) {
+    if (!ChartsAvailable()) return NotInThisBuild(path);
     if (files.empty()) return false;
-    return RenderToFile(path, [&](cairo_t* cr) { DrawComparison(cr, files); });
+    return RenderToFile(path, [&](Canvas& canvas) { DrawComparison(canvas, files); });
 }
 
-bool ChartsAvailable() { return true; }
+bool ChartsAvailable() { return platform::CanvasAvailable(); }
 
 }  // namespace instruments

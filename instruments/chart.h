@@ -1,6 +1,6 @@
-// Charts drawn with cairo, as PNG or SVG by the file name's ending: the frame
-// times of a run over demo time, and the per-scene figures of several
-// results files side by side.
+// Charts drawn on the platform's canvas, as PNG or SVG by the file name's
+// ending: the frame times of a run over demo time, and the per-scene figures
+// of several results files side by side.
 #pragma once
 
 #include "instruments/results.h"
@@ -10,7 +10,8 @@
 
 namespace instruments {
 
-// False where the build has no charts (the Windows build has no cairo).
+// False where the build has no charts (the platform draws no pictures: the
+// Windows build has no cairo).
 bool ChartsAvailable();
 
 // Frame time (ms) over demo time, one line per run, every scene's window

@@ -1,6 +1,6 @@
 #include "instruments/contact_sheet.h"
 
-#include "instruments/label_font.h"
+#include "platform/label_font.h"
 #include "shell/timeline.h"
 
 #include <algorithm>
@@ -91,7 +91,7 @@ RgbImage BuildContactSheet(const std::vector<CapturedMoment>& moments, bool flyM
         const int left = kGap + (i % kColumns) * (kThumbWidth + kGap);
         const int top = kGap + (i / kColumns) * (thumbHeight + kLabelHeight + kGap);
         Blit(sheet, thumbs[static_cast<size_t>(i)], left, top);
-        DrawLabel(sheet, Caption(moments[static_cast<size_t>(i)].t, flyMode), left + 2, top + thumbHeight + 13);
+        platform::DrawLabel(sheet, Caption(moments[static_cast<size_t>(i)].t, flyMode), left + 2, top + thumbHeight + 13);
     }
     return sheet;
 }

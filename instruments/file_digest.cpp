@@ -1,21 +1,19 @@
 #include "instruments/file_digest.h"
 
 #include "core/regular_file.h"
+#include "platform/file_digest.h"
 
-#include <unistd.h>
-
+#include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace instruments {
 
 std::string FileSha256(const std::string& path) {
-    struct stat info {};
-    const int fd = core::OpenRegularFile(path.c_str(), info);
-    if (fd < 0) return "";
+    core::RegularFile file;
+    if (!file.Open(path.c_str())) return "";
     std::array<uint8_t, 32> digest{};
-    const bool read = Sha256Of(fd, digest);
-    close(fd);
-    if (!read) return "";
+    if (!platform::Sha256Of(file, digest)) return "";
     std::string hex;
     char pair[3];
     for (uint8_t byte : digest) {

@@ -1,16 +1,10 @@
-// A picture in memory as the instruments pass it around: 8-bit RGB, top row
-// first, rows packed without padding.
+// The instruments' pictures: core's 8-bit RGB image.
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include "core/rgb_image.h"
 
 namespace instruments {
 
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;  // RGB, top row first
-};
+using core::RgbImage;
 
 }  // namespace instruments

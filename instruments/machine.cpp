@@ -1,7 +1,9 @@
 #include "instruments/machine.h"
 
-#include "instruments/machine_facts.h"
+#include "audio/music.h"
 #include "instruments/version_info.h"
+#include "platform/machine_facts.h"
+#include "platform/window.h"
 
 #include <cstdio>
 #include <ctime>
@@ -14,19 +16,22 @@ std::string ProgramVersion() {
 }
 
 void DescribeMachine(RunDescription& run) {
-    const MachineFacts facts = ReadMachineFacts();
+    const platform::MachineFacts facts = platform::ReadMachineFacts();
     run.programVersion = ProgramVersion();
     run.cpuModel = facts.cpuModel;
     run.logicalCores = facts.logicalCores;
     run.memoryMiB = facts.memoryMiB;
     run.kernel = facts.kernel;
     run.distribution = facts.distribution;
-    run.videoDriver = facts.videoDriver;
-    run.audioDriver = facts.audioDriver;
+    run.videoDriver = platform::VideoDriverName();
+    run.audioDriver = audio::MusicDriverName();
 }
 
 MachineLoad MachineLoadNow() {
-    MachineLoad load = ReadMachineLoad();
+    const platform::MachineLoadFigures figures = platform::ReadMachineLoad();
+    MachineLoad load;
+    load.loadAverage = figures.loadAverage;
+    load.stealSeconds = figures.stealSeconds;
     const std::time_t now = std::time(nullptr);
     if (const std::tm* utc = std::gmtime(&now)) {
         char text[32];

@@ -2,9 +2,8 @@
 
 #include "core/path_text.h"
 #include "core/regular_file.h"
-
 #include "instruments/output_file.h"
-#include "instruments/png_codec.h"
+#include "platform/png_codec.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -75,7 +74,7 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, 
 bool WritePngQuietly(const std::string& path, const RgbImage& image, std::string& error) {
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (!EncodePngBytes(image, bytes, reason)) {
+    if (!platform::EncodePngBytes(image, bytes, reason)) {
         error = "quorvel: capture: " + path + ": png: " + reason;
         return false;
     }
@@ -123,14 +122,14 @@ void FinishAtExit() { FinishPngWriters(); }
 std::vector<uint8_t> EncodePng(const RgbImage& image) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!EncodePngBytes(image, bytes, error)) bytes.clear();
+    if (!platform::EncodePngBytes(image, bytes, error)) bytes.clear();
     return bytes;
 }
 
 bool WritePng(const std::string& path, const RgbImage& image, const char* subsystem) {
     std::vector<uint8_t> bytes;
     std::string reason;
-    if (!EncodePngBytes(image, bytes, reason)) {
+    if (!platform::EncodePngBytes(image, bytes, reason)) {
         std::fprintf(stderr, "quorvel: %s: %s: png: %s\n", subsystem, path.c_str(), reason.c_str());
         return false;
     }

@@ -5,7 +5,7 @@
 #include "instruments/file_digest.h"
 #include "instruments/output_file.h"
 #include "instruments/pack_files.h"
-#include "instruments/reference_hint.h"
+#include "platform/reference_hint.h"
 #include "instruments/validate.h"
 
 #include <cstdio>
@@ -58,7 +58,7 @@ bool ReferencesFitPack() {
     const auto manifest = ReadManifest(manifestPath);
     if (manifest.find("pack") == manifest.end()) {
         std::fprintf(stderr, "quorvel: validate: %s: no reference pictures described; %s\n", manifestPath.c_str(),
-                     ReferencesHint());
+                     platform::ReferencesHint());
         return false;
     }
     const std::string here = FileSha256(core::DataFilePath(core::kPackFileName));
@@ -72,7 +72,7 @@ bool ReferencesFitPack() {
         std::fprintf(stderr, "quorvel: validate: %s (sha256 %.12s) is not the pack the reference pictures "
                              "were made from (%.12s in %s); %s\n",
                      core::kPackFileName, here.c_str(), manifest.at("pack").c_str(), manifestPath.c_str(),
-                     ReferencesHint());
+                     platform::ReferencesHint());
         return false;
     }
     return true;

@@ -5,7 +5,6 @@
 
 #include "core/shared.h"
 #include "effects/scene_table.h"
-#include "instruments/machine_facts.h"
 #include "instruments/runs_rule.h"
 #include "instruments/statistics.h"
 #include "shell/benchmark.h"
@@ -28,6 +27,16 @@ struct LooseFile {
 // "keret.raw (786432 bytes, sha256 0123456789ab)", the digest cut to 12 digits.
 std::string LooseFileText(const LooseFile& file);
 
+// What else ran on the machine around a run: the one-minute load average and
+// the time the hypervisor gave the machine's processors to others (steal
+// time, summed over the processors since boot). What the platform cannot
+// tell stays empty.
+struct MachineLoad {
+    std::optional<double> loadAverage;
+    std::optional<double> stealSeconds;
+    std::string utc;  // when it was read, "2026-12-17T02:20:24Z"; empty in earlier files
+};
+
 // What the run was and where it ran: everything that decides whether two
 // scores can be compared.
 struct RunDescription {
@@ -47,7 +56,7 @@ struct RunDescription {
     int64_t memoryMiB = 0;
     std::string kernel;
     std::string distribution;
-    std::string videoDriver;  // SDL's
+    std::string videoDriver;  // the platform's windowing (SDL's driver, or "windows")
     std::string audioDriver;
     bool pacedSwaps = false;  // buffer swaps waited for the display
     std::string packSha256;   // of "Quorvel.yip"; empty when unknown

@@ -107,8 +107,8 @@ std::string FormatResultsCsv(const Results& results) {
     c += "memoryMiB," + std::to_string(run.memoryMiB) + "\n";
     c += "kernel," + CsvField(run.kernel) + "\n";
     c += "distribution," + CsvField(run.distribution) + "\n";
-    c += "sdlVideoDriver," + CsvField(run.videoDriver) + "\n";
-    c += "sdlAudioDriver," + CsvField(run.audioDriver) + "\n";
+    c += "videoDriver," + CsvField(run.videoDriver) + "\n";
+    c += "audioDriver," + CsvField(run.audioDriver) + "\n";
     c += std::string("pacedSwaps,") + (run.pacedSwaps ? "true" : "false") + "\n";
     c += kPackSha256 + "," + run.packSha256 + "\n";
     c += kMusicSha256 + "," + run.musicSha256 + "\n";
@@ -190,8 +190,9 @@ void ParseResultsCsv(const std::string& bytes, Results& results) {
     if (!values["memoryMiB"].empty()) run.memoryMiB = ParseNumber<int64_t>(values["memoryMiB"]);
     run.kernel = values["kernel"];
     run.distribution = values["distribution"];
-    run.videoDriver = values["sdlVideoDriver"];
-    run.audioDriver = values["sdlAudioDriver"];
+    // Files before the drivers had platform-neutral keys named them sdl...Driver.
+    run.videoDriver = values.count("videoDriver") ? values["videoDriver"] : values["sdlVideoDriver"];
+    run.audioDriver = values.count("audioDriver") ? values["audioDriver"] : values["sdlAudioDriver"];
     run.pacedSwaps = values["pacedSwaps"] == "true";
     run.packSha256 = values[kPackSha256];
     run.musicSha256 = values[kMusicSha256];

@@ -6,8 +6,6 @@
 #include "core/regular_file.h"
 #include "instruments/output_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -21,26 +19,26 @@ namespace {
 constexpr uint64_t kMaxResultsBytes = 256ull << 20;
 
 // What a name that is no regular file names, for the message.
-const char* KindOf(const struct stat& info) {
-    if (S_ISDIR(info.st_mode)) return "a directory";
-    if (S_ISFIFO(info.st_mode)) return "a named pipe";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
-    return "not a regular file";
+const char* KindOf(core::FileKind kind) {
+    switch (kind) {
+    case core::FileKind::Directory: return "a directory";
+    case core::FileKind::NamedPipe: return "a named pipe";
+    case core::FileKind::Device: return "a device";
+    default: return "not a regular file";
+    }
 }
 
 // The whole file, from a regular file of at most kMaxResultsBytes; false
 // with the reason (after "PATH: ") otherwise.
 bool ReadBounded(const std::string& path, std::string& bytes, std::string& problem) {
-    struct stat info {};
-    const int fd = core::OpenRegularFile(path.c_str(), info);
-    if (fd < 0) {
-        problem = errno != 0 ? std::strerror(errno) : std::string("is ") + KindOf(info) + ", not a results file";
+    core::RegularFile file;
+    if (!file.Open(path.c_str())) {
+        problem = errno != 0 ? std::strerror(errno) : std::string("is ") + KindOf(file.Kind()) + ", not a results file";
         return false;
     }
     const std::string tooLarge = "is larger than " + std::to_string(kMaxResultsBytes >> 20) +
                                  " MiB, more than any results file holds";
-    if (static_cast<uint64_t>(info.st_size) > kMaxResultsBytes) {
-        close(fd);
+    if (file.Size() > kMaxResultsBytes) {
         problem = tooLarge;
         return false;
     }
@@ -48,22 +46,19 @@ bool ReadBounded(const std::string& path, std::string& bytes, std::string& probl
     bytes.clear();
     char block[65536];
     for (uint64_t offset = 0;;) {
-        const long long got = core::ReadFileAt(fd, block, sizeof block, offset);
+        const long long got = file.ReadAt(block, sizeof block, offset);
         if (got < 0) {
             problem = std::strerror(errno);
-            close(fd);
             return false;
         }
         if (got == 0) break;
         offset += static_cast<uint64_t>(got);
         if (offset > kMaxResultsBytes) {
-            close(fd);
             problem = tooLarge;
             return false;
         }
         bytes.append(block, static_cast<size_t>(got));
     }
-    close(fd);
     return true;
 }
 

@@ -5,8 +5,8 @@
 #include "display/window.h"
 #include "instruments/back_buffer.h"
 #include "instruments/contact_sheet.h"
-#include "instruments/png_codec.h"
 #include "instruments/references.h"
+#include "platform/png_codec.h"
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
@@ -102,7 +102,7 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
         const std::string path = ReferencePath(references, m.file);
         std::string verdict;
         double psnr = -1;
-        if (!ReadPngFile(path, reference)) verdict = "FAIL: no reference picture " + path;
+        if (!platform::ReadPngFile(path, reference)) verdict = "FAIL: no reference picture " + path;
         else if (reference.width != m.image->width || reference.height != m.image->height)
             verdict = "FAIL: the reference is " + std::to_string(reference.width) + "x" +
                       std::to_string(reference.height);

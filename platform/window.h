@@ -24,9 +24,10 @@ struct WindowRequest {
     bool wholePicture = false;
 };
 
-// Makes the platform's windowing ready; `offscreen` draws without a screen
-// (SDL's offscreen driver, or a Win32 window that is never shown).
-[[nodiscard]] bool RegisterWindowClass(bool offscreen);
+// Makes the platform's windowing ready (SDL's video, or the Win32 window
+// class); `offscreen` draws without a screen (SDL's offscreen driver, or a
+// Win32 window that is never shown).
+[[nodiscard]] bool StartWindowing(bool offscreen);
 // Creates the window with the title, at (0, 0). Not shown yet.
 [[nodiscard]] bool CreateMainWindow(const WindowRequest& request);
 // Shows the window, gives it the keyboard focus and hides the pointer.
@@ -36,7 +37,10 @@ void ShowMainWindow();
 bool SwitchDisplayMode(int width, int height, int colourBits);
 void RestoreDisplayMode();
 
-enum class ContextResult { Ok, ChoosePixelFormat, SetPixelFormat, CreateContext, MakeCurrent };
+// Which step of making the context failed: no pixel format matches the
+// request, the window refused the format, no context could be made, or it
+// could not be made current.
+enum class ContextResult { Ok, NoMatchingPixelFormat, PixelFormatRefused, CreateContext, MakeCurrent };
 // Sets the pixel format (double-buffered RGBA, a depth buffer as deep as
 // the colour) and creates the OpenGL context, current from then on.
 ContextResult CreateRenderContext(int colourBits);

@@ -1,7 +1,7 @@
 #include "shell/clock.h"
 
 #include "audio/music.h"
-#include "display/window.h"
+#include "platform/timer.h"
 
 namespace shell {
 
@@ -13,7 +13,7 @@ StreamReading ReadMusicStream() { return {audio::MusicPosition(), audio::MusicEn
 
 // Everything the clock carries from one reading to the next.
 struct ClockState {
-    MillisecondTimer timer = display::TimerMs;
+    MillisecondTimer timer = platform::Milliseconds;
     StreamReader stream = ReadMusicStream;
     bool streamHadEnded = false;
     uint32_t msSinceStreamEnded = 0;
@@ -26,7 +26,7 @@ ClockState Clock;
 
 void SetClockStream(StreamReader reader) { Clock.stream = reader ? reader : ReadMusicStream; }
 
-void SetClockTimer(MillisecondTimer timer) { Clock.timer = timer ? timer : display::TimerMs; }
+void SetClockTimer(MillisecondTimer timer) { Clock.timer = timer ? timer : platform::Milliseconds; }
 
 uint32_t FrameDeltaMs() {
     const uint32_t now = Clock.timer();

@@ -17,7 +17,7 @@ inline constexpr double kTimerBytesPerMs = 176.37;
 // True when the first argument is "/basstime".
 extern bool UseStreamClock;
 
-// The millisecond timer the clock reads (display::TimerMs unless a test injects one).
+// The millisecond timer the clock reads (platform::Milliseconds unless a test injects one).
 using MillisecondTimer = uint32_t (*)();
 void SetClockTimer(MillisecondTimer timer);
 

@@ -3,6 +3,7 @@
 #include "shell/setup_dialog.h"
 
 #include "display/window.h"
+#include "platform/message_box.h"
 #include "platform/setup_dialog.h"
 
 #include <cstdio>
@@ -36,7 +37,7 @@ bool RunSetupDialog() {
     platform::DialogChoice choice{kDefaultModeIndex, true};
     const platform::DialogResult result = platform::RunSetupDialogWindow(modes, choice, SignalPending);
     if (result == platform::DialogResult::CannotCreate) {
-        display::ShowMessage("Jajaj!...", "Failed: CreateDialog().", true);
+        platform::ShowMessage("Jajaj!...", "Failed: CreateDialog().", true);
         const char* why = platform::SetupDialogError();
         std::fprintf(stderr, "quorvel: display: the setup dialog cannot be shown%s%s%s; --headless runs without a "
                              "display\n",

@@ -5,17 +5,17 @@
 #include "core/regular_file.h"
 
 #include <mpg123.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
 struct Mp3Stream {
     mpg123_handle* handle = nullptr;
-    int fd = -1;
+    core::RegularFile file;  // the decoder reads through its descriptor
 };
 
 namespace {
@@ -24,21 +24,19 @@ std::string CannotRead(int error) { return std::string("cannot be read (") + std
 
 // Opens only a regular file, and without blocking: a named pipe in its place
 // would otherwise hold the open until some writer came along.
-int OpenSoundFile(const char* path, std::string& problem) {
-    struct stat info;
-    const int fd = core::OpenRegularFile(path, info);
-    if (fd < 0) {
+bool OpenSoundFile(const char* path, core::RegularFile& file, std::string& problem) {
+    if (!file.Open(path)) {
         problem = errno == 0 ? "not a regular file" : errno == ENOENT ? "missing" : CannotRead(errno);
-        return -1;
+        return false;
     }
     char first = 0;
-    if (info.st_size == 0) problem = "empty";
-    else if (pread(fd, &first, 1, 0) < 0) problem = CannotRead(errno);
+    if (file.Size() == 0) problem = "empty";
+    else if (file.ReadAt(&first, 1, 0) < 0) problem = CannotRead(errno);
     if (!problem.empty()) {
-        close(fd);
-        return -1;
+        file.Close();
+        return false;
     }
-    return fd;
+    return true;
 }
 
 // A decoder reading the file from its start. The handle does not own fd.
@@ -85,12 +83,11 @@ bool Decodes(int fd, long rate, std::string& problem) {
 Mp3Stream* OpenMp3Stream(const char* path, long rate, std::string* problem) {
     std::string why;
     Mp3Stream* stream = nullptr;
-    const int fd = OpenSoundFile(path, why);
-    if (fd >= 0 && Decodes(fd, rate, why)) {
-        if (mpg123_handle* handle = OpenHandle(fd, rate)) stream = new Mp3Stream{handle, fd};
+    core::RegularFile file;
+    if (OpenSoundFile(path, file, why) && Decodes(file.Descriptor(), rate, why)) {
+        if (mpg123_handle* handle = OpenHandle(file.Descriptor(), rate)) stream = new Mp3Stream{handle, std::move(file)};
         else why = "cannot be read";
     }
-    if (!stream && fd >= 0) close(fd);
     if (problem) *problem = why;
     return stream;
 }
@@ -111,7 +108,6 @@ void CloseMp3Stream(Mp3Stream* stream) {
     if (!stream) return;
     mpg123_close(stream->handle);
     mpg123_delete(stream->handle);
-    close(stream->fd);
     delete stream;
 }
 

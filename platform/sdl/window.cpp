@@ -53,7 +53,7 @@ SDL_Window* OpenWindowWithDepth(int width, int height, int colourBits, Uint32 fl
 
 }  // namespace
 
-bool RegisterWindowClass(bool offscreen) {
+bool StartWindowing(bool offscreen) {
     if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;

@@ -10,7 +10,6 @@
 
 #include <windows.h>
 
-#include <io.h>
 #include <mmreg.h>
 #include <msacm.h>
 
@@ -209,31 +208,28 @@ void Release(Mp3Stream* stream) {
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& data, std::string& problem) {
-    struct stat info;
-    const int fd = core::OpenRegularFile(path, info);
-    if (fd < 0) {
+    core::RegularFile file;
+    if (!file.Open(path)) {
         problem = errno == 0 ? "not a regular file" : errno == ENOENT ? "missing" : CannotRead(errno);
         return false;
     }
-    if (info.st_size == 0) {
-        _close(fd);
+    const uint64_t size = file.Size();
+    if (size == 0) {
         problem = "empty";
         return false;
     }
-    data.resize(static_cast<size_t>(info.st_size));
+    data.resize(static_cast<size_t>(size));
     size_t done = 0;
     while (done < data.size()) {
-        const long long got = core::ReadFileAt(fd, data.data() + done, data.size() - done, done);
+        const long long got = file.ReadAt(data.data() + done, data.size() - done, done);
         if (got < 0) {
             problem = CannotRead(errno);
-            _close(fd);
             return false;
         }
         if (got == 0) break;
         done += static_cast<size_t>(got);
     }
     data.resize(done);
-    _close(fd);
     return true;
 }
 

@@ -70,7 +70,7 @@ LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 }  // namespace
 
-bool RegisterWindowClass(bool offscreen) {
+bool StartWindowing(bool offscreen) {
     DrawOffscreen = offscreen;
     WNDCLASSA windowClass{};
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
@@ -144,11 +144,11 @@ ContextResult CreateRenderContext(int colourBits) {
     const int chosen = ChoosePixelFormat(DeviceContext, &format);
     if (chosen == 0) {
         NoteLastError();
-        return ContextResult::ChoosePixelFormat;
+        return ContextResult::NoMatchingPixelFormat;
     }
     if (!SetPixelFormat(DeviceContext, chosen, &format)) {
         NoteLastError();
-        return ContextResult::SetPixelFormat;
+        return ContextResult::PixelFormatRefused;
     }
     RenderContext = wglCreateContext(DeviceContext);
     if (!RenderContext) {

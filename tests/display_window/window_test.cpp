@@ -1,4 +1,5 @@
 #include "display/window.h"
+#include "platform/timer.h"
 #include "tests/support/gl_context.h"
 
 #include <GL/gl.h>
@@ -107,11 +108,11 @@ TEST(WindowDeathTest, FatalErrorPrintsTheTextAndExitsWith1) {
 TEST(WindowTimer, IsTheMillisecondCounter) {
     auto nowMs = [] { return 1000.0 * static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); };
     const double outerStart = nowMs();
-    const uint32_t a = display::TimerMs();
+    const uint32_t a = platform::Milliseconds();
     const double innerStart = nowMs();
     SDL_Delay(20);
     const double innerEnd = nowMs();
-    const uint32_t b = display::TimerMs();
+    const uint32_t b = platform::Milliseconds();
     const double outerEnd = nowMs();
     EXPECT_GE(b - a, innerEnd - innerStart - 1);
     EXPECT_LE(b - a, outerEnd - outerStart + 1);

@@ -217,6 +217,7 @@ TEST(Results, FilesOfTheEarlierVersionStillRead) {
     testsupport::WriteFile("old.csv",
                            "commandLine,./quorvel --results=old.csv\nglVendor,Mesa/X.org\nglRenderer,llvmpipe\n"
                            "glVersion,4.5\nmode,1024x768x16 fullscreen\nclock,music stream position\n"
+                           "sdlVideoDriver,x11\nsdlAudioDriver,pulseaudio\n"
                            "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points\n"
                            "star,2711,29.52,91.83,7.1,10.89,41.2,19.5,269.3\n"
                            "lens,700,13.8,50.7,12,19.7,60,33,153.6\nscore,1876\n");
@@ -241,6 +242,8 @@ TEST(Results, FilesOfTheEarlierVersionStillRead) {
     EXPECT_EQ(csv.run.width, 1024);
     EXPECT_EQ(csv.run.colourBits, 16);
     EXPECT_TRUE(csv.run.fullScreen);
+    EXPECT_EQ(csv.run.videoDriver, "x11");
+    EXPECT_EQ(csv.run.audioDriver, "pulseaudio");
 }
 
 TEST(Results, MissingOrMalformedFilesAreNamedInOneLine) {

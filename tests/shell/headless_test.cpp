@@ -71,7 +71,7 @@ TEST(Headless, RealTimeRunsReachTheReportOnBothClocks) {
                      "timer"),
               timerScore + " system millisecond timer 7 320 True\n");
     EXPECT_EQ(Python("import csv; rows = list(csv.reader(open('r.csv'))); d = {r[0]: r[1:] for r in rows}; "
-                     "print(d['score'][0], d['clock'][0], d['mode'][0], d['pacedSwaps'][0], d['scene'][0], d['sdlVideoDriver'][0], len(rows))",
+                     "print(d['score'][0], d['clock'][0], d['mode'][0], d['pacedSwaps'][0], d['scene'][0], d['videoDriver'][0], len(rows))",
                      "stream"),
               streamScore + " music stream position 320x240x32 windowed false frames offscreen 29\n");
 }

@@ -18,7 +18,7 @@ bool ContextMade = false;
 
 void EnsureGlContext() {
     if (ContextMade) return;
-    ASSERT_TRUE(platform::RegisterWindowClass(true)) << platform::LastWindowError();
+    ASSERT_TRUE(platform::StartWindowing(true)) << platform::LastWindowError();
     platform::WindowRequest request;
     request.width = kTestWidth;
     request.height = kTestHeight;

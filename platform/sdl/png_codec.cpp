@@ -1,9 +1,10 @@
-#include "instruments/png_codec.h"
+// PNG in and out of memory with libpng.
+#include "platform/png_codec.h"
 
 #include <png.h>
 #include <zlib.h>
 
-namespace instruments {
+namespace platform {
 
 namespace {
 
@@ -23,7 +24,7 @@ void NoFlush(png_structp) {}
 
 // No C++ object with a destructor lives between setjmp and a longjmp out of
 // libpng.
-bool EncodePngBytes(const RgbImage& image, std::vector<uint8_t>& out, std::string& error) {
+bool EncodePngBytes(const core::RgbImage& image, std::vector<uint8_t>& out, std::string& error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, PngError, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = png && info;
@@ -52,7 +53,7 @@ bool EncodePngBytes(const RgbImage& image, std::vector<uint8_t>& out, std::strin
     return ok;
 }
 
-bool ReadPngFile(const std::string& path, RgbImage& picture) {
+bool ReadPngFile(const std::string& path, core::RgbImage& picture) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
@@ -67,4 +68,4 @@ bool ReadPngFile(const std::string& path, RgbImage& picture) {
     return true;
 }
 
-}  // namespace instruments
+}  // namespace platform

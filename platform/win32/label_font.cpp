@@ -1,20 +1,20 @@
 // The contact sheet's labels drawn by GDI: the text is rendered white on
 // black into a small bitmap of its own, whose grey levels then lighten the
 // picture as a glyph's coverage would.
-#include "instruments/label_font.h"
+#include "platform/label_font.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 
-namespace instruments {
+namespace platform {
 
 namespace {
 constexpr int kLabelPixels = 12;
 }  // namespace
 
-void DrawLabel(RgbImage& picture, const std::string& text, int left, int baseline) {
+void DrawLabel(core::RgbImage& picture, const std::string& text, int left, int baseline) {
     HDC context = CreateCompatibleDC(nullptr);
     HFONT font = CreateFontA(-kLabelPixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH, "Tahoma");
@@ -64,4 +64,4 @@ void DrawLabel(RgbImage& picture, const std::string& text, int left, int baselin
     DeleteDC(context);
 }
 
-}  // namespace instruments
+}  // namespace platform

@@ -1,4 +1,5 @@
-#include "instruments/label_font.h"
+// The contact sheet's labels drawn by FreeType, in DejaVu Sans.
+#include "platform/label_font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -6,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace instruments {
+namespace platform {
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr int kLabelPixels = 12;
 
 }  // namespace
 
-void DrawLabel(RgbImage& picture, const std::string& text, int left, int baseline) {
+void DrawLabel(core::RgbImage& picture, const std::string& text, int left, int baseline) {
     static FT_Library library = nullptr;
     static FT_Face face = nullptr;
     static bool tried = false;
@@ -47,4 +48,4 @@ void DrawLabel(RgbImage& picture, const std::string& text, int left, int baselin
     }
 }
 
-}  // namespace instruments
+}  // namespace platform

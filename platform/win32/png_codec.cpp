@@ -1,5 +1,5 @@
 // PNG in and out of memory with the Windows Imaging Component.
-#include "instruments/png_codec.h"
+#include "platform/png_codec.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace instruments {
+namespace platform {
 
 namespace {
 
@@ -40,7 +40,7 @@ std::string Failure(const char* step, HRESULT result) {
 
 }  // namespace
 
-bool EncodePngBytes(const RgbImage& image, std::vector<uint8_t>& out, std::string& error) {
+bool EncodePngBytes(const core::RgbImage& image, std::vector<uint8_t>& out, std::string& error) {
     // COM objects belong to the thread that uses them: the writer threads
     // each make their own.
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -85,7 +85,7 @@ bool EncodePngBytes(const RgbImage& image, std::vector<uint8_t>& out, std::strin
     return true;
 }
 
-bool ReadPngFile(const std::string& path, RgbImage& picture) {
+bool ReadPngFile(const std::string& path, core::RgbImage& picture) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     IWICImagingFactory* factory = Factory();
     if (!factory) return false;
@@ -115,4 +115,4 @@ bool ReadPngFile(const std::string& path, RgbImage& picture) {
     return true;
 }
 
-}  // namespace instruments
+}  // namespace platform

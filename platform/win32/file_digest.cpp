@@ -1,7 +1,5 @@
 // SHA-256 with the system's cryptography (BCrypt).
-#include "instruments/file_digest.h"
-
-#include "core/regular_file.h"
+#include "platform/file_digest.h"
 
 #include <windows.h>
 
@@ -9,9 +7,9 @@
 
 #include <vector>
 
-namespace instruments {
+namespace platform {
 
-bool Sha256Of(int fd, std::array<uint8_t, 32>& digest) {
+bool Sha256Of(const core::RegularFile& file, std::array<uint8_t, 32>& digest) {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return false;
     BCRYPT_HASH_HANDLE hash = nullptr;
@@ -19,7 +17,7 @@ bool Sha256Of(int fd, std::array<uint8_t, 32>& digest) {
     if (whole) {
         std::vector<unsigned char> block(1 << 16);
         for (uint64_t offset = 0;;) {
-            const long long got = core::ReadFileAt(fd, block.data(), block.size(), offset);
+            const long long got = file.ReadAt(block.data(), block.size(), offset);
             if (got < 0) whole = false;
             if (got <= 0) break;
             BCryptHashData(hash, block.data(), static_cast<ULONG>(got), 0);
@@ -32,4 +30,4 @@ bool Sha256Of(int fd, std::array<uint8_t, 32>& digest) {
     return whole;
 }
 
-}  // namespace instruments
+}  // namespace platform

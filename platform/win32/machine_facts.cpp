@@ -1,16 +1,13 @@
 // The machine as Windows describes it: the processor's name from the
 // registry, cores and memory from the system, the Windows version (and,
 // under Wine, the host system Wine reports).
-#include "instruments/machine_facts.h"
-
-#include "audio/music.h"
-#include "platform/window.h"
+#include "platform/machine_facts.h"
 
 #include <windows.h>
 
 #include <cstdio>
 
-namespace instruments {
+namespace platform {
 
 namespace {
 
@@ -72,12 +69,10 @@ MachineFacts ReadMachineFacts() {
     facts.distribution = WineHost();
     if (facts.distribution.empty())
         facts.distribution = RegistryText("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "ProductName");
-    facts.videoDriver = platform::VideoDriverName();
-    facts.audioDriver = audio::MusicDriverName();
     return facts;
 }
 
 // Windows keeps no load average, and no steal time a guest can read.
-MachineLoad ReadMachineLoad() { return {}; }
+MachineLoadFigures ReadMachineLoad() { return {}; }
 
-}  // namespace instruments
+}  // namespace platform

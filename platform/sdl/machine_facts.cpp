@@ -1,7 +1,5 @@
-#include "instruments/machine_facts.h"
-
-#include "audio/music.h"
-#include "platform/window.h"
+// The machine as Linux describes it: /proc, /etc/os-release and uname.
+#include "platform/machine_facts.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -9,7 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
-namespace instruments {
+namespace platform {
 
 namespace {
 
@@ -58,13 +56,11 @@ MachineFacts ReadMachineFacts() {
     facts.memoryMiB = MemoryMiB();
     facts.kernel = Kernel();
     facts.distribution = FirstValue("/etc/os-release", "PRETTY_NAME", '=');
-    facts.videoDriver = platform::VideoDriverName();
-    facts.audioDriver = audio::MusicDriverName();
     return facts;
 }
 
-MachineLoad ReadMachineLoad() {
-    MachineLoad load;
+MachineLoadFigures ReadMachineLoad() {
+    MachineLoadFigures load;
     double average = 0;
     if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
         if (std::fscanf(file, "%lf", &average) == 1) load.loadAverage = average;
@@ -83,4 +79,4 @@ MachineLoad ReadMachineLoad() {
     return load;
 }
 
-}  // namespace instruments
+}  // namespace platform

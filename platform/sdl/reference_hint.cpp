@@ -1,7 +1,7 @@
-#include "instruments/reference_hint.h"
+#include "platform/reference_hint.h"
 
-namespace instruments {
+namespace platform {
 
 const char* ReferencesHint() { return "make them again with bench/validation/make_references.sh BUILD_DIR"; }
 
-}  // namespace instruments
+}  // namespace platform

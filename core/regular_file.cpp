@@ -1,0 +1,31 @@
+// What is the same on every system: moving the file, and what a stat's mode
+// says a name names.
+#include "core/regular_file.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+namespace core {
+
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), kind_(other.kind_) {}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        kind_ = other.kind_;
+    }
+    return *this;
+}
+
+FileKind RegularFile::KindOfMode(unsigned mode) {
+    if (S_ISREG(mode)) return FileKind::Regular;
+    if (S_ISDIR(mode)) return FileKind::Directory;
+    if (S_ISFIFO(mode)) return FileKind::NamedPipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
+    return FileKind::Other;
+}
+
+}  // namespace core

@@ -1,0 +1,21 @@
+// PNG in and out of memory: the one place that knows the PNG library
+// (libpng on Linux, the Windows Imaging Component on Windows).
+#pragma once
+
+#include "core/rgb_image.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// An 8-bit RGB PNG of the image, tuned for speed (captures write thousands
+// of frames); the same image always gives the same bytes. False with the
+// library's reason in `error`.
+bool EncodePngBytes(const core::RgbImage& image, std::vector<uint8_t>& out, std::string& error);
+
+// Reads a PNG file of any colour type as 8-bit RGB; false when it cannot.
+bool ReadPngFile(const std::string& path, core::RgbImage& picture);
+
+}  // namespace platform
