@@ -209,7 +209,7 @@ bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
     }
     results.rule = plan_.runsRule;
     results.stopReason = stopReason_.empty() ? StopReason(RunsRule{}, {0.0}).value_or("") : stopReason_;
-    if (runs.size() > 1) std::fprintf(stderr, "%s\n", FormatRunsLine(results.summary).c_str());
+    if (runs.size() > 1) std::fprintf(stderr, "%s\n", RunsLine(results).c_str());
     bool written = true;
     if (!plan_.outputs.resultsPath.empty()) written = WriteResultsFile(plan_.outputs.resultsPath, results);
     if (!plan_.outputs.chartPath.empty()) written = DrawFrameTimeChart(results, plan_.outputs.chartPath) && written;

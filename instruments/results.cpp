@@ -134,6 +134,21 @@ std::string FormatRunsLine(const RunSummary& s) {
            FigureText(s.spreadPercent, "%.1f") + " %)";
 }
 
+std::string RunsLine(const Results& results) {
+    const RunSummary& s = results.summary;
+    std::vector<double> fps;
+    for (const RunResults& r : results.runs)
+        if (!r.frameMs.empty()) fps.push_back(AllFramesFps(r));
+    if (!IsCapture(results.run) || s.min != s.max || fps.size() != results.runs.size() || fps.empty())
+        return FormatRunsLine(s);
+    const Spread speed = Describe(fps);
+    const double least = *std::min_element(fps.begin(), fps.end()), most = *std::max_element(fps.begin(), fps.end());
+    return "quorvel: " + std::to_string(s.runs) + " runs of a capture: " + std::to_string(s.min) +
+           " quorvelPoints each; frames per second over all frames: median " + FigureText(speed.median, "%.1f") +
+           " (min " + FigureText(least, "%.1f") + ", max " + FigureText(most, "%.1f") + ", spread " +
+           FigureText(speed.median > 0 ? 100 * (most - least) / speed.median : 0, "%.1f") + " %)";
+}
+
 Results CollectResults(const RunDescription& run, const std::vector<shell::RunRecord>& records) {
     Results results;
     results.run = run;

@@ -150,6 +150,11 @@ Results CollectResults(const RunDescription& run, const std::vector<shell::RunRe
 // Sets the summary and the median run from the runs' scores (a capture's
 // from their speed over all frames, its scores being all the same).
 void SummariseResults(Results& results);
+// The runs' closing line: FormatRunsLine's, except for a capture, whose
+// runs all count the same grid: its score is given once and the spread is
+// that of its speed, "quorvel: N runs of a capture: M quorvelPoints each;
+// frames per second over all frames: median F (min A, max B, spread S %)".
+std::string RunsLine(const Results& results);
 
 // A figure as results files and the run's lines print it, by a printf
 // format; a value that is not finite prints as 0.

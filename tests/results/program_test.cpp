@@ -47,7 +47,7 @@ std::string FirstScore(const std::string& text) {
     return text.substr(start + before.size(), text.find(']', start) - start - before.size());
 }
 
-// Three runs of one capture: three reports, every run the same, spread 0;
+// Three runs of one capture: three reports, every run the same score;
 // the results file holds the three with their frames, and the chart is drawn.
 // The same file then feeds a chart and a comparison with a copy at another mode.
 TEST(BenchmarkTools, RunsOfACaptureThenItsChartAndAComparison) {
@@ -59,8 +59,9 @@ TEST(BenchmarkTools, RunsOfACaptureThenItsChartAndAComparison) {
     ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
     EXPECT_EQ(Count(run.err, "Benchmarking result : ["), 3u);
     const std::string score = FirstScore(run.err);
-    EXPECT_NE(run.err.find("\nquorvel: 3 runs: median " + score + " quorvelPoints (min " + score + ", max " + score +
-                           ", spread 0.0 %)\n"),
+    // Every run counts the same grid: the closing line gives the spread of the runs' speed, not of the score.
+    EXPECT_NE(run.err.find("\nquorvel: 3 runs of a capture: " + score +
+                           " quorvelPoints each; frames per second over all frames: median "),
               std::string::npos)
         << run.err.substr(run.err.size() > 1500 ? run.err.size() - 1500 : 0);
     // 198 grid frames, up to T = 2895.9, are presented per run (the one past the end is not).

@@ -6,6 +6,7 @@
 #include "instruments/machine.h"
 #include "instruments/pack_files.h"
 #include "instruments/results.h"
+#include "shell/run_plan.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,32 @@ TEST(Results, RunsLineGivesMedianExtremesAndSpread) {
         EXPECT_EQ(instruments::FormatRunsLine(instruments::SummariseRuns(c.scores)), c.line);
         EXPECT_EQ(instruments::MedianRun(c.scores), c.medianRun) << c.line;
     }
+}
+
+// A capture's runs count the same grid, so their line gives the score once
+// and the spread of their speed; a real-time set keeps the score's line.
+TEST(Results, RunsLineOfACaptureGivesTheSpreadOfItsSpeed) {
+    auto runsOf = [](const std::string& clock, std::vector<int32_t> scores) {
+        instruments::Results results;
+        results.run.clockSource = clock;
+        // 4 frames each: 400, 500 and 250 frames per second over all frames.
+        const std::vector<std::vector<float>> frames = {{2.5f, 2.5f, 2.5f, 2.5f}, {1, 2, 3, 2}, {4, 4, 4, 4}};
+        for (size_t r = 0; r < scores.size(); ++r) {
+            instruments::RunResults run;
+            run.score = scores[r];
+            run.frameMs = frames[r % frames.size()];
+            results.runs.push_back(run);
+        }
+        results.summary = instruments::SummariseRuns(scores);
+        return instruments::RunsLine(results);
+    };
+    const std::string capture = shell::FixedStepClock(1);
+    EXPECT_EQ(runsOf(capture, {61, 61, 61}),
+              "quorvel: 3 runs of a capture: 61 quorvelPoints each; frames per second over all frames: median 400.0 "
+              "(min 250.0, max 500.0, spread 62.5 %)");
+    EXPECT_EQ(runsOf("system millisecond timer", {61, 61, 61}),
+              "quorvel: 3 runs: median 61 quorvelPoints (min 61, max 61, spread 0.0 %)");
+    EXPECT_EQ(runsOf(capture, {61, 60}), "quorvel: 2 runs: median 60.5 quorvelPoints (min 60, max 61, spread 1.7 %)");
 }
 
 // When --runs stops: a fixed count; or steady (the RSD, sample standard

@@ -91,7 +91,7 @@ else fail results_compare_on_linux "$(tail -3 out.txt)"; fi
 # are drawn by GDI.
 fresh
 wine "$windows" --headless --capture=- --fps=1 --runs=2 >/dev/null 2>out.txt
-if grep -aq "^quorvel: 2 runs: median [0-9]* quorvelPoints (min [0-9]*, max [0-9]*, spread 0.0 %)" out.txt; then
+if grep -aq "^quorvel: 2 runs of a capture: [0-9]* quorvelPoints each; frames per second over all frames: median [0-9.]* (min [0-9.]*, max [0-9.]*, spread [0-9.]* %)" out.txt; then
   pass runs_of_a_capture
 else fail runs_of_a_capture "$(grep -a 'runs' out.txt | tail -1)"; fi
 if wine "$windows" --headless --fps=1 --contact-sheet=sheet.png >/dev/null 2>&1 &&
