@@ -134,6 +134,15 @@ std::string FormatRunsLine(const RunSummary& s) {
            FigureText(s.spreadPercent, "%.1f") + " %)";
 }
 
+std::string FigureProblem(double figure, double most) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", figure);
+    if (!std::isfinite(figure)) return "is not a finite number";
+    if (figure < 0) return std::string("is ") + text + ", below 0";
+    if (figure > most) return std::string("is ") + text + ", more than any run measures";
+    return "";
+}
+
 std::string RunsLine(const Results& results) {
     const RunSummary& s = results.summary;
     std::vector<double> fps;

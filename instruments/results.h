@@ -162,6 +162,16 @@ std::string FigureText(double value, const char* format = "%.6g");
 // A median score: whole, or to a tenth where it lies between two.
 std::string MedianText(double median);
 
+// The most a measured figure can be: a million frames a second (a frame
+// takes more than a microsecond), a run of a week, points of a million
+// frames a second in every scene.
+inline constexpr double kMostFps = 1e6;
+inline constexpr double kMostSeconds = 7 * 24 * 3600.0;
+inline constexpr double kMostPoints = 1e9;
+// Why a figure read from a file cannot be a measurement ("is -3, below 0",
+// "is 1e+308, more than any run measures"), or "" when it can be one.
+std::string FigureProblem(double figure, double most);
+
 // Each format's text, written and read back (results_json.cpp and
 // results_csv.cpp). A parser fills results from a file's text and throws
 // with the reason when it is not one.

@@ -71,19 +71,30 @@ T ParseNumber(const std::string& text) {
     return value;
 }
 
-SceneResult SceneFromCsv(const std::vector<std::string>& f, size_t first) {
+// A scene row's figure, refused with its line and name when no run can
+// have measured it.
+double Figure(const std::string& text, size_t line, const std::string& what, double most) {
+    const auto figure = ParseNumber<double>(text);
+    const std::string problem = FigureProblem(figure, most);
+    if (!problem.empty()) throw std::runtime_error("line " + std::to_string(line) + ", " + what + " " + problem);
+    return figure;
+}
+
+SceneResult SceneFromCsv(const std::vector<std::string>& f, size_t first, size_t line) {
     if (f.size() < first + 9) throw std::runtime_error("short scene row");
     SceneResult r;
     r.name = f[first];
+    const std::string of = r.name + "'s ";
     r.frames = ParseNumber<int32_t>(f[first + 1]);
-    r.seconds = ParseNumber<double>(f[first + 2]);
-    r.fps = ParseNumber<double>(f[first + 3]);
-    r.minMs = ParseNumber<double>(f[first + 4]);
-    r.meanMs = ParseNumber<double>(f[first + 5]);
-    r.maxMs = ParseNumber<double>(f[first + 6]);
-    r.p99Ms = ParseNumber<double>(f[first + 7]);
-    r.points = ParseNumber<double>(f[first + 8]);
-    if (f.size() > first + 9) r.onePercentLowFps = ParseNumber<double>(f[first + 9]);
+    if (r.frames < 0) throw std::runtime_error("line " + std::to_string(line) + ", " + of + "frames are below 0");
+    r.seconds = Figure(f[first + 2], line, of + "seconds", kMostSeconds);
+    r.fps = Figure(f[first + 3], line, of + "fps", kMostFps);
+    r.minMs = Figure(f[first + 4], line, of + "minMs", kMostSeconds * 1000);
+    r.meanMs = Figure(f[first + 5], line, of + "meanMs", kMostSeconds * 1000);
+    r.maxMs = Figure(f[first + 6], line, of + "maxMs", kMostSeconds * 1000);
+    r.p99Ms = Figure(f[first + 7], line, of + "p99Ms", kMostSeconds * 1000);
+    r.points = Figure(f[first + 8], line, of + "points", kMostPoints);
+    if (f.size() > first + 9) r.onePercentLowFps = Figure(f[first + 9], line, of + "onePercentLowFps", kMostFps);
     return r;
 }
 
@@ -156,7 +167,9 @@ void ParseResultsCsv(const std::string& bytes, Results& results) {
     RunResults median;
     std::vector<RunResults> runs;
     enum class Table { None, Scenes, RunScores, RunScenes, Statistics } table = Table::None;
+    size_t lineNumber = 0;
     for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
         const std::vector<std::string> f = CsvFields(line);
         if (f.size() < 2) continue;
         if (f[0] == "scene") table = Table::Scenes;
@@ -166,12 +179,12 @@ void ParseResultsCsv(const std::string& bytes, Results& results) {
             results.run.looseFiles.push_back({f[1], ParseNumber<int64_t>(f[2]), f[3]});
         else if (f[0] == "run") table = f[1] == "score" ? Table::RunScores : Table::RunScenes;
         else if (f[0] == "score") median.score = ParseNumber<int32_t>(f[1]), table = Table::None;
-        else if (table == Table::Scenes) median.scenes.push_back(SceneFromCsv(f, 0));
+        else if (table == Table::Scenes) median.scenes.push_back(SceneFromCsv(f, 0, lineNumber));
         else if (table == Table::RunScores) runs.emplace_back().score = ParseNumber<int32_t>(f[1]);
         else if (table == Table::RunScenes) {
             const size_t r = ParseNumber<size_t>(f[0]);
             if (r < 1 || r > runs.size()) throw std::runtime_error("scene row of an unknown run");
-            runs[r - 1].scenes.push_back(SceneFromCsv(f, 1));
+            runs[r - 1].scenes.push_back(SceneFromCsv(f, 1, lineNumber));
         } else values[f[0]] = f[1];
     }
     RunDescription& run = results.run;

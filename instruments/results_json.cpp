@@ -175,13 +175,6 @@ std::string KindOf(const json& value) {
     }
 }
 
-// The most a measured figure can be: a million frames a second (a frame
-// takes more than a microsecond), a run of a week, points of a million
-// frames a second in every scene.
-constexpr double kMostFps = 1e6;
-constexpr double kMostSeconds = 7 * 24 * 3600.0;
-constexpr double kMostPoints = 1e9;
-
 [[noreturn]] void NotAResultsFile(const std::string& path, const std::string& problem) {
     throw std::runtime_error(path + " " + problem);
 }
@@ -224,11 +217,8 @@ T NeedNumber(const json& object, const std::string& where, const char* name) {
 // (a frame rate of 1e308 is no measurement, nor a negative time).
 double NeedFigure(const json& value, const std::string& path, double most) {
     const auto figure = NeedNumber<double>(value, path);
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", figure);
-    if (!std::isfinite(figure)) NotAResultsFile(path, "is not a finite number");
-    if (figure < 0) NotAResultsFile(path, std::string("is ") + text + ", below 0");
-    if (figure > most) NotAResultsFile(path, std::string("is ") + text + ", more than any run measures");
+    const std::string problem = FigureProblem(figure, most);
+    if (!problem.empty()) NotAResultsFile(path, problem);
     return figure;
 }
 

@@ -476,6 +476,10 @@ TEST(BenchmarkTools, ResultsFilesAreReadAsADemandingUserGivesThem) {
                                                          R"("frames": 1, "fps": 1}], "frameTimes": {"demoTime": [1, 2], )"
                                                          R"("ms": [3, -3]}}]})");
     testsupport::WriteFile("textscore.json", "{" + mode + R"(, "score": "7", "runs": [)" + run + "]}");
+    const std::string csvHead = "mode,640x480x32 windowed\nscene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,"
+                                "frameMsP99,points\nstar,1,1,1,1,1,1,1,1\n";
+    testsupport::WriteFile("huge.csv", csvHead + "tunnel,1,1,1e308,1,1,1,1,1\nscore,1\n");
+    testsupport::WriteFile("negative.csv", csvHead + "tunnel,1,1,1,1,-2.5,1,1,1\nscore,1\n");
     ASSERT_EQ(Shell("mkfifo fifo.json && mkdir adir.json"), "");
     struct Case {
         const char* file;
@@ -494,6 +498,8 @@ TEST(BenchmarkTools, ResultsFilesAreReadAsADemandingUserGivesThem) {
                       "measures)"},
         {"negative.json", "negative.json: not a results file (\"runs\"[0].\"frameTimes\".\"ms\"[1] is -3, below 0)"},
         {"textscore.json", "textscore.json: not a results file (\"score\" is text, not a whole number)"},
+        {"huge.csv", "huge.csv: not a results file (line 4, tunnel's fps is 1e+308, more than any run measures)"},
+        {"negative.csv", "negative.csv: not a results file (line 4, tunnel's meanMs is -2.5, below 0)"},
     };
     for (const Case& c : cases) {
         const auto compared = RunQuorvel(std::string("--compare r.json ") + c.file);
