@@ -81,7 +81,22 @@ std::vector<Moment> AllMoments(const RgbImage& loading, const std::vector<Captur
     return all;
 }
 
+// The loose files a run read, as one line's list.
+std::string LooseFilesText(const RunDescription& run) {
+    std::string files;
+    for (const LooseFile& f : run.looseFiles) files += (files.empty() ? "" : ", ") + LooseFileText(f);
+    return files;
+}
+
 int WriteReferences(const std::string& directory, const RunDescription& run, const std::vector<Moment>& moments) {
+    // References drawn from loose files would fail every later validation of
+    // the pack they are filed under.
+    if (!run.looseFiles.empty()) {
+        std::fprintf(stderr, "quorvel: validate: %s: references not written: loose files in the current directory were "
+                             "read in place of the pack's members: %s\n",
+                     directory.c_str(), LooseFilesText(run).c_str());
+        return 1;
+    }
     std::error_code ec;
     std::filesystem::create_directories(core::PathOf(directory), ec);
     for (const Moment& m : moments)
@@ -129,10 +144,8 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
     std::fflush(stdout);
     if (failed > 0 && !run.looseFiles.empty()) {
         // The pictures were drawn from these files, not from the pack's members.
-        std::string files;
-        for (const LooseFile& f : run.looseFiles) files += (files.empty() ? "" : ", ") + LooseFileText(f);
         std::fprintf(stderr, "quorvel: validate: loose files in the current directory were read in place of the "
-                             "pack's members: %s\n", files.c_str());
+                             "pack's members: %s\n", LooseFilesText(run).c_str());
     }
     return failed == 0 ? 0 : 1;
 }

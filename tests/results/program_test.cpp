@@ -512,7 +512,8 @@ TEST(BenchmarkTools, ResultsFilesAreReadAsADemandingUserGivesThem) {
 // A loose keret.raw in the current directory takes the place of the
 // pack's frame overlay, and so of every figure: the results file records
 // it (name, size, SHA-256), --version lists it, a comparison with a run
-// that read the pack warns of it, and --validate's failure names it.
+// that read the pack warns of it, --validate's failure names it, and no
+// reference pictures are made from it.
 TEST(BenchmarkTools, LooseAssetFilesAreRecordedAndNamed) {
     testsupport::ScratchDir dir;
     testsupport::CopyPack(QV_PACK_DIR);
@@ -548,6 +549,16 @@ TEST(BenchmarkTools, LooseAssetFilesAreRecordedAndNamed) {
                                  sha.substr(0, 12) + ")\n"),
               std::string::npos)
         << validated.err;
+
+    // References drawn from it would be filed under a pack they do not show.
+    const auto references = RunQuorvel("--headless --make-references=refs");
+    EXPECT_EQ(references.exitCode, 1) << references.out;
+    EXPECT_NE(references.err.find("quorvel: validate: refs: references not written: loose files in the current "
+                                  "directory were read in place of the pack's members: keret.raw (786432 bytes, sha256 " +
+                                  sha.substr(0, 12) + ")\n"),
+              std::string::npos)
+        << references.err;
+    EXPECT_FALSE(std::filesystem::exists("refs"));
 }
 
 TEST(BenchmarkTools, ValidationRefusesAPackItsReferencesWereNotMadeFrom) {
