@@ -376,7 +376,9 @@ const OptionRow kOptionTable[] = {
          "with Opus. Colours are converted and tagged as\n"
          "BT.601 up to 576 rows, BT.709 above, studio range.\n"
          "The file appears when it is whole: a stopped run\n"
-         "leaves an earlier one as it was\n"},
+         "leaves an earlier one as it was. For example:\n"
+         "quorvel --headless --video-size=1920x1080\n"
+         "--video=demo.mp4\n"},
       {}}}},
     {"--video-codec", ActsOn::kRun, Takes::kValue, ApplyVideoCodec,
      {{{"--video-codec=CODEC",

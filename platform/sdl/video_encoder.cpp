@@ -236,8 +236,25 @@ bool OpenVideo(VideoEncoder& e, const VideoFormat& format, std::string& error) {
     return true;
 }
 
+// Converts `count` decoded samples (none: what the converter still holds)
+// into the queue of samples in the audio codec's format.
+bool QueueConverted(VideoEncoder& e, const uint8_t** in, int count, std::string& error) {
+    const int room = swr_get_out_samples(e.resample, count);
+    if (room <= 0) return true;
+    std::vector<uint8_t*> planes(2);
+    int lineSize = 0;
+    std::vector<uint8_t> buffer(
+        static_cast<size_t>(av_samples_get_buffer_size(&lineSize, 2, room, e.audio->sample_fmt, 1)));
+    av_samples_fill_arrays(planes.data(), &lineSize, buffer.data(), 2, room, e.audio->sample_fmt, 1);
+    const int made = swr_convert(e.resample, planes.data(), room, in, count);
+    if (made > 0 && av_audio_fifo_write(e.samples, reinterpret_cast<void**>(planes.data()), made) < made)
+        return Fail(error, "out of memory");
+    return true;
+}
+
 // Decodes the soundtrack's next packet into the queue of samples; at its
-// end, what the converter still holds. False once there is no more.
+// end, what the converter still holds. False once there is no more (or
+// after a failure, with `error` set).
 bool DecodeMoreSound(VideoEncoder& e, std::string& error) {
     if (e.soundtrackEnded) return false;
     AVPacket* packet = e.packet;
@@ -254,36 +271,18 @@ bool DecodeMoreSound(VideoEncoder& e, std::string& error) {
         }
         bool got = false;
         while (avcodec_receive_frame(e.mp3, e.decoded) == 0) {
-            const int room = swr_get_out_samples(e.resample, e.decoded->nb_samples);
-            if (av_audio_fifo_realloc(e.samples, av_audio_fifo_size(e.samples) + room) < 0)
-                return Fail(error, "out of memory");
-            std::vector<uint8_t*> planes(2);
-            std::vector<uint8_t> buffer;
-            int lineSize = 0;
-            buffer.resize(static_cast<size_t>(av_samples_get_buffer_size(&lineSize, 2, room, e.audio->sample_fmt, 1)));
-            av_samples_fill_arrays(planes.data(), &lineSize, buffer.data(), 2, room, e.audio->sample_fmt, 1);
-            const int made = swr_convert(e.resample, planes.data(), room,
-                                         const_cast<const uint8_t**>(e.decoded->extended_data), e.decoded->nb_samples);
-            if (made > 0) av_audio_fifo_write(e.samples, reinterpret_cast<void**>(planes.data()), made);
+            const bool queued = QueueConverted(e, const_cast<const uint8_t**>(e.decoded->extended_data),
+                                               e.decoded->nb_samples, error);
             av_frame_unref(e.decoded);
+            if (!queued) return false;
             got = true;
         }
         if (got) return true;
         if (read < 0) break;
     }
-    // The converter's last samples, then silence from here on.
-    const int room = swr_get_out_samples(e.resample, 0);
-    if (room > 0) {
-        std::vector<uint8_t*> planes(2);
-        std::vector<uint8_t> buffer;
-        int lineSize = 0;
-        buffer.resize(static_cast<size_t>(av_samples_get_buffer_size(&lineSize, 2, room, e.audio->sample_fmt, 1)));
-        av_samples_fill_arrays(planes.data(), &lineSize, buffer.data(), 2, room, e.audio->sample_fmt, 1);
-        const int made = swr_convert(e.resample, planes.data(), room, nullptr, 0);
-        if (made > 0) av_audio_fifo_write(e.samples, reinterpret_cast<void**>(planes.data()), made);
-    }
+    // The converter's last samples; silence from here on.
     e.soundtrackEnded = true;
-    return true;
+    return QueueConverted(e, nullptr, 0, error);
 }
 
 // The next `count` samples as one codec frame: the soundtrack's, and

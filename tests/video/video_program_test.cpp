@@ -1,7 +1,8 @@
 // --video as a user meets it, the files decoded back: the lossless video
 // holds the PNG capture's frames pixel for pixel (the timeline and a
 // flight), the default H.264 keeps 40 dB, each frame is shown at k / fps
-// and the sound is the soundtrack from its first sample, a flat colour
+// and the sound is the soundtrack from its first sample, .webm holds VP9
+// and Opus, a flat colour
 // comes back within 2 at an SD and an HD size (bars black), and every run
 // that cannot make the video says so in one line and leaves no half file.
 #include "shell/clock.h"
@@ -145,7 +146,10 @@ TEST(Video, DefaultH264KeepsFortyDecibels) {
     // tunnel, android, platform, city, closing picture.
     const std::vector<int64_t> frames = {20, 60, 120, 160, 240, 300, 380};
     std::string at;
-    for (int64_t k : frames) at += (at.empty() ? "" : ",") + std::to_string(147 * k / 20);
+    for (int64_t k : frames) {
+        if (!at.empty()) at += ',';
+        at += std::to_string(147 * k / 20);
+    }
     const auto capture = RunQuorvel("--headless --mode=320x240x32 --fps=2 --capture=cap --at=" + at);
     ASSERT_EQ(capture.exitCode, 0) << Tail(capture.err);
     const auto video = RunQuorvel("--headless --mode=320x240x32 --fps=2 --video=v.mp4");
@@ -253,6 +257,26 @@ INSTANTIATE_TEST_SUITE_P(Video, VideoSound,
                          ::testing::Values(SoundCase{"Flac", "v.mkv", "--video-codec=ffv1", "flac", 0.9999, 0},
                                            SoundCase{"Aac", "v.mp4", "", "aac", 0.99, 1024}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// .webm: VP9 with Opus, whose one rate (48 kHz) the soundtrack is resampled
+// to; still every frame and the sound up to the last one's end.
+TEST(Video, WebmHoldsVp9AndOpusAtItsRate) {
+    testsupport::ScratchDir dir;
+    testsupport::CopyPack(QV_PACK_DIR);
+    const auto video = RunQuorvel("--headless --mode=160x120x32 --fps=2 --video=v.webm");
+    ASSERT_EQ(video.exitCode, 0) << Tail(video.err);
+    const DecodedVideo decoded = testsupport::DecodeVideoFile("v.webm", {0});
+    ASSERT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.videoCodec, "vp9");
+    EXPECT_EQ(decoded.audioCodec, "opus");
+    EXPECT_EQ(decoded.sampleRate, 48000);
+    EXPECT_EQ(decoded.matrix, "smpte170m");
+    ASSERT_EQ(static_cast<int64_t>(decoded.frames.size()), VideoFrames(2));
+    const int64_t wanted = VideoFrames(2) * 48000 / 2;
+    const auto samples = static_cast<int64_t>(decoded.samples.size() / 2);
+    EXPECT_GE(samples, wanted);
+    EXPECT_LE(samples, wanted + 960);  // one Opus frame
+}
 
 // Loose files: a clear overlay and a closing picture of one colour, which
 // BT.601 and BT.709 turn into different luma (129 against 150).
