@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 
@@ -502,9 +503,14 @@ TEST(Video, EscapeMidVideoLeavesTheEarlierVideo) {
     testsupport::ScratchDir dir;
     testsupport::CopyPack(QV_PACK_DIR);
     testsupport::WriteFile("v.mp4", kEarlier);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string previous = asan ? asan : "";
+    // The shim comes before the sanitizer's runtime in the library list.
+    const std::string options = previous + (previous.empty() ? "" : ":") + "verify_asan_link_order=0";
     const auto run = RunQuorvel("--headless --mode=160x120x32 --fps=10 --video=v.mp4", "", ".",
-                                std::string("LD_PRELOAD=") + QV_QUIT_SHIM + " QV_SHIM_ESCAPE_AT_SWAP=1000");
-    EXPECT_EQ(run.exitCode, 0);
+                                "ASAN_OPTIONS=" + options + " LD_PRELOAD=" + QV_QUIT_SHIM +
+                                    " QV_SHIM_ESCAPE_AT_SWAP=1000");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = ProgramLines(run.err);
     ASSERT_EQ(lines.size(), 1u) << run.err;
     EXPECT_EQ(lines[0], "quorvel: video: v.mp4: not written: the run was stopped before the end");
