@@ -70,7 +70,9 @@ struct WindowState {
 
 WindowState Window;
 
-bool KeepsPictureShape() { return Window.choices.desktopFullScreen || Window.choices.resizable; }
+bool Framed() { return Window.choices.frameWidth > 0 && Window.choices.frameHeight > 0; }
+
+bool KeepsPictureShape() { return Window.choices.desktopFullScreen || Window.choices.resizable || Framed(); }
 
 extern "C" void OnTerminationSignal(int signo) {
     if (Window.pendingSignal != 0) {
@@ -120,7 +122,7 @@ void PlacePicture() {
     WindowState& w = Window;
     platform::GetDrawableSize(w.drawableWidth, w.drawableHeight);
     if (w.choices.desktopFullScreen) w.area = FitPicture(w.drawableWidth, w.drawableHeight, 4, 3);
-    else if (w.choices.resizable) w.area = FitPicture(w.drawableWidth, w.drawableHeight, w.width, w.height);
+    else if (w.choices.resizable || Framed()) w.area = FitPicture(w.drawableWidth, w.drawableHeight, w.width, w.height);
     else w.area = {0, 0, w.width, w.height};  // the mode, whatever the window's own size
     glViewport(w.area.x, w.area.y, w.area.width, w.area.height);
 }
@@ -225,8 +227,8 @@ void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen,
     Window.choices.resizable = !fullScreen && choices.resizable;
 
     platform::WindowRequest request;
-    request.width = width;
-    request.height = height;
+    request.width = Framed() ? choices.frameWidth : width;
+    request.height = Framed() ? choices.frameHeight : height;
     request.colourBits = colourBits;
     request.fullScreen = fullScreen;
     request.desktopFullScreen = Window.choices.desktopFullScreen;

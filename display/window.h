@@ -31,6 +31,11 @@ struct WindowChoices {
     // Every pixel of the picture is read back (captures): a window's
     // inside is made the mode's size even where a frame would take from it.
     bool wholePicture = false;
+    // The drawable is made this size (a video's frame of another shape than
+    // the mode's): the picture keeps the mode's shape in the largest centred
+    // area, black bars around it. 0: the mode's size.
+    int frameWidth = 0;
+    int frameHeight = 0;
 };
 
 // Opens the window and makes its GL context current; does not return on

@@ -162,9 +162,10 @@ bool CaptureFrame(Capture& capture, float t) {
         ++capture.nextAt;
     }
     if (!wanted) return true;
+    const CaptureSettings& settings = capture.settings;
+    if (settings.directory.empty() && !settings.keepThumbnails) return true;  // only the grid (a video's)
     const display::PictureRect area = display::PictureArea();
     RgbImage image = ReadBackBuffer(area.x, area.y, area.width, area.height);
-    const CaptureSettings& settings = capture.settings;
     if (settings.directory.empty()) {  // a contact sheet alone
         if (settings.keepThumbnails) capture.moments.push_back({t, std::move(image)});
         return true;
@@ -206,8 +207,8 @@ bool EndCapture(Capture& capture) {
         // failed write stopped at.
         std::string kept;
         if (!settings.directory.empty()) kept = ", " + std::to_string(capture.framesWritten) + " written";
-        std::fprintf(stderr, "capture: %lld frames in %.1f s%s\n", static_cast<long long>(capture.framesDrawn), seconds,
-                     kept.c_str());
+        std::fprintf(stderr, "%s: %lld frames in %.1f s%s\n", settings.closingLabel.c_str(),
+                     static_cast<long long>(capture.framesDrawn), seconds, kept.c_str());
     }
     capture.active = false;
     return written;

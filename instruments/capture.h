@@ -19,6 +19,7 @@ struct CaptureSettings {
     std::vector<float> atTimes;  // sorted; empty: every frame
     bool keepThumbnails = false;
     std::string progressLabel = "capture";  // what the progress bar says is under way
+    std::string closingLabel = "capture";   // what the closing line says was made
 };
 
 // The thumbnails kept for the contact sheet, with their times.

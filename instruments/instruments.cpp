@@ -1,7 +1,9 @@
 #include "instruments/instruments.h"
 
 #include "archive/archive.h"
+#include "core/data_files.h"
 #include "display/window.h"
+#include "instruments/back_buffer.h"
 #include "instruments/chart.h"
 #include "instruments/contact_sheet.h"
 #include "instruments/machine.h"
@@ -82,6 +84,14 @@ void WriteInPlace(const std::string& text) {
 }
 constexpr const char* kContactSheet = "contact sheet";
 
+// The video's frame: the picture's own size, or the one asked for with the
+// picture where the window placed it.
+VideoFrameLayout VideoLayout(const shell::VideoOutput& output) {
+    const display::PictureRect area = display::PictureArea();
+    if (output.width == 0) return {area.width, area.height, 0, 0};
+    return {output.width, output.height, area.x, output.height - area.y - area.height};
+}
+
 }  // namespace
 
 bool CheckOutputs(const shell::RunPlan& plan) {
@@ -91,16 +101,23 @@ bool CheckOutputs(const shell::RunPlan& plan) {
     if (!outputs.contactSheetPath.empty() && !CanMakeFile(outputs.contactSheetPath, kContactSheet)) return false;
     if (!outputs.differencesDir.empty() && !CanMakeDirectory(outputs.differencesDir, "validate")) return false;
     if (!outputs.referencesDir.empty() && !CanMakeDirectory(outputs.referencesDir, "validate")) return false;
+    if (!outputs.video.path.empty() && !CheckVideo(outputs.video, core::DataFilePath(core::kMusicFileName)))
+        return false;
     const std::string& frames = outputs.captureDir;
     if (!frames.empty() && frames != "-") return ClearForCapture(frames, outputs.overwrite);
     return true;
 }
+
+bool VideosAvailable() { return platform::VideosAvailable(); }
 
 Instruments::Instruments(shell::RunPlan plan) : plan_(std::move(plan)) {
     // Read before the window opens, so that the archive alone opens the pack
     // once the window is there.
     DescribePack(run_);
 }
+
+// Every way out passes Finish, which ends the video; this is the backstop.
+Instruments::~Instruments() { EndVideo(video_, false); }
 
 // The run is described, and the machine's load read, here: after loading,
 // before the music starts, so that nothing stands between the clock's reset
@@ -116,6 +133,8 @@ bool Instruments::Prepare() {
     capture.keepThumbnails = !plan_.outputs.contactSheetPath.empty();
     if (capture.keepThumbnails && capture.atTimes.empty()) capture.atTimes = DefaultContactSheetTimes(plan_.flyMode);
     if (capture.keepThumbnails && capture.directory.empty()) capture.progressLabel = kContactSheet;
+    const shell::VideoOutput& video = plan_.outputs.video;
+    if (!video.path.empty() && capture.directory.empty()) capture.progressLabel = capture.closingLabel = "video";
     if (plan_.validation) {
         capture.progressLabel = "validate";
         capture.fps = kValidationFps;
@@ -127,7 +146,9 @@ bool Instruments::Prepare() {
         shell::RestoreRunState(loaded);
     }
     captureOutput_ = capture;
-    return BeginCapture(capture_, captureOutput_);
+    if (!BeginCapture(capture_, captureOutput_)) return false;
+    return video.path.empty() ||
+           BeginVideo(video_, video, VideoLayout(video), core::DataFilePath(core::kMusicFileName));
 }
 
 void Instruments::Start() {
@@ -146,6 +167,11 @@ std::optional<shell::ScheduledFrame> Instruments::ScheduleFrame() {
 
 bool Instruments::TakeFrame(float t) {
     if (progressOnTerminal_) ShowProgress(t);
+    // A moment drawn aside for --at is no frame of the video.
+    if (video_.active && !capture_.grid.pinned) {
+        const display::PictureRect area = display::PictureArea();
+        if (!QueueVideoFrame(video_, ReadBackBuffer(area.x, area.y, area.width, area.height))) return false;
+    }
     return !capture_.active || CaptureFrame(capture_, t);
 }
 
@@ -227,6 +253,7 @@ int Instruments::Finish(int exitCode) {
             std::fprintf(stderr, "quorvel: chart: %s: chart not written: the run was stopped before the end\n",
                          plan_.outputs.chartPath.c_str());
     }
+    if (!EndVideo(video_, reachedEnd_)) exitCode = 1;
     if (!capture_.active) return exitCode;
     if (!EndCapture(capture_)) exitCode = 1;
     if (plan_.validation)

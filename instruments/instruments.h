@@ -6,6 +6,7 @@
 
 #include "instruments/capture.h"
 #include "instruments/results.h"
+#include "instruments/video.h"
 #include "shell/run_plan.h"
 #include "shell/run_sink.h"
 
@@ -17,13 +18,18 @@ namespace instruments {
 
 // Before the run (before the window opens): every output the plan asks
 // for can be made (results, chart, contact sheet, difference pictures,
-// references), and a capture's directory holds no other capture's frames.
+// references, a video with its soundtrack), and a capture's directory
+// holds no other capture's frames.
 // False after one line naming the output and the problem.
 bool CheckOutputs(const shell::RunPlan& plan);
+
+// True when this build writes videos (--video).
+bool VideosAvailable();
 
 class Instruments final : public shell::RunSink {
 public:
     explicit Instruments(shell::RunPlan plan);
+    ~Instruments() override;
 
     bool Prepare() override;
     void Start() override;
@@ -42,6 +48,7 @@ private:
     shell::RunPlan plan_;
     CaptureSettings captureOutput_;  // as begun, to begin again for the next cycle
     Capture capture_;                // the capture under way, if any
+    Video video_;                    // the video under way, if any
     RunDescription run_;             // what the results file, a chart and validation say of the run
     RgbImage loadingScreen_;         // the loading-screen step drawn for validation
     // --runs: the machine's load around each run, and why they ended.

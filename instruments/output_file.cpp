@@ -118,35 +118,53 @@ bool CanMakeFolders(const fs::path& path, const std::string& shown, const char* 
 
 }  // namespace
 
-bool WriteWholeFile(const std::string& shown, std::string_view bytes, const char* subsystem) {
+bool BeginPartFile(const std::string& shown, const char* subsystem, PartFile& file) {
     const fs::path path = core::PathOf(shown);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    std::string reason;
+    file = PartFile{shown, shown, ""};
     if (fs::is_directory(status)) {
         Report(subsystem, shown, std::strerror(EISDIR));
         return false;
     }
-    if (IsStream(status)) {
-        if (WriteBytes(path, bytes, reason)) return true;
-        Report(subsystem, shown, reason);
-        return false;
-    }
+    if (IsStream(status)) return true;
     const fs::path destination = Destination(path);
     // Missing folders are made, as a capture makes its directory.
     if (!destination.parent_path().empty() && !fs::create_directories(destination.parent_path(), ec) && ec) {
         Report(subsystem, shown, ec.message());
         return false;
     }
-    const fs::path temporary = TemporaryPath(destination.parent_path(), destination.filename());
-    if (WriteBytes(temporary, bytes, reason)) {
-        // The file keeps the permissions it had.
-        if (fs::exists(status)) fs::permissions(temporary, status.permissions(), ec);
-        fs::rename(temporary, destination, ec);
-        if (!ec) return true;
-        reason = ec.message();
-    }
-    fs::remove(temporary, ec);
+    file.temporary = core::TextOf(TemporaryPath(destination.parent_path(), destination.filename()));
+    file.destination = core::TextOf(destination);
+    return true;
+}
+
+bool CommitPartFile(const PartFile& file, const char* subsystem) {
+    if (file.destination.empty()) return true;  // a device or a pipe took the bytes as they came
+    std::error_code ec;
+    // The file keeps the permissions it had.
+    const fs::file_status status = fs::status(core::PathOf(file.shown), ec);
+    if (fs::exists(status)) fs::permissions(core::PathOf(file.temporary), status.permissions(), ec);
+    fs::rename(core::PathOf(file.temporary), core::PathOf(file.destination), ec);
+    if (!ec) return true;
+    const std::string reason = ec.message();
+    DiscardPartFile(file);
+    Report(subsystem, file.shown, reason);
+    return false;
+}
+
+void DiscardPartFile(const PartFile& file) {
+    if (file.destination.empty()) return;
+    std::error_code ec;
+    fs::remove(core::PathOf(file.temporary), ec);
+}
+
+bool WriteWholeFile(const std::string& shown, std::string_view bytes, const char* subsystem) {
+    PartFile file;
+    if (!BeginPartFile(shown, subsystem, file)) return false;
+    std::string reason;
+    if (WriteBytes(core::PathOf(file.temporary), bytes, reason)) return CommitPartFile(file, subsystem);
+    DiscardPartFile(file);
     Report(subsystem, shown, reason);
     return false;
 }

@@ -19,6 +19,24 @@ namespace instruments {
 // on the way are made.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, const char* subsystem);
 
+// A file that another writer fills piece by piece (a video's encoder),
+// made whole the same way: written as `temporary` beside the destination
+// and renamed into place once complete. A device or a pipe is written
+// directly (temporary is the path itself, destination empty).
+struct PartFile {
+    std::string shown;        // the path as given
+    std::string temporary;    // where the bytes are written
+    std::string destination;  // what the finished file replaces
+};
+// Makes the folders missing on the way and picks the temporary name; false
+// after the line (a directory at path, a folder that cannot be made).
+bool BeginPartFile(const std::string& path, const char* subsystem, PartFile& file);
+// Renames the finished file into place, with the permissions an earlier
+// file of that name had; false after the line, the temporary file removed.
+bool CommitPartFile(const PartFile& file, const char* subsystem);
+// Removes what was written, leaving an earlier file as it was.
+void DiscardPartFile(const PartFile& file);
+
 // True when a file can be made at path now: its directory takes a new file
 // (tried with a temporary one), or, when it is missing, the nearest
 // directory that exists does, so that the missing ones can be made as the

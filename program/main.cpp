@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     }
     for (const std::string& note : options.notes) std::fprintf(stderr, "quorvel: %s\n", note.c_str());
     if (options.help) {
-        std::fputs(shell::HelpText(instruments::ChartsAvailable()).c_str(), stdout);
+        std::fputs(shell::HelpText(instruments::ChartsAvailable(), instruments::VideosAvailable()).c_str(), stdout);
         return 0;
     }
     if (options.version) {
@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
     }
     if (!options.chartPath.empty() && !instruments::ChartsAvailable()) {
         std::fprintf(stderr, "quorvel: --chart: charts are not in this build\n");
+        return 1;
+    }
+    if (!options.videoPath.empty() && !instruments::VideosAvailable()) {
+        std::fprintf(stderr, "quorvel: --video: videos are not in this build\n");
         return 1;
     }
     if (options.compare) return instruments::RunComparison(options.files, options.chartPath);

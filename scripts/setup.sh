@@ -11,6 +11,7 @@ packages=(
   libmpg123-dev zlib1g-dev libfltk1.3-dev
   libzip-dev libmp3lame-dev libfreetype-dev libpng-dev fonts-dejavu-core
   libcairo2-dev libssl-dev nlohmann-json3-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
   zip unzip python3 valgrind xvfb

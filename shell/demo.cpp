@@ -266,6 +266,8 @@ void OpenWindow(const Options& options, const RunPlan& plan) {
     choices.pacedSwaps = options.vsync;
     choices.offscreen = options.headless;
     choices.wholePicture = plan.fixedStep;
+    choices.frameWidth = plan.outputs.video.width;
+    choices.frameHeight = plan.outputs.video.height;
     display::CreateDisplayWindow(DisplaySettings.width, DisplaySettings.height, DisplaySettings.colourBits,
                                  DisplaySettings.fullScreen, choices);
     if (display::SwapsPaced())

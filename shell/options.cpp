@@ -222,6 +222,62 @@ std::string ApplyRsd(Value value, Options& options) {
     return kAccepted;
 }
 
+// What each video container holds: its video codecs (the default first)
+// and its sound, in words for --help and the lines that refuse a name.
+struct VideoContainer {
+    std::string_view ending;
+    std::string_view codecs[2];
+};
+constexpr VideoContainer kVideoContainers[] = {
+    {"mp4", {"h264", ""}},
+    {"mkv", {"h264", "ffv1"}},
+    {"webm", {"vp9", ""}},
+};
+constexpr const char* kVideoContainersInWords =
+    ".mp4 (H.264 with AAC), .mkv (H.264 or FFV1, with FLAC) or .webm (VP9 with Opus)";
+
+const VideoContainer* FindVideoContainer(std::string_view ending) {
+    for (const VideoContainer& container : kVideoContainers)
+        if (container.ending == ending) return &container;
+    return nullptr;
+}
+
+std::string ApplyVideo(Value value, Options& options) {
+    const size_t dot = value->rfind('.');
+    const VideoContainer* container = dot == std::string_view::npos ? nullptr : FindVideoContainer(value->substr(dot + 1));
+    if (!container) return std::string("the file name must end in ") + kVideoContainersInWords;
+    options.videoPath = *value;
+    options.videoContainer = container->ending;
+    if (!options.videoCodecGiven) options.videoCodec = container->codecs[0];
+    return kAccepted;
+}
+
+std::string ApplyVideoCodec(Value value, Options& options) {
+    if (*value != "h264" && *value != "ffv1" && *value != "vp9") return "expected h264, ffv1 or vp9";
+    options.videoCodec = *value;
+    options.videoCodecGiven = true;
+    return kAccepted;
+}
+
+std::string ApplyVideoSize(Value value, Options& options) {
+    const size_t x = value->find('x');
+    int w = 0, h = 0;
+    if (x == std::string_view::npos || !ParseInt(value->substr(0, x), w) || !ParseInt(value->substr(x + 1), h))
+        return "expected WIDTHxHEIGHT, e.g. 1920x1080";
+    if (w < 2 || w > kMaxDimension || h < 2 || h > kMaxDimension)
+        return "width and height must be 2 to " + std::to_string(kMaxDimension);
+    options.videoWidth = w;
+    options.videoHeight = h;
+    return kAccepted;
+}
+
+std::string ApplyVideoCrf(Value value, Options& options) {
+    options.videoCrfGiven = true;
+    return ParseInt(*value, options.videoCrf) && options.videoCrf >= 0 && options.videoCrf <= 51
+               ? kAccepted
+               : "expected a constant rate factor, 0 (best) to 51";
+}
+
 std::string ApplyChart(Value value, Options& options) {
     if (!EndsWith(*value, ".png") && !EndsWith(*value, ".svg")) return "the file name must end in .png or .svg";
     options.chartPath = *value;
@@ -284,7 +340,8 @@ const OptionRow kOptionTable[] = {
       {}}}},
     {"--fps", ActsOn::kRun, Takes::kValue, ApplyFps,
      {{{"--fps=N",
-         "frames per demo second of a capture (default 30)\n"},
+         "frames per demo second of a capture (default 30;\n"
+         "60 for a video)\n"},
       {}}}},
     {"--at", ActsOn::kRun, Takes::kValue, ApplyAt,
      {{{"--at=T1,T2,...",
@@ -308,6 +365,35 @@ const OptionRow kOptionTable[] = {
          "with --capture=DIR: remove the frames an earlier\n"
          "capture left in DIR first (frame-NNNNNN.png,\n"
          "at-*.png); without it such a directory is refused\n"},
+      {}}}},
+    {"--video", ActsOn::kRun, Takes::kValue, ApplyVideo,
+     {{{"--video=FILE",
+         "deterministic run as one video file with the\n"
+         "soundtrack, in step with it: frame k is shown at\n"
+         "k/FPS seconds and draws T = 14.7*k/FPS (FPS 60\n"
+         "unless --fps is given); .mp4 is H.264 (yuv420p)\n"
+         "with AAC, .mkv H.264 or FFV1 with FLAC, .webm VP9\n"
+         "with Opus. Colours are converted and tagged as\n"
+         "BT.601 up to 576 rows, BT.709 above, studio range.\n"
+         "The file appears when it is whole: a stopped run\n"
+         "leaves an earlier one as it was. For example:\n"
+         "quorvel --headless --video-size=1920x1080\n"
+         "--video=demo.mp4\n"},
+      {}}}},
+    {"--video-codec", ActsOn::kRun, Takes::kValue, ApplyVideoCodec,
+     {{{"--video-codec=CODEC",
+         "h264 (.mp4, .mkv), ffv1 (.mkv: lossless RGB) or\n"
+         "vp9 (.webm)\n"},
+      {}}}},
+    {"--video-size", ActsOn::kRun, Takes::kValue, ApplyVideoSize,
+     {{{"--video-size=WxH",
+         "the video's frame when its shape is not the\n"
+         "mode's: the picture is drawn at this resolution in\n"
+         "its own shape, centred, with black bars\n"},
+      {}}}},
+    {"--video-crf", ActsOn::kRun, Takes::kValue, ApplyVideoCrf,
+     {{{"--video-crf=N",
+         "H.264 and VP9 quality, 0 (best) to 51 (default 18)\n"},
       {}}}},
     {"--loop", ActsOn::kRun, Takes::kOptionalValue, ApplyLoop,
      {{{"--loop[=N]",
@@ -432,6 +518,42 @@ struct GivenOptions {
     }
 };
 
+// --video beside the options of a run: a video holds the timeline once,
+// drawn at its own size. A capture's frames (or its --at moments) and a
+// results file can be made in the same run.
+bool CheckVideoOptions(const Options& options, const GivenOptions& given, std::string& error) {
+    auto bad = [&](std::string what) {
+        error = std::move(what);
+        return false;
+    };
+    if (options.videoPath.empty()) {
+        for (std::string_view name : {"--video-codec", "--video-size", "--video-crf"})
+            if (given(name)) return bad(std::string(name) + " sets how --video=FILE is written: it needs --video");
+        return true;
+    }
+    for (std::string_view name : {"--runs", "--loop"})
+        if (given(name))
+            return bad("--video holds the timeline once: " + std::string(name) +
+                       " would play it again over the same video; make one video per run");
+    if (given("--contact-sheet"))
+        return bad("--video and --contact-sheet are two schedules of frames: make the sheet in a run of its own");
+    if (given("--fullscreen"))
+        return bad("--video draws at the mode's size, or at --video-size: it takes no --fullscreen");
+    const VideoContainer& container = *FindVideoContainer(options.videoContainer);
+    if (options.videoCodec != container.codecs[0] && options.videoCodec != container.codecs[1])
+        return bad("--video-codec=" + options.videoCodec + ": ." + options.videoContainer + " does not hold it; " +
+                   kVideoContainersInWords);
+    if (options.videoCodec == "ffv1" && given("--video-crf"))
+        return bad("--video-crf sets the quality of H.264 and VP9: FFV1 is lossless");
+    const int width = options.videoWidth > 0 ? options.videoWidth : options.width;
+    const int height = options.videoWidth > 0 ? options.videoHeight : options.height;
+    if (options.videoCodec != "ffv1" && (width % 2 != 0 || height % 2 != 0))
+        return bad("--video: " + std::string(options.videoCodec == "vp9" ? "VP9" : "H.264") +
+                   " keeps colour at half the resolution: the frame " + std::to_string(width) + "x" +
+                   std::to_string(height) + " needs an even width and height (or --video-codec=ffv1 in .mkv)");
+    return true;
+}
+
 // Options that contradict each other, or that would do nothing in the run
 // the others ask for, where the user's intent is unclear; false with a reason.
 bool CheckContradictions(const Options& options, const RunPlan& plan, const GivenOptions& given,
@@ -473,6 +595,7 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
                        " would measure that instead of the benchmark; make the sheet in a run of its own");
         }
     }
+    if (!CheckVideoOptions(options, given, error)) return false;
     // Every frame of a capture and the sheet's eight moments are two
     // schedules; with --at the capture writes the sheet's moments.
     if (!options.contactSheetPath.empty() && options.capturePath && options.atTimes.empty())
@@ -506,6 +629,10 @@ bool CheckCombinations(const Options& options, const RunPlan& plan, std::string&
         return bad("--validate and --make-references cannot be combined");
     if (plan.validation) {
         const char* name = options.validateDir ? "--validate" : "--make-references";
+        if (!options.videoPath.empty()) {
+            error = std::string(name) + " draws its own capture: it takes no --video";
+            return false;
+        }
         if (options.capturePath || !options.atTimes.empty() || !options.contactSheetPath.empty() ||
             options.loopCycles != 1 || options.runs != 1 || options.flyMode || options.fps != kDefaultFps) {
             error = std::string(name) + " draws its own capture: it takes no --capture, --at, --contact-sheet, "
@@ -622,7 +749,8 @@ std::string QuotedCommandLine(const std::vector<std::string>& words) {
 RunPlan PlanRun(const Options& options) {
     RunPlan plan;
     plan.validation = options.validateDir.has_value() || !options.referencesDir.empty();
-    plan.fixedStep = options.capturePath.has_value() || !options.contactSheetPath.empty() || plan.validation;
+    const bool video = !options.videoPath.empty();
+    plan.fixedStep = options.capturePath.has_value() || !options.contactSheetPath.empty() || plan.validation || video;
     // A mode or window choice skips the dialog; headless runs and captures
     // do without one.
     plan.setupDialog = !options.modeGiven && !options.fullScreen && !options.headless && !plan.fixedStep;
@@ -632,6 +760,7 @@ RunPlan PlanRun(const Options& options) {
     // keeps the step it was written for).
     const bool sheetAlone = !options.contactSheetPath.empty() && !options.capturePath && options.mousePath.empty();
     plan.fps = sheetAlone && !options.fpsGiven ? kContactSheetFps : options.fps;
+    if (video && !options.fpsGiven) plan.fps = kDefaultVideoFps;
     if (plan.fixedStep) plan.clockSource = FixedStepClock(plan.fps);
     else plan.clockSource = options.streamClock ? "music stream position" : "system millisecond timer";
     plan.flyMode = options.flyMode;
@@ -639,7 +768,7 @@ RunPlan PlanRun(const Options& options) {
     plan.cycles = plan.repeatedRuns ? 1 : options.loopCycles;
     plan.runsRule = {options.runs, options.runsUntilSteady, options.rsdPercent};
     plan.wholeTimeline = !options.resultsPath.empty() || !options.chartPath.empty() || plan.repeatedRuns ||
-                         options.loopCycles != 1;
+                         options.loopCycles != 1 || video;
     plan.outputs = {.resultsPath = options.resultsPath,
                     .chartPath = options.chartPath,
                     .captureDir = options.capturePath.value_or(""),
@@ -647,7 +776,14 @@ RunPlan PlanRun(const Options& options) {
                     .contactSheetPath = options.contactSheetPath,
                     .referencesDir = options.referencesDir,
                     .differencesDir = options.validateDir.value_or(""),
-                    .overwrite = options.overwrite};
+                    .overwrite = options.overwrite,
+                    .video = {.path = options.videoPath,
+                              .container = options.videoContainer,
+                              .codec = options.videoCodec,
+                              .fps = plan.fps,
+                              .crf = options.videoCrf,
+                              .width = options.videoWidth,
+                              .height = options.videoHeight}};
     plan.commandLine = options.commandLine;
     return plan;
 }
@@ -656,7 +792,7 @@ bool ChartsResultsFile(const Options& options) { return !options.chartPath.empty
 
 std::string VersionText() { return "quorvel 1.0\n"; }
 
-std::string HelpText(bool withCharts) {
+std::string HelpText(bool withCharts, bool withVideos) {
     // Descriptions start in this column; a longer synopsis stands on a line of its own.
     constexpr size_t kDescriptionColumn = 25;
     std::string text = R"(Usage: quorvel [/basstime | /fly] [options]
@@ -671,6 +807,7 @@ Options (in any position):
 )";
     for (const OptionRow& row : kOptionTable) {
         if (row.name == "--chart" && !withCharts) continue;  // a build without charts does not offer them
+        if (row.name.substr(0, 7) == "--video" && !withVideos) continue;
         for (const HelpEntry& entry : row.help) {
             if (!entry.synopsis) continue;
             std::string line = std::string("  ") + entry.synopsis;

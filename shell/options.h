@@ -13,6 +13,7 @@
 namespace shell {
 
 inline constexpr int kDefaultFps = 30;  // --fps when it is not given
+inline constexpr int kDefaultVideoFps = 60;  // a video's --fps when it is not given
 
 struct Options {
     bool streamClock = false;  // first argument exactly "/basstime"
@@ -35,6 +36,14 @@ struct Options {
     std::vector<float> atTimes;
     std::string contactSheetPath;
     bool overwrite = false;  // --overwrite: a capture removes an earlier capture's frames from its directory
+    std::string videoPath;   // --video: the run as a video file with its soundtrack
+    std::string videoContainer;  // by the name's ending: mp4, mkv or webm
+    std::string videoCodec;      // --video-codec, or the container's own
+    bool videoCodecGiven = false;
+    int videoWidth = 0;          // --video-size; 0: the mode's
+    int videoHeight = 0;
+    int videoCrf = 18;           // --video-crf
+    bool videoCrfGiven = false;
     int loopCycles = 1;  // --loop: 0 plays for ever, --loop=N N times
     // --mouse-path: window pixels the mouse visits, one point per frame.
     std::vector<std::pair<uint32_t, uint32_t>> mousePath;
@@ -77,8 +86,9 @@ std::string WindowsCommandQuoted(const std::string& word);
 // The words joined as this system's shell would take them again.
 std::string QuotedCommandLine(const std::vector<std::string>& words);
 
-// The options this build has: without charts, --chart is left out.
-std::string HelpText(bool withCharts = true);
+// The options this build has: without charts, --chart is left out, and
+// without videos the --video options.
+std::string HelpText(bool withCharts = true, bool withVideos = true);
 std::string VersionText();
 
 }  // namespace shell

@@ -17,6 +17,19 @@ struct RunsRule {
     double rsdPercent = 2.5;
 };
 
+// A video of the run with its soundtrack (--video); an empty path makes none.
+struct VideoOutput {
+    std::string path;
+    std::string container;  // by the name's ending: "mp4", "mkv" or "webm"
+    std::string codec;      // "h264", "ffv1" or "vp9"
+    int fps = 60;
+    int crf = 18;
+    // The frame's size when it is not the mode's (--video-size): the
+    // picture keeps the mode's shape, centred, with black bars around it.
+    int width = 0;
+    int height = 0;
+};
+
 // What the run writes; an empty name writes nothing.
 struct RunOutputs {
     std::string resultsPath;                // .json or .csv
@@ -27,6 +40,7 @@ struct RunOutputs {
     std::string referencesDir;   // validation's moments kept as new references
     std::string differencesDir;  // difference pictures of the moments validation fails
     bool overwrite = false;      // a capture removes an earlier capture's frames from its directory
+    VideoOutput video;
 };
 
 // A fixed-step run's clock in words, as results files record it

@@ -255,6 +255,77 @@ TEST(Options, ContradictionsAndValuesOutOfRangeAreNamed) {
     EXPECT_EQ(o.notes, std::vector<std::string>{"--list-scenes lists the timeline and ends: --mode, --headless have no effect"});
 }
 
+// --video: the container by the name, the codec it holds, 60 frames per
+// second unless --fps, the whole timeline; what cannot go with it refused.
+TEST(Options, VideoAndWhatGoesWithIt) {
+    struct Refused {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const Refused refused[] = {
+        {{"--video=v.avi"}, "--video=v.avi: the file name must end in .mp4 (H.264 with AAC), .mkv (H.264 or FFV1, "
+                            "with FLAC) or .webm (VP9 with Opus)"},
+        {{"--video=mp4"}, "--video=mp4: the file name must end in"},
+        {{"--video=v.webm", "--video-codec=h264"}, "--video-codec=h264: .webm does not hold it"},
+        {{"--video=v.mp4", "--video-codec=av1"}, "--video-codec=av1: expected h264, ffv1 or vp9"},
+        {{"--video-codec=ffv1"}, "--video-codec sets how --video=FILE is written: it needs --video"},
+        {{"--video-size=1920x1080", "--capture=d"}, "--video-size sets how --video=FILE is written"},
+        {{"--video=v.mp4", "--video-size=1920"}, "--video-size=1920: expected WIDTHxHEIGHT"},
+        {{"--video=v.mp4", "--video-size=1x1080"}, "--video-size=1x1080: width and height must be 2 to 16384"},
+        {{"--video=v.mp4", "--mode=321x240x32"}, "--video: H.264 keeps colour at half the resolution: the frame "
+                                                 "321x240 needs an even width and height"},
+        {{"--video=v.webm", "--video-size=1280x721"}, "--video: VP9 keeps colour at half the resolution"},
+        {{"--video=v.mkv", "--video-codec=ffv1", "--video-crf=10"}, "--video-crf sets the quality of H.264 and VP9"},
+        {{"--video=v.mp4", "--video-crf=52"}, "--video-crf=52: expected a constant rate factor, 0 (best) to 51"},
+        {{"--video=v.mp4", "--loop=2"}, "--video holds the timeline once: --loop would play it again"},
+        {{"--video=v.mp4", "--runs=auto"}, "--video holds the timeline once: --runs would play it again"},
+        {{"--video=v.mp4", "--contact-sheet=s.png"}, "--video and --contact-sheet are two schedules of frames"},
+        {{"--video=v.mp4", "--fullscreen=desktop"}, "--video draws at the mode's size, or at --video-size"},
+        {{"--video=v.mp4", "--at=436"}, "--at needs --capture=DIR or --contact-sheet=FILE.png"},
+        {{"--validate", "--video=v.mp4"}, "--validate draws its own capture: it takes no --video"},
+    };
+    for (const Refused& c : refused) {
+        shell::Options o;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, o, error)) << c.error;
+        EXPECT_EQ(error.find(c.error), 0u) << error;
+    }
+    struct Planned {
+        std::vector<const char*> args;
+        const char* container;
+        const char* codec;
+        int fps;
+        int width;  // of the frame; 0: the mode's
+    };
+    const Planned planned[] = {
+        {{"--video=out/demo.mp4"}, "mp4", "h264", 60, 0},
+        {{"--video=a.b.mkv", "--fps=25"}, "mkv", "h264", 25, 0},
+        {{"--video-codec=ffv1", "--video=v.mkv", "--mode=321x241x32"}, "mkv", "ffv1", 60, 0},
+        {{"--video=v.webm", "--video-size=1920x1080"}, "webm", "vp9", 60, 1920},
+        {{"/fly", "--mouse-path=1,2", "--video=v.mp4", "--capture=d", "--at=100", "--results=r.json"}, "mp4", "h264",
+         60, 0},
+    };
+    for (const Planned& c : planned) {
+        shell::Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        const shell::RunPlan plan = shell::PlanRun(o);
+        const shell::VideoOutput& video = plan.outputs.video;
+        EXPECT_EQ(video.container, c.container) << c.args[0];
+        EXPECT_EQ(video.codec, c.codec) << c.args[0];
+        EXPECT_EQ(video.fps, c.fps) << c.args[0];
+        EXPECT_EQ(plan.fps, c.fps) << c.args[0];
+        EXPECT_EQ(video.width, c.width) << c.args[0];
+        EXPECT_EQ(video.crf, 18);
+        EXPECT_TRUE(plan.fixedStep);
+        EXPECT_TRUE(plan.wholeTimeline) << "the video ends with the timeline, not with the last --at moment";
+        EXPECT_FALSE(plan.setupDialog);
+    }
+    // A build without videos does not offer them.
+    EXPECT_NE(shell::HelpText(true, true).find("--video=FILE"), std::string::npos);
+    EXPECT_EQ(shell::HelpText(true, false).find("--video"), std::string::npos);
+}
+
 // Where a switch does nothing in the run asked for, or the run's report
 // counts nothing, one note says so and the run goes on.
 TEST(Options, SwitchesThatCountNothingAreNoted) {

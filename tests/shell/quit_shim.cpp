@@ -1,6 +1,7 @@
 // Preloaded into the built program (LD_PRELOAD) to watch its buffer swaps:
 // at the first swap, that is while the loading screen shows, it queues an
-// Escape key press, as a user pressing Escape during loading would. At exit
+// Escape key press, as a user pressing Escape during loading would (or at
+// swap QV_SHIM_ESCAPE_AT_SWAP, counted from 0, to press it later). At exit
 // it writes to the file named by QV_SHIM_REPORT the swaps made before the
 // first message pump and the swaps made in all.
 #include <SDL2/SDL.h>
@@ -41,7 +42,9 @@ __attribute__((destructor)) void Report() {
 
 extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     static const auto swap = Next<void (*)(SDL_Window*)>("SDL_GL_SwapWindow");
-    if (Swaps++ == 0) PressEscape();
+    static const char* at = std::getenv("QV_SHIM_ESCAPE_AT_SWAP");
+    static const int escapeAt = at ? std::atoi(at) : 0;
+    if (Swaps++ == escapeAt) PressEscape();
     swap(window);
 }
 
