@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 
 extern char** environ;
 
@@ -73,6 +74,8 @@ struct Flight {
     const char* name;
     const char* switches;  // before the options
 };
+// ctest names the case by its name, not by its bytes.
+void PrintTo(const Flight& c, std::ostream* os) { *os << c.name; }
 
 class LosslessVideo : public ::testing::TestWithParam<Flight> {};
 
@@ -211,6 +214,7 @@ struct SoundCase {
     double leastPeak;        // the correlation a lossy codec still keeps
     int64_t samplesAtMost;   // past the video's end: the codec's last frame
 };
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
 
 class VideoSound : public ::testing::TestWithParam<SoundCase> {};
 
@@ -300,6 +304,7 @@ struct ColourCase {
     int pictureX;           // the picture's left edge in it
     const char* matrix;
 };
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class VideoColours : public ::testing::TestWithParam<ColourCase> {};
 
@@ -390,6 +395,7 @@ struct RefusedCase {
     const char* line;  // the one line of standard error that says why
     bool soundtrack;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class VideoRefused : public ::testing::TestWithParam<RefusedCase> {};
 
