@@ -29,31 +29,54 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}"
 
-# build_and_test NAME DIRECTORY BUILD_TYPE [CTEST ARGUMENTS...]
+# run_tests DIRECTORY [CTEST ARGUMENTS...]: a build's tests.
+run_tests() {
+  local dir=$1
+  shift
+  (cd "$dir" && ctest --output-on-failure -j"$(nproc)" "$@")
+}
+
+# run_sanitizer_tests DIRECTORY [CTEST ARGUMENTS...]: the same for the
+# sanitizer build. LeakSanitizer's own tracer can fault while it stops a
+# process's threads at exit (llvmpipe keeps its threads until the process
+# ends): the test then fails with "LeakSanitizer has encountered a fatal
+# error", the tool's crash and not a finding. When every failed test ended
+# that way, those tests run once more and the part stands on that second
+# run; any other failure stands as it is.
+run_sanitizer_tests() {
+  local dir=$1 crashed
+  shift
+  run_tests "$dir" --output-junit "$dir/Testing/sanitizer.xml" "$@" && return 0
+  crashed=$("$here/scripts/sanitizer_crashes.py" "$dir/Testing/sanitizer.xml") || return 1
+  echo "test.sh: LeakSanitizer's own crash at exit, not a finding, ended:" $crashed "- running them once more"
+  (cd "$dir" && ctest --output-on-failure --rerun-failed -j"$(nproc)")
+}
+
+# build_and_test NAME DIRECTORY BUILD_TYPE RUNNER [CTEST ARGUMENTS...]
 build_and_test() {
-  local name=$1 dir=$2 type=$3
-  shift 3
+  local name=$1 dir=$2 type=$3 runner=$4
+  shift 4
   echo "test.sh: $name build ($dir)"
   cmake -S "$here" -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DQUORVEL_TESTS=ON "${ccache_flags[@]}" >/dev/null &&
     cmake --build "$dir" -j"$(nproc)" &&
-    (cd "$dir" && ctest --output-on-failure -j"$(nproc)" "$@")
+    "$runner" "$dir" "$@"
 }
 
 status=0
 if [ "$quick" -eq 1 ]; then
   start=$SECONDS
-  build_and_test Release "$here/build" Release -LE 'program|fuzz|memcheck|package' "$@" && release=passed ||
+  build_and_test Release "$here/build" Release run_tests -LE 'program|fuzz|memcheck|package' "$@" && release=passed ||
     { release=FAILED; status=1; }
   echo "test.sh: Release build (build), tests without program runs: $release in $(( (SECONDS - start + 30) / 60 )) min"
   exit "$status"
 fi
 
 start=$SECONDS
-build_and_test sanitizer "$here/build-asan" Asan -LE 'fuzz|memcheck|package' "$@" && sanitizer=passed ||
-  { sanitizer=FAILED; status=1; }
+build_and_test sanitizer "$here/build-asan" Asan run_sanitizer_tests -LE 'fuzz|memcheck|package' "$@" &&
+  sanitizer=passed || { sanitizer=FAILED; status=1; }
 sanitizer+=" in $(( (SECONDS - start + 30) / 60 )) min"
 start=$SECONDS
-build_and_test Release "$here/build" Release "$@" && release=passed || { release=FAILED; status=1; }
+build_and_test Release "$here/build" Release run_tests "$@" && release=passed || { release=FAILED; status=1; }
 release+=" in $(( (SECONDS - start + 30) / 60 )) min"
 # The Windows programs from the same sources, the 64-bit one tested under
 # Wine against the Release build just made.
