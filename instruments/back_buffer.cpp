@@ -1,5 +1,7 @@
 #include "instruments/back_buffer.h"
 
+#include "display/window.h"
+
 #include <GL/gl.h>
 
 #include <cstring>
@@ -17,6 +19,11 @@ RgbImage ReadBackBuffer(int x, int y, int width, int height) {
     for (int y = 0; y < height; ++y)
         std::memcpy(&image.pixels[static_cast<size_t>(y) * row], &upsideDown[static_cast<size_t>(height - 1 - y) * row], row);
     return image;
+}
+
+RgbImage ReadPictureArea() {
+    const display::PictureRect area = display::PictureArea();
+    return ReadBackBuffer(area.x, area.y, area.width, area.height);
 }
 
 }  // namespace instruments

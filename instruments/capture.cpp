@@ -1,7 +1,6 @@
 #include "instruments/capture.h"
 
 #include "core/path_text.h"
-#include "display/window.h"
 #include "instruments/back_buffer.h"
 #include "platform/console.h"
 #include "shell/clock.h"
@@ -154,7 +153,7 @@ bool PrepareCaptureFrame(Capture& capture) {
     return capture.grid.pinned.has_value();
 }
 
-bool CaptureFrame(Capture& capture, float t) {
+bool CaptureFrame(Capture& capture, float t, const RgbImage* drawn) {
     const std::vector<float>& at = capture.settings.atTimes;
     bool wanted = WantsEveryFrame(capture);
     if (!wanted && capture.nextAt < at.size() && (capture.grid.pinned || at[capture.nextAt] == t)) {
@@ -164,8 +163,7 @@ bool CaptureFrame(Capture& capture, float t) {
     if (!wanted) return true;
     const CaptureSettings& settings = capture.settings;
     if (settings.directory.empty() && !settings.keepThumbnails) return true;  // only the grid (a video's)
-    const display::PictureRect area = display::PictureArea();
-    RgbImage image = ReadBackBuffer(area.x, area.y, area.width, area.height);
+    RgbImage image = drawn ? *drawn : ReadPictureArea();
     if (settings.directory.empty()) {  // a contact sheet alone
         if (settings.keepThumbnails) capture.moments.push_back({t, std::move(image)});
         return true;

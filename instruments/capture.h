@@ -60,8 +60,9 @@ bool PrepareCaptureFrame(Capture& capture);
 // After the overlay, before the swap: writes the window's picture area (the
 // bars of a wide screen left out) if the frame is wanted. PNG files are
 // written in the background; the last frame of the capture waits for them.
-// Returns false when writing failed (reported in one line).
-bool CaptureFrame(Capture& capture, float t);
+// Returns false when writing failed (reported in one line). `drawn` is the
+// picture when the caller has read it back already (a video's frame).
+bool CaptureFrame(Capture& capture, float t, const RgbImage* drawn = nullptr);
 // After the swap: the next frame. True once every --at time has been written.
 bool FinishCaptureFrame(Capture& capture);
 // Waits for the frames still being written and ends the progress line.

@@ -167,12 +167,12 @@ std::optional<shell::ScheduledFrame> Instruments::ScheduleFrame() {
 
 bool Instruments::TakeFrame(float t) {
     if (progressOnTerminal_) ShowProgress(t);
-    // A moment drawn aside for --at is no frame of the video.
-    if (video_.active && !capture_.grid.pinned) {
-        const display::PictureRect area = display::PictureArea();
-        if (!QueueVideoFrame(video_, ReadBackBuffer(area.x, area.y, area.width, area.height))) return false;
-    }
-    return !capture_.active || CaptureFrame(capture_, t);
+    // A moment drawn aside for --at is no frame of the video; a frame that
+    // both the video and the capture take is read back once.
+    if (!video_.active || capture_.grid.pinned) return !capture_.active || CaptureFrame(capture_, t);
+    RgbImage picture = ReadPictureArea();
+    if (capture_.active && !CaptureFrame(capture_, t, &picture)) return false;
+    return QueueVideoFrame(video_, std::move(picture));
 }
 
 // "run k of N, elapsed, about this long left", at most four times a second.

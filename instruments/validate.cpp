@@ -2,7 +2,6 @@
 
 #include "core/path_text.h"
 #include "display/loading_screen.h"
-#include "display/window.h"
 #include "instruments/back_buffer.h"
 #include "instruments/contact_sheet.h"
 #include "instruments/references.h"
@@ -175,8 +174,7 @@ double PicturePsnrDb(const RgbImage& a, const RgbImage& b) {
 
 RgbImage DrawValidationLoadingStep() {
     display::DrawLoadingScreen(display::LoadPercent(kValidationLoadStep));
-    const display::PictureRect area = display::PictureArea();
-    RgbImage picture = ReadBackBuffer(area.x, area.y, area.width, area.height);
+    RgbImage picture = ReadPictureArea();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     return picture;
 }

@@ -52,14 +52,12 @@ void WriteFrames(Video& video) {
         video.changed.notify_all();
         std::string error;
         const bool encoded = platform::EncodeVideoFrame(video.encoder, InFrame(std::move(picture), video.layout), error);
+        if (encoded) continue;
         std::lock_guard<std::mutex> held(video.lock);
-        if (!encoded) {
-            video.error = error;
-            video.waiting.clear();
-            video.changed.notify_all();
-            return;
-        }
-        ++video.framesEncoded;
+        video.error = error;
+        video.waiting.clear();
+        video.changed.notify_all();
+        return;
     }
 }
 

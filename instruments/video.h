@@ -47,7 +47,6 @@ struct Video {
     bool noMoreFrames = false;  // the run ended: encode what waits, then stop
     bool abandoned = false;     // the run was stopped: stop at once
     std::string error;          // the first failure, in the system's or the library's words
-    int64_t framesEncoded = 0;
 };
 
 // Before the run: the container and codec are in this build, the

@@ -9,10 +9,30 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 struct VideoEncoder;
+
+// What each container holds, by the file name's ending: its video codecs
+// (the default first, "" where there is no second) and its sound.
+struct VideoContainer {
+    std::string_view ending;
+    std::string_view codecs[2];
+    std::string_view audioName;
+};
+inline constexpr VideoContainer kVideoContainers[] = {
+    {"mp4", {"h264", ""}, "AAC"},
+    {"mkv", {"h264", "ffv1"}, "FLAC"},
+    {"webm", {"vp9", ""}, "Opus"},
+};
+// The container of a file name's ending (without the dot); nullptr for none.
+inline const VideoContainer* FindVideoContainer(std::string_view ending) {
+    for (const VideoContainer& container : kVideoContainers)
+        if (container.ending == ending) return &container;
+    return nullptr;
+}
 
 struct VideoFormat {
     std::string path;       // where the container is written (any name: the format is given)
@@ -30,8 +50,6 @@ bool VideosAvailable();
 // "" when this build can write the container with the codec (and its
 // audio codec); otherwise what it can write, in words for one line.
 std::string VideoFormatProblem(const std::string& container, const std::string& codec);
-// The audio codec that goes with a container ("AAC", "FLAC", "Opus").
-const char* AudioCodecName(const std::string& container);
 
 // Opens the soundtrack and the container and writes its header; nullptr
 // with the reason in `error` (the system's or the library's words).

@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include "platform/video_encoder.h"
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
 
@@ -222,40 +223,31 @@ std::string ApplyRsd(Value value, Options& options) {
     return kAccepted;
 }
 
-// What each video container holds: its video codecs (the default first)
-// and its sound, in words for --help and the lines that refuse a name.
-struct VideoContainer {
-    std::string_view ending;
-    std::string_view codecs[2];
-};
-constexpr VideoContainer kVideoContainers[] = {
-    {"mp4", {"h264", ""}},
-    {"mkv", {"h264", "ffv1"}},
-    {"webm", {"vp9", ""}},
-};
+using platform::FindVideoContainer;
+
+// The video containers and what they hold, in words for the lines that
+// refuse a name.
 constexpr const char* kVideoContainersInWords =
     ".mp4 (H.264 with AAC), .mkv (H.264 or FFV1, with FLAC) or .webm (VP9 with Opus)";
 
-const VideoContainer* FindVideoContainer(std::string_view ending) {
-    for (const VideoContainer& container : kVideoContainers)
-        if (container.ending == ending) return &container;
-    return nullptr;
+// The codec the video is written with: the one asked for, or the container's own.
+std::string VideoCodecOf(const Options& options) {
+    if (!options.videoCodec.empty() || options.videoPath.empty()) return options.videoCodec;
+    return std::string(FindVideoContainer(options.videoContainer)->codecs[0]);
 }
 
 std::string ApplyVideo(Value value, Options& options) {
     const size_t dot = value->rfind('.');
-    const VideoContainer* container = dot == std::string_view::npos ? nullptr : FindVideoContainer(value->substr(dot + 1));
+    const platform::VideoContainer* container = dot == std::string_view::npos ? nullptr : FindVideoContainer(value->substr(dot + 1));
     if (!container) return std::string("the file name must end in ") + kVideoContainersInWords;
     options.videoPath = *value;
     options.videoContainer = container->ending;
-    if (!options.videoCodecGiven) options.videoCodec = container->codecs[0];
     return kAccepted;
 }
 
 std::string ApplyVideoCodec(Value value, Options& options) {
     if (*value != "h264" && *value != "ffv1" && *value != "vp9") return "expected h264, ffv1 or vp9";
     options.videoCodec = *value;
-    options.videoCodecGiven = true;
     return kAccepted;
 }
 
@@ -272,7 +264,6 @@ std::string ApplyVideoSize(Value value, Options& options) {
 }
 
 std::string ApplyVideoCrf(Value value, Options& options) {
-    options.videoCrfGiven = true;
     return ParseInt(*value, options.videoCrf) && options.videoCrf >= 0 && options.videoCrf <= 51
                ? kAccepted
                : "expected a constant rate factor, 0 (best) to 51";
@@ -539,16 +530,17 @@ bool CheckVideoOptions(const Options& options, const GivenOptions& given, std::s
         return bad("--video and --contact-sheet are two schedules of frames: make the sheet in a run of its own");
     if (given("--fullscreen"))
         return bad("--video draws at the mode's size, or at --video-size: it takes no --fullscreen");
-    const VideoContainer& container = *FindVideoContainer(options.videoContainer);
-    if (options.videoCodec != container.codecs[0] && options.videoCodec != container.codecs[1])
-        return bad("--video-codec=" + options.videoCodec + ": ." + options.videoContainer + " does not hold it; " +
+    const platform::VideoContainer& container = *FindVideoContainer(options.videoContainer);
+    const std::string codec = VideoCodecOf(options);
+    if (codec != container.codecs[0] && codec != container.codecs[1])
+        return bad("--video-codec=" + codec + ": ." + options.videoContainer + " does not hold it; " +
                    kVideoContainersInWords);
-    if (options.videoCodec == "ffv1" && given("--video-crf"))
+    if (codec == "ffv1" && given("--video-crf"))
         return bad("--video-crf sets the quality of H.264 and VP9: FFV1 is lossless");
     const int width = options.videoWidth > 0 ? options.videoWidth : options.width;
     const int height = options.videoWidth > 0 ? options.videoHeight : options.height;
-    if (options.videoCodec != "ffv1" && (width % 2 != 0 || height % 2 != 0))
-        return bad("--video: " + std::string(options.videoCodec == "vp9" ? "VP9" : "H.264") +
+    if (codec != "ffv1" && (width % 2 != 0 || height % 2 != 0))
+        return bad("--video: " + std::string(codec == "vp9" ? "VP9" : "H.264") +
                    " keeps colour at half the resolution: the frame " + std::to_string(width) + "x" +
                    std::to_string(height) + " needs an even width and height (or --video-codec=ffv1 in .mkv)");
     return true;
@@ -779,7 +771,7 @@ RunPlan PlanRun(const Options& options) {
                     .overwrite = options.overwrite,
                     .video = {.path = options.videoPath,
                               .container = options.videoContainer,
-                              .codec = options.videoCodec,
+                              .codec = VideoCodecOf(options),
                               .fps = plan.fps,
                               .crf = options.videoCrf,
                               .width = options.videoWidth,

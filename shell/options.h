@@ -38,12 +38,10 @@ struct Options {
     bool overwrite = false;  // --overwrite: a capture removes an earlier capture's frames from its directory
     std::string videoPath;   // --video: the run as a video file with its soundtrack
     std::string videoContainer;  // by the name's ending: mp4, mkv or webm
-    std::string videoCodec;      // --video-codec, or the container's own
-    bool videoCodecGiven = false;
+    std::string videoCodec;      // --video-codec; empty: the container's own
     int videoWidth = 0;          // --video-size; 0: the mode's
     int videoHeight = 0;
     int videoCrf = 18;           // --video-crf
-    bool videoCrfGiven = false;
     int loopCycles = 1;  // --loop: 0 plays for ever, --loop=N N times
     // --mouse-path: window pixels the mouse visits, one point per frame.
     std::vector<std::pair<uint32_t, uint32_t>> mousePath;

@@ -17,35 +17,24 @@ extern "C" {
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-// What each container holds, and the encoders that write it.
-struct ContainerRow {
-    const char* container;
-    const char* muxer;
-    const char* codecs[2];          // the video codecs it takes, the default first
-    const char* audioEncoder;
-    const char* audioName;
-};
-
-constexpr ContainerRow kContainers[] = {
-    {"mp4", "mp4", {"h264", nullptr}, "aac", "AAC"},
-    {"mkv", "matroska", {"h264", "ffv1"}, "flac", "FLAC"},
-    {"webm", "webm", {"vp9", nullptr}, "libopus", "Opus"},
-};
-
-const ContainerRow* FindContainer(const std::string& container) {
-    for (const ContainerRow& row : kContainers)
-        if (container == row.container) return &row;
-    return nullptr;
+// FFmpeg's names for what writes each container and its sound.
+const char* MuxerName(std::string_view ending) {
+    if (ending == "mkv") return "matroska";
+    return ending == "webm" ? "webm" : "mp4";
 }
 
-const char* VideoEncoderName(const std::string& codec) {
+const char* AudioEncoderName(std::string_view ending) {
+    if (ending == "mkv") return "flac";
+    return ending == "webm" ? "libopus" : "aac";
+}
+
+const char* VideoEncoderName(std::string_view codec) {
     if (codec == "h264") return "libx264";
     if (codec == "vp9") return "libvpx-vp9";
     return "ffv1";
@@ -151,19 +140,20 @@ int AudioRate(const AVCodec* codec, int soundtrackRate) {
     return above != 0 ? above : highest;
 }
 
-bool OpenAudio(VideoEncoder& e, const ContainerRow& row, std::string& error) {
-    const AVCodec* codec = avcodec_find_encoder_by_name(row.audioEncoder);
-    if (!codec) return Fail(error, std::string("no ") + row.audioName + " encoder in this build");
+bool OpenAudio(VideoEncoder& e, const VideoContainer& container, std::string& error) {
+    const std::string name(container.audioName);
+    const AVCodec* codec = avcodec_find_encoder_by_name(AudioEncoderName(container.ending));
+    if (!codec) return Fail(error, "no " + name + " encoder in this build");
     e.audio = avcodec_alloc_context3(codec);
     e.audio->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     e.audio->sample_rate = AudioRate(codec, e.mp3->sample_rate);
     const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     av_channel_layout_copy(&e.audio->ch_layout, &stereo);
     e.audio->time_base = AVRational{1, e.audio->sample_rate};
-    if (std::strcmp(row.audioEncoder, "flac") != 0) e.audio->bit_rate = 192000;
+    if (container.ending != "mkv") e.audio->bit_rate = 192000;  // FLAC is lossless
     if (e.output->oformat->flags & AVFMT_GLOBALHEADER) e.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int opened = avcodec_open2(e.audio, codec, nullptr);
-    if (opened < 0) return Fail(error, std::string(row.audioName) + " encoder", opened);
+    if (opened < 0) return Fail(error, name + " encoder", opened);
     e.audioStream = avformat_new_stream(e.output, nullptr);
     avcodec_parameters_from_context(e.audioStream->codecpar, e.audio);
     e.audioStream->time_base = e.audio->time_base;
@@ -325,25 +315,20 @@ bool EncodeSoundUpTo(VideoEncoder& e, int64_t end, bool last, std::string& error
 bool VideosAvailable() { return true; }
 
 std::string VideoFormatProblem(const std::string& container, const std::string& codec) {
-    const ContainerRow* row = FindContainer(container);
-    const bool taken = row && (codec == row->codecs[0] || (row->codecs[1] && codec == row->codecs[1]));
-    if (taken && HasEncoder(VideoEncoderName(codec)) && HasEncoder(row->audioEncoder)) return "";
+    const VideoContainer* row = FindVideoContainer(container);
+    const bool taken = row && !codec.empty() && (codec == row->codecs[0] || codec == row->codecs[1]);
+    if (taken && HasEncoder(VideoEncoderName(codec)) && HasEncoder(AudioEncoderName(row->ending))) return "";
     std::string available;
-    for (const ContainerRow& r : kContainers) {
-        if (!HasEncoder(r.audioEncoder)) continue;
+    for (const VideoContainer& r : kVideoContainers) {
+        if (!HasEncoder(AudioEncoderName(r.ending))) continue;
         std::string codecs;
-        for (const char* c : r.codecs)
-            if (c && HasEncoder(VideoEncoderName(c))) codecs += (codecs.empty() ? "" : " or ") + std::string(c);
+        for (std::string_view c : r.codecs)
+            if (!c.empty() && HasEncoder(VideoEncoderName(c))) codecs += (codecs.empty() ? "" : " or ") + std::string(c);
         if (codecs.empty()) continue;
-        available += (available.empty() ? "" : ", ") + std::string(".") + r.container + " (" + codecs + " with " +
-                     r.audioName + ")";
+        available += (available.empty() ? "" : ", ") + std::string(".") + std::string(r.ending) + " (" + codecs +
+                     " with " + std::string(r.audioName) + ")";
     }
     return "this build writes " + (available.empty() ? std::string("no videos") : available);
-}
-
-const char* AudioCodecName(const std::string& container) {
-    const ContainerRow* row = FindContainer(container);
-    return row ? row->audioName : "";
 }
 
 VideoEncoder* OpenVideoEncoder(const VideoFormat& format, std::string& error) {
@@ -351,7 +336,7 @@ VideoEncoder* OpenVideoEncoder(const VideoFormat& format, std::string& error) {
     // the signal ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
     av_log_set_level(AV_LOG_QUIET);  // a failure is told in one line, by the caller
-    const ContainerRow* row = FindContainer(format.container);
+    const VideoContainer* row = FindVideoContainer(format.container);
     if (!row) {
         error = "not a container this build writes";
         return nullptr;
@@ -359,7 +344,7 @@ VideoEncoder* OpenVideoEncoder(const VideoFormat& format, std::string& error) {
     auto* e = new VideoEncoder;
     e->packet = av_packet_alloc();
     bool ok = OpenSoundtrack(*e, format.soundtrackPath, error);
-    if (ok && avformat_alloc_output_context2(&e->output, nullptr, row->muxer, nullptr) < 0)
+    if (ok && avformat_alloc_output_context2(&e->output, nullptr, MuxerName(row->ending), nullptr) < 0)
         ok = Fail(error, "no " + format.container + " muxer in this build");
     ok = ok && OpenVideo(*e, format, error) && OpenAudio(*e, *row, error);
     if (ok) {

@@ -11,8 +11,6 @@ bool VideosAvailable() { return false; }
 
 std::string VideoFormatProblem(const std::string&, const std::string&) { return "videos are not in this build"; }
 
-const char* AudioCodecName(const std::string&) { return ""; }
-
 VideoEncoder* OpenVideoEncoder(const VideoFormat&, std::string& error) {
     error = "videos are not in this build";
     return nullptr;

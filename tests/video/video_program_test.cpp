@@ -79,8 +79,27 @@ void PrintTo(const Flight& c, std::ostream* os) { *os << c.name; }
 
 class LosslessVideo : public ::testing::TestWithParam<Flight> {};
 
-// Every frame of the FFV1 video is the capture's frame of the same number,
-// shown at k / fps, and there are as many as the timeline has.
+// Every frame of the FFV1 video v.mkv is the capture's frame of the same
+// number in cap/, 160 wide, shown at k / fps, and there are as many as the
+// timeline has.
+void ExpectTheCapturesFrames(int fps) {
+    const DecodedVideo decoded = testsupport::DecodeVideoFile("v.mkv");
+    ASSERT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.videoCodec, "ffv1");
+    EXPECT_EQ(decoded.matrix, "gbr");
+    ASSERT_EQ(static_cast<int64_t>(decoded.frames.size()), VideoFrames(fps));
+    int64_t differing = 0;
+    for (size_t k = 0; k < decoded.frames.size(); ++k) {
+        Picture png;
+        ASSERT_TRUE(testsupport::ReadPng(FramePng(static_cast<int64_t>(k)), png)) << k;
+        ASSERT_EQ(png.width, 160);
+        if (png.rgb != decoded.frames[k] && differing++ < 3) ADD_FAILURE() << "frame " << k << " differs";
+        // Matroska keeps milliseconds.
+        EXPECT_NEAR(decoded.frameSeconds[k], static_cast<double>(k) / fps, 0.0005) << "frame " << k;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_P(LosslessVideo, HoldsEveryFrameOfTheCapture) {
     testsupport::ScratchDir dir;
     testsupport::CopyPack(QV_PACK_DIR);
@@ -90,28 +109,24 @@ TEST_P(LosslessVideo, HoldsEveryFrameOfTheCapture) {
     const auto video = RunQuorvel(common + "--video=v.mkv --video-codec=ffv1");
     ASSERT_EQ(video.exitCode, 0) << Tail(video.err);
     EXPECT_NE(video.err.find("video: 395 frames in "), std::string::npos) << Tail(video.err);
-
-    const DecodedVideo decoded = testsupport::DecodeVideoFile("v.mkv");
-    ASSERT_EQ(decoded.error, "");
-    EXPECT_EQ(decoded.videoCodec, "ffv1");
-    EXPECT_EQ(decoded.matrix, "gbr");
-    ASSERT_EQ(static_cast<int64_t>(decoded.frames.size()), VideoFrames(2));
-    int64_t differing = 0;
-    for (size_t k = 0; k < decoded.frames.size(); ++k) {
-        Picture png;
-        ASSERT_TRUE(testsupport::ReadPng(FramePng(static_cast<int64_t>(k)), png)) << k;
-        ASSERT_EQ(png.width, 160);
-        if (png.rgb != decoded.frames[k] && differing++ < 3) ADD_FAILURE() << "frame " << k << " differs";
-        // Matroska keeps milliseconds.
-        EXPECT_NEAR(decoded.frameSeconds[k], static_cast<double>(k) / 2, 0.0005) << "frame " << k;
-    }
-    EXPECT_EQ(differing, 0);
+    ExpectTheCapturesFrames(2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, LosslessVideo,
                          ::testing::Values(Flight{"Timeline", ""},
                                            Flight{"Flight", "/fly --mouse-path='100,50;300,200;20,110'"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The capture's frames and the video made in one run: each frame, read back
+// once, goes to both.
+TEST(Video, MadeInTheSameRunAsACaptureHoldsItsFrames) {
+    testsupport::ScratchDir dir;
+    testsupport::CopyPack(QV_PACK_DIR);
+    const auto run = RunQuorvel("--headless --mode=160x120x32 --fps=1 --capture=cap --video=v.mkv --video-codec=ffv1");
+    ASSERT_EQ(run.exitCode, 0) << Tail(run.err);
+    EXPECT_NE(run.err.find("capture: 198 frames in "), std::string::npos) << Tail(run.err);
+    ExpectTheCapturesFrames(1);
+}
 
 // BT.601 luma, which the SD frames below are coded with.
 double Luma(const std::string& rgb, size_t pixel) {
