@@ -42,9 +42,13 @@ run_tests() {
 # ends): the test then fails with "LeakSanitizer has encountered a fatal
 # error", the tool's crash and not a finding. When every failed test ended
 # that way, those tests run once more and the part stands on that second
-# run; any other failure stands as it is.
+# run; any other failure stands as it is. The fault comes with many
+# threads: llvmpipe starts one per core in every program, so on a machine
+# of many cores its threads are held to four here (the pictures are the
+# same with any number).
 run_sanitizer_tests() {
   local dir=$1 crashed
+  local -x LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
   shift
   run_tests "$dir" --output-junit "$dir/Testing/sanitizer.xml" "$@" && return 0
   crashed=$("$here/scripts/sanitizer_crashes.py" "$dir/Testing/sanitizer.xml") || return 1

@@ -29,6 +29,11 @@ ProgramRun RunQuorvel(const std::string& arguments, const std::string& stdoutPat
     };
     if (stdoutPath.empty()) run.out = text(directory + "/run.out");
     run.err = text(directory + "/run.err");
+    // LeakSanitizer's tracer can fault at the program's exit (the tool's
+    // crash, not a finding); said in the test's own output whatever the
+    // test prints of standard error, so the test command can tell it apart.
+    const char* crash = "LeakSanitizer has encountered a fatal error";
+    if (run.err.find(crash) != std::string::npos) std::fprintf(stderr, "run_program: %s: %s\n", arguments.c_str(), crash);
     return run;
 }
 
