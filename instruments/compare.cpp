@@ -22,7 +22,11 @@ std::string Column(const std::string& text, int width) {
     return text.size() >= static_cast<size_t>(width) ? text + " " : std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
 }
 
-std::string Number(size_t index) { return "[" + std::to_string(index + 1) + "]"; }
+std::string Number(size_t index) {
+    char text[32];
+    std::snprintf(text, sizeof text, "[%zu]", index + 1);
+    return text;
+}
 
 const RunResults& Median(const ComparedFile& file) { return file.results.runs[file.results.medianRun]; }
 

@@ -1,6 +1,7 @@
 #include "assets/tri_mesh.h"
 
 #include "display/loading_screen.h"
+#include "tests/support/asset_bytes.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/scratch_dir.h"
 
@@ -18,19 +19,8 @@ using assets::TriMesh;
 
 namespace {
 
-void Append(std::vector<uint8_t>& bytes, const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    bytes.insert(bytes.end(), p, p + size);
-}
-
 std::vector<uint8_t> MeshBytes(const std::vector<Vec3>& vertices, const std::vector<Face>& faces) {
-    std::vector<uint8_t> bytes;
-    const int32_t v = int32_t(vertices.size()), f = int32_t(faces.size());
-    Append(bytes, &v, 4);
-    Append(bytes, &f, 4);
-    Append(bytes, vertices.data(), vertices.size() * 12);
-    Append(bytes, faces.data(), faces.size() * 12);
-    return bytes;
+    return testsupport::AssetBytes().Mesh(vertices, faces).bytes;
 }
 
 const std::vector<Vec3> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}};

@@ -60,12 +60,15 @@ TEST_P(DataFileLookup, TakesTheFirstPlaceHoldingTheFile) {
 
     const std::string expected = *c.expected ? tree.root + "/" + c.expected : "";
     EXPECT_EQ(found.path.empty() ? "" : core::AbsolutePath(found.path), expected);
-    if (c.holders & kWork) EXPECT_EQ(found.path, "Quorvel.yip") << "the current directory's copy is opened by its bare name";
+    if (c.holders & kWork) {
+        EXPECT_EQ(found.path, "Quorvel.yip") << "the current directory's copy is opened by its bare name";
+    }
     // Every place is named, whatever was found: the line for a missing file lists them.
     EXPECT_EQ(found.looked, (std::vector<std::string>{tree.root + "/work", tree.bin, tree.share}));
-    if (!*c.expected)
+    if (!*c.expected) {
         EXPECT_EQ(core::NotFoundText(found),
                   "not found; looked in " + tree.root + "/work, " + tree.bin + ", " + tree.share);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, DataFileLookup, testing::ValuesIn(kCases),

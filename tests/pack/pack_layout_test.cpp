@@ -64,7 +64,7 @@ TEST_F(PackData, AndroidPosesShareTopologyAndScale) {
     ASSERT_TRUE(ParseMesh(MemberBytes("m1._3d"), first));
     for (int k = 1; k <= 8; ++k) {
         Mesh pose;
-        std::string name = "m" + std::to_string(k) + "._3d";
+        const std::string name = std::string("m").append(std::to_string(k)).append("._3d");
         ASSERT_TRUE(ParseMesh(MemberBytes(name), pose)) << name;
         EXPECT_EQ(pose.vertices.size(), first.vertices.size()) << name;
         EXPECT_TRUE(pose.faces == first.faces) << name;

@@ -35,7 +35,7 @@ protected:
     void SetUp() override {
         testsupport::EnsureGlContext();
         for (int k = 0; k < 8; ++k) {
-            scenetest::WriteMesh("m" + std::to_string(k + 1) + "._3d", ShapeVertices(k), {{0, 1, 2}});
+            scenetest::WriteMesh(std::string("m").append(std::to_string(k + 1)).append("._3d"), ShapeVertices(k), {{0, 1, 2}});
         }
         testsupport::WritePicture("osztext.raw", 256, 256, 3, kEnvironmentKey);
         testsupport::WritePicture("android.raw", 512, 384, 4, kOverlayKey);

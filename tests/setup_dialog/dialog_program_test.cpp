@@ -1,6 +1,7 @@
 // The built program with the setup dialog on an X display of its own: the
 // test presses the dialog's Exit button as a user would, with the mouse.
 #include "tests/setup_dialog/x_display.h"
+#include "tests/setup_dialog/x_windows.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
@@ -13,7 +14,6 @@
 #include <X11/keysym.h>
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <future>
 #include <thread>
@@ -25,23 +25,6 @@ using namespace std::chrono_literals;
 constexpr const char* kDialogTitle = "  Quorvel setup.    ";
 // The middle of "Exit": dialog units (107, 45) at 1.5 x 1.625 pixels a unit.
 constexpr int kExitX = 160, kExitY = 73;
-
-Window FindTitled(Display* display, Window under, const char* title) {
-    char* name = nullptr;
-    if (XFetchName(display, under, &name) && name) {
-        const bool same = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (same) return under;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(display, under, &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; ++i) found = FindTitled(display, children[i], title);
-        if (children) XFree(children);
-    }
-    return found;
-}
 
 // What a user or the window manager does to a shown window.
 using Gesture = void (*)(Display*, Window root, Window window);
@@ -91,24 +74,18 @@ void PressEscape(Display* display, Window root, Window window) {
     }
 }
 
-// Waits for the window titled `title` to show, then makes `gesture` on it.
-// False when the program ends (`ended` turns true) with no such window
-// shown. The wait has no deadline of its own: how soon the window shows
-// depends on the machine's load, and a program that hangs is ended by the
-// test's time limit.
+// Waits for the window named `title` to show, then makes `gesture` on it.
+// False when the window did not show, with `why` saying so: the program
+// ended without it, or it did not show within the wait's own limit.
 bool WhenShown(const std::string& displayName, const char* title, Gesture gesture,
-               const std::function<bool()>& ended) {
+               const std::function<bool()>& ended, std::string& why) {
     Display* display = XOpenDisplay(displayName.c_str());
-    if (!display) return false;
-    const Window root = DefaultRootWindow(display);
-    Window window = 0;
-    for (bool last = false; !last; std::this_thread::sleep_for(50ms)) {
-        last = ended();  // one more look after the program has ended
-        window = FindTitled(display, root, title);
-        XWindowAttributes attributes{};
-        if (window && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) break;
-        window = 0;
+    if (!display) {
+        why = "cannot open " + displayName;
+        return false;
     }
+    const Window root = DefaultRootWindow(display);
+    const Window window = dialogtest::WaitForWindow(display, title, ended, why);
     if (window) {
         gesture(display, root, window);
         XFlush(display);
@@ -140,13 +117,14 @@ TEST(ProgramDialog, ExitEndsWithStatus0AfterTheStartUpLinesOnly) {
         run = std::async(std::launch::async,
                          [&] { return testsupport::RunQuorvel("", "", ".", "DISPLAY=" + server.display()); });
         const auto ended = [&] { return run.wait_for(0s) == std::future_status::ready; };
-        ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, PressEscape, ended)) << "the dialog did not show";
+        std::string why;
+        ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, PressEscape, ended, why)) << "the dialog: " << why;
         EXPECT_NE(run.wait_for(2s), std::future_status::ready) << "Escape ended the dialog";
-        ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, c.gesture, ended)) << "the dialog went away";
-        // The gesture ends the program at once; a program that stays is
-        // ended by the test's time limit (the server goes first and takes it
-        // with it).
-        run.wait();
+        ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, c.gesture, ended, why)) << "the dialog: " << why;
+        // The gesture ends the program at once. Should it stay, the test
+        // fails here and the server goes first, taking the program with it.
+        ASSERT_EQ(run.wait_for(dialogtest::kWindowWait), std::future_status::ready)
+            << "the program did not end within " << dialogtest::kWindowWait.count() << " s of " << c.what;
         const testsupport::ProgramRun result = run.get();
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, "Quorvel - ombra!gearloft\r\n\r\nUsing SystemTimer for timing\r\n\r\n");
@@ -172,11 +150,16 @@ TEST(ProgramDialog, WithoutASoundDeviceTheMessageShowsInABox) {
     });
     const auto ended = [&] { return run.wait_for(0s) == std::future_status::ready; };
     // Closed as a window manager closes it, again should the first request
-    // come before the box takes requests; a program that stays is ended by
-    // the test's time limit.
-    ASSERT_TRUE(WhenShown(server.display(), "Error", CloseAsAWindowManagerDoes, ended)) << "no box showed";
-    while (run.wait_for(5s) != std::future_status::ready)
-        WhenShown(server.display(), "Error", CloseAsAWindowManagerDoes, ended);
+    // come before the box takes requests. A program that stays fails the
+    // test, and the server goes first, taking the program with it.
+    std::string why;
+    ASSERT_TRUE(WhenShown(server.display(), "Error", CloseAsAWindowManagerDoes, ended, why)) << "the box: " << why;
+    const auto deadline = std::chrono::steady_clock::now() + dialogtest::kWindowWait;
+    while (run.wait_for(5s) != std::future_status::ready) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "the program did not end within " << dialogtest::kWindowWait.count() << " s of its box being closed";
+        WhenShown(server.display(), "Error", CloseAsAWindowManagerDoes, ended, why);
+    }
     const testsupport::ProgramRun result = run.get();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("quorvel: audio: no sound device could be opened (Audio target 'nonexistent' not "

@@ -14,7 +14,7 @@ ScratchDir::ScratchDir() {
     namespace fs = std::filesystem;
     std::error_code ec;
     previous_ = fs::current_path(ec).string();
-    if (ec) previous_ = ".";
+    if (ec) previous_.assign(1, '.');
     // A name no other test process picks: create_directory fails on a taken one.
     std::random_device entropy;
     std::mt19937_64 names(entropy());

@@ -51,7 +51,10 @@ XServer::XServer(const std::string& xvfb) {
         number += c;
     }
     close(report[0]);
-    if (!number.empty() && number.back() == '\n') display_ = ":" + number.substr(0, number.size() - 1);
+    if (!number.empty() && number.back() == '\n') {
+        number.pop_back();
+        display_.assign(1, ':').append(number);
+    }
 }
 
 XServer::~XServer() {

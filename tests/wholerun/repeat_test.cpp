@@ -37,7 +37,8 @@ std::string TimeList(const std::vector<float>& times) {
     char number[32];
     for (float t : times) {
         std::snprintf(number, sizeof number, "%.9g", static_cast<double>(t));
-        list += (list.empty() ? "" : ",") + std::string(number);
+        if (!list.empty()) list += ',';
+        list += number;
     }
     return list;
 }
