@@ -279,7 +279,6 @@ void DestroyDisplayWindow() {
 }
 
 void PresentFrame() {
-    if (Window.pendingSignal != 0) std::exit(QuitExitCode());
     if (!Window.contextCreated) return;
     PaintBars();
     platform::SwapWindowBuffers();
@@ -328,7 +327,19 @@ bool HasContext() { return platform::RenderContextCurrent(); }
 void InstallSignalHandlers() {
     std::signal(SIGINT, OnTerminationSignal);
     std::signal(SIGTERM, OnTerminationSignal);
+#ifdef SIGHUP
+    // A closed terminal, and the quit key, end the run as Ctrl-C does.
+    std::signal(SIGHUP, OnTerminationSignal);
+    std::signal(SIGQUIT, OnTerminationSignal);
+#endif
+#ifdef SIGXFSZ
+    // A file-size limit makes the write that passes it fail ("File too
+    // large"), which every output reports, instead of killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
+
+bool SignalPending() { return Window.pendingSignal != 0; }
 
 int QuitExitCode() { return Window.pendingSignal != 0 ? 128 + Window.pendingSignal : 0; }
 

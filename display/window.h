@@ -57,14 +57,18 @@ bool PumpMessages();
 // True while a GL context is current (drawing helpers skip work without one).
 bool HasContext();
 
-// SIGINT and SIGTERM only set a flag (nothing else is safe inside a signal
-// handler). The next PumpMessages takes it as the quit message; a buffer
-// swap during loading ends the program at once, the exit handlers then
-// tearing the window down. A second signal while the first is still
-// pending ends the process the default way.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT only set a flag (nothing else is
+// safe inside a signal handler): the setup dialog stops waiting, loading
+// stops after the load under way, and the next PumpMessages takes it as
+// the quit message, so every stop ends through the same teardown and the
+// same last word of the instruments. A second signal while the first is
+// still pending ends the process the default way. SIGXFSZ is ignored: a
+// write past a file-size limit fails and is reported.
 void InstallSignalHandlers();
+// True once one of those signals has come.
+bool SignalPending();
 // The exit code for a quit: 0 for Escape or a closed window, 128 + the
-// signal number after SIGINT or SIGTERM.
+// signal number after a signal.
 int QuitExitCode();
 
 // Data of the current window, for screenshots and the results file.

@@ -2,6 +2,7 @@
 
 #include "assets/raw_texture.h"
 #include "display/loading_screen.h"
+#include "display/window.h"
 #include "effects/frame_strips.h"
 #include "effects/overlays.h"
 #include "effects/scene_table.h"
@@ -39,8 +40,10 @@ int32_t LoadStepTotal() {
 
 void LoadStartupAssets(bool flyMode) {
     display::LoadStepTotal = LoadStepTotal();
-    for (const StartupLoad& load : StartupLoads())
+    for (const StartupLoad& load : StartupLoads()) {
+        if (display::SignalPending()) return;  // the run is stopping: the rest would not be used
         if (!flyMode || load.flyMode) load.load();
+    }
 }
 
 }  // namespace effects

@@ -26,7 +26,8 @@ std::vector<StartupLoad> StartupLoads();
 int32_t LoadStepTotal();
 
 // Sets the loading screen's total, then loads in start-up order; fly mode
-// loads only what it draws.
+// loads only what it draws. A signal (display::SignalPending) stops it
+// between two loads: the run is ending.
 void LoadStartupAssets(bool flyMode);
 
 }  // namespace effects

@@ -189,25 +189,30 @@ bool FinishCaptureFrame(Capture& capture) {
     return !capture.settings.atTimes.empty() && capture.nextAt >= capture.settings.atTimes.size();
 }
 
+void EndCaptureProgress(Capture& capture) {
+    if (!capture.active || !capture.progressOnTerminal || capture.progressEnded) return;
+    ShowProgress(capture, true);
+    std::fputc('\n', stderr);
+    capture.progressEnded = true;
+}
+
 bool EndCapture(Capture& capture) {
     if (!capture.active) return true;
     const bool written = FinishPngWriters();
     const CaptureSettings& settings = capture.settings;
     const bool toFiles = !settings.directory.empty() && settings.directory != "-";
     if (toFiles) capture.framesWritten = PngFramesWritten();
-    if (capture.progressOnTerminal) {
-        ShowProgress(capture, true);
-        std::fputc('\n', stderr);
-    } else {
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - capture.startTime).count();
-        // Drawn and written differ for --at captures, and by the frame a
-        // failed write stopped at.
-        std::string kept;
-        if (!settings.directory.empty()) kept = ", " + std::to_string(capture.framesWritten) + " written";
-        std::fprintf(stderr, "%s: %lld frames in %.1f s%s\n", settings.closingLabel.c_str(),
-                     static_cast<long long>(capture.framesDrawn), seconds, kept.c_str());
-    }
+    EndCaptureProgress(capture);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - capture.startTime).count();
+    // Drawn and written differ for --at captures, and by the frame a failed
+    // write or a stop ended at; where they went is named, so a stopped
+    // capture says what it left.
+    std::string kept;
+    if (!settings.directory.empty())
+        kept = ", " + std::to_string(capture.framesWritten) + " written to " +
+               (toFiles ? settings.directory : std::string("standard output"));
+    std::fprintf(stderr, "%s: %lld frames in %.1f s%s\n", settings.closingLabel.c_str(),
+                 static_cast<long long>(capture.framesDrawn), seconds, kept.c_str());
     capture.active = false;
     return written;
 }

@@ -40,7 +40,8 @@ struct Capture {
     std::vector<CapturedMoment> moments;
     std::chrono::steady_clock::time_point startTime;
     std::chrono::steady_clock::time_point lastProgress;
-    bool progressOnTerminal = false;  // else one line at the end, for logs
+    bool progressOnTerminal = false;  // the bar drawn in place on the terminal
+    bool progressEnded = false;       // the bar's line was ended (before the report)
 };
 
 // Before a capture into directory: frames another capture left there
@@ -65,7 +66,11 @@ bool PrepareCaptureFrame(Capture& capture);
 bool CaptureFrame(Capture& capture, float t, const RgbImage* drawn = nullptr);
 // After the swap: the next frame. True once every --at time has been written.
 bool FinishCaptureFrame(Capture& capture);
-// Waits for the frames still being written and ends the progress line.
+// Ends the progress bar's line on the terminal (drawn once more as it
+// stands), so that what is printed next starts on a line of its own.
+void EndCaptureProgress(Capture& capture);
+// Waits for the frames still being written, ends the progress bar and says
+// in one line how many frames were drawn and how many written where.
 // False when a frame could not be written.
 bool EndCapture(Capture& capture);
 

@@ -225,16 +225,34 @@ void Instruments::Restart() {
     BeginCapture(capture_, captureOutput_);
 }
 
+void Instruments::BeforeReport() {
+    EndProgressLine();
+    EndCaptureProgress(capture_);
+}
+
+// The runs' progress shown in place ends on a line of its own, its last
+// state left standing.
+void Instruments::EndProgressLine() {
+    if (!progressLine_) return;
+    std::fputc('\n', stderr);
+    progressLine_ = false;
+}
+
 bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
     reachedEnd_ = true;
     if (loadAfter_.size() < runs.size()) loadAfter_.push_back(MachineLoadNow());
+    const std::string reason = stopReason_.empty() ? StopReason(RunsRule{}, {0.0}).value_or("") : stopReason_;
+    return WriteRuns(runs, reason);
+}
+
+bool Instruments::WriteRuns(const std::vector<shell::RunRecord>& runs, const std::string& stopReason) {
     Results results = CollectResults(run_, runs);
     for (size_t r = 0; r < results.runs.size() && r < loadBefore_.size() && r < loadAfter_.size(); ++r) {
         results.runs[r].before = loadBefore_[r];
         results.runs[r].after = loadAfter_[r];
     }
     results.rule = plan_.runsRule;
-    results.stopReason = stopReason_.empty() ? StopReason(RunsRule{}, {0.0}).value_or("") : stopReason_;
+    results.stopReason = stopReason;
     if (runs.size() > 1) std::fprintf(stderr, "%s\n", RunsLine(results).c_str());
     bool written = true;
     if (!plan_.outputs.resultsPath.empty()) written = WriteResultsFile(plan_.outputs.resultsPath, results);
@@ -242,17 +260,41 @@ bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
     return written;
 }
 
-int Instruments::Finish(int exitCode) {
-    // Written only at the end of the timeline: a stop before it (Escape, a
-    // signal, a failed frame) says so rather than ending without a word.
-    if (!reachedEnd_) {
-        if (!plan_.outputs.resultsPath.empty())
-            std::fprintf(stderr, "quorvel: results: %s: results not written: the run was stopped before the end\n",
-                         plan_.outputs.resultsPath.c_str());
-        if (!plan_.outputs.chartPath.empty())
-            std::fprintf(stderr, "quorvel: chart: %s: chart not written: the run was stopped before the end\n",
-                         plan_.outputs.chartPath.c_str());
+// A stop before the end of the timeline (Escape, a closed window, a
+// signal, a failed frame). With --runs the runs finished before it are
+// written, marked as stopped; otherwise, or inside the first run, the
+// results and the chart are not, and one line says so for each.
+bool Instruments::WriteStoppedRuns(const std::vector<shell::RunRecord>& runs) {
+    const shell::RunOutputs& outputs = plan_.outputs;
+    // A run is finished once the instruments were asked whether another follows.
+    const size_t finished = std::min(loadAfter_.size(), runs.size());
+    if (plan_.repeatedRuns && finished > 0 && (!outputs.resultsPath.empty() || !outputs.chartPath.empty())) {
+        const std::vector<shell::RunRecord> kept(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(finished));
+        const std::string reason = StoppedReason(plan_.runsRule, static_cast<int>(finished));
+        if (!WriteRuns(kept, reason)) return false;
+        const std::string note = "written with the " + std::to_string(finished) + (finished == 1 ? " run" : " runs") +
+                                 " finished (" + reason + ")";
+        if (!outputs.resultsPath.empty())
+            std::fprintf(stderr, "quorvel: results: %s: %s\n", outputs.resultsPath.c_str(), note.c_str());
+        if (!outputs.chartPath.empty())
+            std::fprintf(stderr, "quorvel: chart: %s: %s\n", outputs.chartPath.c_str(), note.c_str());
+        return true;
     }
+    if (!outputs.resultsPath.empty())
+        std::fprintf(stderr, "quorvel: results: %s: results not written: the run was stopped before the end\n",
+                     outputs.resultsPath.c_str());
+    if (!outputs.chartPath.empty())
+        std::fprintf(stderr, "quorvel: chart: %s: chart not written: the run was stopped before the end\n",
+                     outputs.chartPath.c_str());
+    return true;
+}
+
+int Instruments::Finish(int exitCode, const std::vector<shell::RunRecord>& runs) {
+    // However the run ended, the lines below start on a line of their own.
+    EndProgressLine();
+    // Results and the chart are written at the end of the timeline; a stop
+    // before it says what it kept rather than ending without a word.
+    if (!reachedEnd_ && !WriteStoppedRuns(runs)) exitCode = 1;
     if (!EndVideo(video_, reachedEnd_)) exitCode = 1;
     if (!capture_.active) return exitCode;
     if (!EndCapture(capture_)) exitCode = 1;

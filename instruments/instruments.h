@@ -39,11 +39,17 @@ public:
     bool FrameDone() override;
     bool AnotherRun(const std::vector<shell::RunRecord>& runs) override;
     void Restart() override;
+    void BeforeReport() override;
     bool EndOfTimeline(const std::vector<shell::RunRecord>& runs) override;
-    int Finish(int exitCode) override;
+    int Finish(int exitCode, const std::vector<shell::RunRecord>& runs) override;
 
 private:
     void ShowProgress(float t);
+    void EndProgressLine();
+    // The results file and the chart of the runs, with why they ended;
+    // false when one could not be written (said in one line).
+    bool WriteRuns(const std::vector<shell::RunRecord>& runs, const std::string& stopReason);
+    bool WriteStoppedRuns(const std::vector<shell::RunRecord>& runs);
 
     shell::RunPlan plan_;
     CaptureSettings captureOutput_;  // as begun, to begin again for the next cycle

@@ -34,4 +34,9 @@ std::string UnsteadyAdvice(const RunsRule& rule) {
            "), or compare two builds with their runs interleaved (bench/wholerun/ab.sh)";
 }
 
+std::string StoppedReason(const RunsRule& rule, int finished) {
+    return std::string(kStoppedReason) + " after " + std::to_string(finished) + " of " +
+           (rule.untilSteady ? "at most " : "") + std::to_string(rule.maxRuns) + " runs";
+}
+
 }  // namespace instruments

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace instruments {
@@ -20,6 +21,11 @@ std::string RunsRuleText(const RunsRule& rule);
 // Whether to stop after the runs so far (given the watched figure of each),
 // and why, in words; nothing while another run is to be played.
 std::optional<std::string> StopReason(const RunsRule& rule, const std::vector<double>& figures);
+// Why a set of runs stopped by Escape or a signal after `finished` whole
+// runs ended where it did: "stopped after 2 of 5 runs", "stopped after 2 of
+// at most 10 runs" (--runs=auto). Files so marked begin with kStoppedReason.
+inline constexpr std::string_view kStoppedReason = "stopped";
+std::string StoppedReason(const RunsRule& rule, int finished);
 // What a user can do when the runs stopped without becoming steady.
 std::string UnsteadyAdvice(const RunsRule& rule);
 

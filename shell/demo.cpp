@@ -115,7 +115,7 @@ void Shutdown() {
 // the instruments leave behind.
 int EndRun(DemoRun& run, int exitCode) {
     Shutdown();
-    return run.sink.Finish(exitCode);
+    return run.sink.Finish(exitCode, run.runs);
 }
 
 // The end of the timeline, after the report: what the instruments make of the
@@ -178,7 +178,11 @@ Frame BeginFrame(DemoRun& run) {
     const std::optional<ScheduledFrame> scheduled = run.sink.ScheduleFrame();
     if (scheduled && scheduled->aside) frame.beforeAside = SaveRunState();
     frame.t = scheduled ? scheduled->t : DemoTime();
-    effects::AnimFrameIndex = AnimFrameIndexFor(frame.t);
+    // The strips' frame number comes from a second reading of the clock,
+    // taken right after the first; on a fixed step the schedule is the
+    // clock, and both readings are the frame's time.
+    const float again = scheduled ? frame.t : DemoTime();
+    effects::AnimFrameIndex = AnimFrameIndexFor(again);
     MoveScriptedMouse(run.options, run.step);
     return frame;
 }
@@ -210,9 +214,6 @@ void FinishFrame(DemoRun& run, Frame& frame) {
 }
 
 int FrameLoop(DemoRun& run) {
-    run.sink.Start();
-    run.runs.assign(1, RunRecord{});
-    run.runStart = SaveRunState();
     while (!display::QuitRequested) {
         // A quit ends the run here, before the frame's time is taken.
         if (!display::PumpMessages()) return EndRun(run, display::QuitExitCode());
@@ -222,6 +223,7 @@ int FrameLoop(DemoRun& run) {
             // Nothing past the end is drawn or counted.
             if (frame.beforeAside) RestoreRunState(*frame.beforeAside);
             const bool another = PlayAnotherCycle(run);
+            run.sink.BeforeReport();
             PrintBenchmarkReport();
             if (!another) return EndOfTimeline(run);
             StartNextCycle(run);
@@ -240,7 +242,7 @@ int FrameLoop(DemoRun& run) {
         // Every requested moment is written: no need to play on.
         if (run.sink.FrameDone()) return EndRun(run, 0);
     }
-    return run.sink.Finish(display::QuitExitCode());
+    return run.sink.Finish(display::QuitExitCode(), run.runs);
 }
 
 void ChooseDisplaySettings(const Options& options, const RunPlan& plan) {
@@ -290,8 +292,9 @@ int RunDemo(const Options& options, const RunPlan& plan, RunSink& sink) {
     ConsoleLine(UseStreamClock ? "Using Bass StreamPos for timing" : "Using SystemTimer for timing");
     ConsoleLine("");
 
+    // Exit in the dialog, or a signal while it waits: nothing was played.
     if (!plan.setupDialog) ChooseDisplaySettings(options, plan);
-    else if (!RunSetupDialog()) return 0;
+    else if (!RunSetupDialog()) return sink.Finish(display::QuitExitCode(), {});
     if (plan.fixedStep) core::FixedRandomSeed = true;
 
     OpenWindow(options, plan);
@@ -303,6 +306,12 @@ int RunDemo(const Options& options, const RunPlan& plan, RunSink& sink) {
     audio::StartMusic(-1, 44100);
     display::InitRenderState();
     effects::LoadStartupAssets(options.flyMode);
+    // A signal while the assets load ends the run once the load under way
+    // is done.
+    if (display::SignalPending()) {
+        Shutdown();
+        return sink.Finish(display::QuitExitCode(), {});
+    }
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -312,10 +321,13 @@ int RunDemo(const Options& options, const RunPlan& plan, RunSink& sink) {
         Shutdown();
         return 1;
     }
+    // The state every cycle starts from is taken before the music starts:
+    // nothing may come between the clock's reset and the first frame.
+    sink.Start();
+    DemoRun run{options, plan, sink, {RunRecord{}}, SaveRunState(), 1, 0};
     audio::PlayMusic();
     ResetDemoClock();
     ConsoleLine("launching demo");
-    DemoRun run{options, plan, sink, {}, {}, 1, 0};
     return FrameLoop(run);
 }
 

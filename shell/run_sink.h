@@ -24,7 +24,7 @@ public:
     // Once the assets are loaded, before the music starts; false ends the
     // run with exit code 1 (its output cannot be made).
     virtual bool Prepare() { return true; }
-    // Before the first frame.
+    // Before the music starts and the clock is reset for the first frame.
     virtual void Start() {}
     // True while a capture takes the frames.
     virtual bool Capturing() const { return false; }
@@ -40,14 +40,21 @@ public:
     // so far (the one just ended last): true when another run is to follow.
     // Without instruments a single run is played.
     virtual bool AnotherRun(const std::vector<RunRecord>&) { return false; }
+    // At the end of the timeline, before the benchmark report: a progress
+    // line on the terminal is ended, so the report starts on a line of its own.
+    virtual void BeforeReport() {}
     // The timeline starts over (--loop, --runs): a capture from its first frame.
     virtual void Restart() {}
     // The end of the timeline, with every run played; false when an output
     // could not be written.
     virtual bool EndOfTimeline(const std::vector<RunRecord>&) { return true; }
-    // The last call, after the teardown: what a capture leaves besides its
-    // frames; returns the exit code, given the one the run ends with.
-    virtual int Finish(int exitCode) { return exitCode; }
+    // The last call, after the teardown, however the run ended: what a
+    // capture leaves besides its frames, and for a run stopped early what
+    // was and was not written (with --runs, the runs finished before the
+    // stop are written). `runs` are the runs played, the one under way
+    // last (none when the run ended before its first frame). Returns the
+    // exit code, given the one the run ends with.
+    virtual int Finish(int exitCode, const std::vector<RunRecord>&) { return exitCode; }
 };
 
 }  // namespace shell

@@ -16,8 +16,8 @@ DisplaySettingsData DisplaySettings;
 
 namespace {
 
-// A signal (SIGINT, SIGTERM) ends the wait for a button.
-bool SignalPending() { return display::QuitExitCode() != 0; }
+// A signal ends the wait for a button.
+bool SignalPending() { return display::SignalPending(); }
 
 }  // namespace
 
@@ -44,8 +44,7 @@ bool RunSetupDialog() {
                      *why ? " (" : "", why, *why ? ")" : "");
         std::exit(0);
     }
-    if (SignalPending()) std::exit(display::QuitExitCode());
-    if (result != platform::DialogResult::Start) return false;
+    if (SignalPending() || result != platform::DialogResult::Start) return false;
     AcceptSetup(choice.selectedMode, choice.fullScreen);
     return true;
 }

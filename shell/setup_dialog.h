@@ -33,7 +33,8 @@ inline constexpr int kDefaultModeIndex = 9;
 void AcceptSetup(int selected, bool fullScreenChecked);
 
 // Shows the dialog and waits for a button: true for "Start", false for
-// "Exit". Without a display: "Failed: CreateDialog()." and exit code 0.
+// "Exit" or a signal that came while it waited (display::SignalPending).
+// Without a display: "Failed: CreateDialog()." and exit code 0.
 bool RunSetupDialog();
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 // refusing a pack its references were not made from, outputs that cannot
 // be made refused before the run, and files whose write fails or is
 // stopped leaving the earlier file whole.
+#include "instruments/results.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
@@ -685,8 +686,7 @@ testsupport::ProgramRun StopWithSigterm(const std::string& arguments) {
 
 // A write that fails part way, or a run stopped before its file is
 // complete, leaves the file of an earlier run as it was and nothing beside
-// it; one line says which file and why. A signal that comes while a frame
-// is drawn ends the program there, without the line.
+// it; one line says which file and why, wherever the signal lands.
 TEST(BenchmarkTools, AFailedOrStoppedWriteLeavesTheEarlierFileWhole) {
     const std::string quick = "--headless --mode=160x120x32 --capture=- --fps=1 ";
     enum class Stop { kFileSizeLimit, kEscape, kSigterm };
@@ -735,9 +735,86 @@ TEST(BenchmarkTools, AFailedOrStoppedWriteLeavesTheEarlierFileWhole) {
         // The run had no pack: the lines about its assets come before.
         const std::string aboutTheFile = c.line.substr(0, c.line.find(c.file) + std::string(c.file).size() + 2);
         const size_t lines = Count(run.err, aboutTheFile);
-        if (c.stop == Stop::kSigterm && lines == 0) continue;  // stopped inside a frame
         EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err.substr(run.err.size() > 1000 ? run.err.size() - 1000 : 0);
         EXPECT_EQ(lines, 1u);
+    }
+}
+
+// Runs the program with the quit shim making a stop at the given buffer
+// swap, counted from 0: the loading screen presents 559 times, then each
+// run of a 1-frame-a-second capture presents its 198 grid frames. The stop
+// is Escape, or the signal given, raised inside that swap.
+testsupport::ProgramRun StopAtSwap(const std::string& arguments, int swap, int signal) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = std::string(asan ? asan : "") + (asan ? ":" : "") + "verify_asan_link_order=0";
+    return RunQuorvel(arguments, "/dev/null", ".",
+                      "LD_PRELOAD='" + std::string(QV_QUIT_SHIM) + "' ASAN_OPTIONS='" + sanitizer +
+                          "' QV_SHIM_ESCAPE_AT_SWAP=" + std::to_string(swap) +
+                          (signal ? " QV_SHIM_SIGNAL=" + std::to_string(signal) : std::string()));
+}
+
+// However a set of runs is stopped, and wherever (loading, the first run,
+// a later run), it ends with a line for every output saying what it kept:
+// nothing before the first run has ended, else the runs finished, written
+// and marked as stopped. A capture says how many frames it wrote and where.
+TEST(BenchmarkTools, AStopKeepsTheRunsFinishedAndSaysSo) {
+    constexpr int kFirstFrame = 559, kRunFrames = 198;
+    const struct {
+        const char* what;
+        const char* runs;
+        int swap;
+        int signal;  // 0: Escape
+        size_t kept;
+        const char* reason;
+    } cases[] = {
+        {"SIGTERM while loading", "3", 100, SIGTERM, 0, ""},
+        {"SIGINT in the first run", "3", kFirstFrame + 20, SIGINT, 0, ""},
+        {"SIGTERM in the second run", "3", kFirstFrame + kRunFrames + 20, SIGTERM, 1, "stopped after 1 of 3 runs"},
+        {"SIGHUP in the second run of auto", "auto", kFirstFrame + kRunFrames + 20, SIGHUP, 1,
+         "stopped after 1 of at most 10 runs"},
+        {"SIGQUIT at the first frame of the third run", "3", kFirstFrame + 2 * kRunFrames, SIGQUIT, 2,
+         "stopped after 2 of 3 runs"},
+        {"Escape in the third run", "3", kFirstFrame + 2 * kRunFrames + 50, 0, 2, "stopped after 2 of 3 runs"},
+    };
+    const std::string earlier = "the file of an earlier run";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir dir;
+        testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+        testsupport::WriteFile("r.json", earlier);
+        testsupport::WriteFile("c.svg", earlier);
+        const auto run = StopAtSwap(std::string("--headless --mode=160x120x32 --capture=- --fps=1 --runs=") + c.runs +
+                                        " --results=r.json --chart=c.svg",
+                                    c.swap, c.signal);
+        EXPECT_EQ(run.exitCode, c.signal ? 128 + c.signal : 0);
+        const auto fileText = [](const char* name) {
+            const auto bytes = testsupport::ReadFile(name);
+            return std::string(bytes.begin(), bytes.end());
+        };
+        if (c.kept == 0) {
+            EXPECT_NE(run.err.find("quorvel: results: r.json: results not written: the run was stopped before the "
+                                   "end\nquorvel: chart: c.svg: chart not written: the run was stopped before the end\n"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_EQ(fileText("r.json"), earlier);
+            EXPECT_EQ(fileText("c.svg"), earlier);
+        } else {
+            const std::string note = std::string("written with the ") + std::to_string(c.kept) +
+                                     (c.kept == 1 ? " run" : " runs") + " finished (" + c.reason + ")\n";
+            EXPECT_NE(run.err.find("quorvel: results: r.json: " + note), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("quorvel: chart: c.svg: " + note), std::string::npos) << run.err;
+            instruments::Results results;
+            std::string error;
+            ASSERT_TRUE(instruments::ReadResultsFile("r.json", results, error)) << error;
+            EXPECT_EQ(results.runs.size(), c.kept);
+            EXPECT_EQ(results.stopReason, c.reason);
+            for (const auto& kept : results.runs) EXPECT_EQ(kept.frameMs.size(), size_t(kRunFrames));
+            EXPECT_NE(fileText("c.svg").find("<svg"), std::string::npos) << "the chart of the runs kept";
+        }
+        // The capture of the run under way says what it wrote, and where.
+        if (c.swap >= kFirstFrame) {
+            EXPECT_NE(run.err.find(" written to standard output\n"), std::string::npos) << run.err;
+        }
     }
 }
 

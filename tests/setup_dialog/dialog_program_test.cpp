@@ -9,11 +9,15 @@
 
 // gtest first: Xlib defines names such as None and Bool as macros.
 #include <gtest/gtest.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <thread>
@@ -58,6 +62,20 @@ void CloseAsAWindowManagerDoes(Display* display, Window, Window window) {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+}
+
+// Ends the window's program with SIGTERM, as a kill or a closed terminal
+// would: the process that shows it names itself in _NET_WM_PID.
+void SendSigterm(Display* display, Window, Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        kill(static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)), SIGTERM);
+    if (data) XFree(data);
 }
 
 void PressEscape(Display* display, Window root, Window window) {
@@ -130,6 +148,28 @@ TEST(ProgramDialog, ExitEndsWithStatus0AfterTheStartUpLinesOnly) {
         EXPECT_EQ(result.out, "Quorvel - ombra!gearloft\r\n\r\nUsing SystemTimer for timing\r\n\r\n");
         EXPECT_EQ(result.err, "");
     }
+}
+
+// A signal while the dialog waits ends the program as a stop: nothing was
+// played, so the results file asked for is not written, and a line says so.
+TEST(ProgramDialog, ASignalWhileItWaitsSaysWhatWasNotWritten) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    std::future<testsupport::ProgramRun> run;
+    testsupport::XServer server(QUORVEL_XVFB);
+    ASSERT_TRUE(server.running());
+    run = std::async(std::launch::async,
+                     [&] { return testsupport::RunQuorvel("--results=r.json", "", ".", "DISPLAY=" + server.display()); });
+    const auto ended = [&] { return run.wait_for(0s) == std::future_status::ready; };
+    std::string why;
+    ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, SendSigterm, ended, why)) << "the dialog: " << why;
+    ASSERT_EQ(run.wait_for(dialogtest::kWindowWait), std::future_status::ready)
+        << "the program did not end within " << dialogtest::kWindowWait.count() << " s of SIGTERM";
+    const testsupport::ProgramRun result = run.get();
+    EXPECT_EQ(result.exitCode, 128 + SIGTERM);
+    EXPECT_EQ(result.out, "Quorvel - ombra!gearloft\r\n\r\nUsing SystemTimer for timing\r\n\r\n");
+    EXPECT_EQ(result.err, "quorvel: results: r.json: results not written: the run was stopped before the end\n");
+    EXPECT_FALSE(std::filesystem::exists("r.json"));
 }
 
 }  // namespace

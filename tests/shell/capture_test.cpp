@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -267,17 +268,18 @@ TEST(Capture, ADirectoryHoldingAnotherCapturesFramesIsRefusedUnlessOverwritten) 
     EXPECT_EQ(Listing("loop").size(), 198u);
 }
 
-// The closing line counts the frames drawn and, apart, those written whole:
-// a capture stopped by a frame it could not write has one more drawn.
+// The closing line counts the frames drawn and, apart, those written whole
+// and where: a capture stopped by a frame it could not write has one more
+// drawn.
 TEST(Capture, TheClosingLineCountsTheFramesWritten) {
     struct Case {
         const char* args;
         const char* written;
     };
     const Case cases[] = {
-        {"--fps=2 --capture=cap", ", 5 written\n"},  // frame 5's path is taken by a directory
-        {"--fps=2 --capture=cap --at=436,2750", ", 2 written\n"},
-        {"--fps=1 --capture=- --at=100,200", ", 2 written\n"},
+        {"--fps=2 --capture=cap", ", 5 written to cap\n"},  // frame 5's path is taken by a directory
+        {"--fps=2 --capture=cap --at=436,2750", ", 2 written to cap\n"},
+        {"--fps=1 --capture=- --at=100,200", ", 2 written to standard output\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -294,15 +296,18 @@ TEST(Capture, TheClosingLineCountsTheFramesWritten) {
 }
 
 // On a terminal the progress bar redraws itself: what is under way, frames
-// done of frames due, the time elapsed and the time left.
+// done of frames due, the time elapsed and the time left. Its line is ended
+// before the benchmark report, and the closing line follows the report.
 TEST(Capture, ProgressOnATerminalSaysWhatIsUnderWayAndTheTimeElapsed) {
     struct Case {
         const char* args;
         const char* bar;
+        const char* closingEnd;  // of the closing line, after the time taken
     };
     const Case cases[] = {
-        {"--fps=1 --capture=cap --at=100", "\rcapture [##############################] 7/7 frames, "},
-        {"--at=100 --contact-sheet=s.png", "\rcontact sheet [##############################] 7/7 frames, "},
+        {"--fps=1 --capture=cap --at=100", "\rcapture [##############################] 7/7 frames, ",
+         " s, 1 written to cap"},
+        {"--at=100 --contact-sheet=s.png", "\rcontact sheet [##############################] 7/7 frames, ", " s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -336,8 +341,14 @@ TEST(Capture, ProgressOnATerminalSaysWhatIsUnderWayAndTheTimeElapsed) {
         const size_t bar = err.rfind(c.bar);
         ASSERT_NE(bar, std::string::npos) << err;
         EXPECT_NE(err.find(" s elapsed, ", bar), std::string::npos) << err.substr(bar);
-        EXPECT_NE(err.find(" s left", bar), std::string::npos) << err.substr(bar);
-        EXPECT_EQ(err.find("\ncapture: "), std::string::npos) << "the closing line is for logs";
+        const size_t left = err.find(" s left", bar);
+        ASSERT_NE(left, std::string::npos) << err.substr(bar);
+        EXPECT_EQ(err.substr(err.find_first_not_of(' ', left + 7), 2), "\r\n") << "the bar's line is ended";
+        // Drawn: the 7 grid frames and the --at moment drawn aside.
+        const size_t closing = err.find("\ncapture: 8 frames in ", left);
+        ASSERT_NE(closing, std::string::npos) << err.substr(bar);
+        const std::string line = err.substr(closing + 1, err.find("\r\n", closing) - closing - 1);
+        EXPECT_EQ(line.substr(line.size() - std::strlen(c.closingEnd)), c.closingEnd) << line;
     }
 }
 

@@ -1,12 +1,15 @@
 // Preloaded into the built program (LD_PRELOAD) to watch its buffer swaps:
 // at the first swap, that is while the loading screen shows, it queues an
 // Escape key press, as a user pressing Escape during loading would (or at
-// swap QV_SHIM_ESCAPE_AT_SWAP, counted from 0, to press it later). At exit
-// it writes to the file named by QV_SHIM_REPORT the swaps made before the
-// first message pump and the swaps made in all.
+// swap QV_SHIM_ESCAPE_AT_SWAP, counted from 0, to press it later); with
+// QV_SHIM_SIGNAL set to a signal's number it raises that signal there
+// instead, as a user's Ctrl-C or a kill would land. At exit it writes to
+// the file named by QV_SHIM_REPORT the swaps made before the first message
+// pump and the swaps made in all.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,7 +47,11 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     static const auto swap = Next<void (*)(SDL_Window*)>("SDL_GL_SwapWindow");
     static const char* at = std::getenv("QV_SHIM_ESCAPE_AT_SWAP");
     static const int escapeAt = at ? std::atoi(at) : 0;
-    if (Swaps++ == escapeAt) PressEscape();
+    static const char* signal = std::getenv("QV_SHIM_SIGNAL");
+    if (Swaps++ == escapeAt) {
+        if (signal) std::raise(std::atoi(signal));
+        else PressEscape();
+    }
     swap(window);
 }
 

@@ -130,7 +130,9 @@ TEST_F(StartUp, EveryAssetLoadsAtItsStep) {
 
 // From playback on: the clock's reset at once, the one console line, and
 // the frame loop's first pump; nothing else is done in between (no file
-// opened or examined, no driver description, no second timer reading).
+// opened or examined, no driver description, no second timer reading, no
+// saving of the run's state: that comes before playback). Each frame then
+// reads the clock twice, its time and the strips' frame number.
 TEST_F(StartUp, PlaybackThenTheClockThenTheLineThenTheFirstFrame) {
     ASSERT_EQ(run_.exitCode, 0) << run_.err;
     const size_t play = Find(events_, "play");
@@ -139,11 +141,17 @@ TEST_F(StartUp, PlaybackThenTheClockThenTheLineThenTheFirstFrame) {
     std::vector<std::string> between;
     for (size_t i = play + 1; i < firstPump; ++i) between.push_back(events_[i].what);
     EXPECT_EQ(between, (std::vector<std::string>{"timer", "out launching demo"}));
-    // The first frame's demo time comes straight after its pump.
+    EXPECT_LT(Find(events_, "gl-save"), play) << "the state the run starts from is saved before playback";
+    // The first frame's demo time comes straight after its pump, the
+    // second reading straight after it.
     size_t next = firstPump + 1;
     while (next < events_.size() && events_[next].what == "pump") ++next;
-    ASSERT_LT(next, events_.size());
+    ASSERT_LT(next + 1, events_.size());
     EXPECT_EQ(events_[next].what, "timer");
+    EXPECT_EQ(events_[next + 1].what, "timer");
+    const size_t firstFrameSwap = Find(events_, "swap", next);
+    EXPECT_EQ(Count(events_, next, firstFrameSwap, [](const std::string& what) { return what == "timer"; }), 2u)
+        << "readings of the clock in the first frame";
     // The landscape's last 16 steps follow its first file, then playback.
     EXPECT_EQ(Count(events_, Find(events_, "stat cammap.map"), play, IsSwap), 16u);
 }

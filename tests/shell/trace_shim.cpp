@@ -10,6 +10,7 @@
 //   audio-open / play       the sound device opened / playback started
 //   timer                   the millisecond timer read
 //   gl-string               the GL driver asked to describe itself
+//   gl-save                 the whole render state pushed (a run's state saved)
 //   swap / pump             a buffer swap / the first message poll after one
 //   out TEXT                a console line written to standard output
 //
@@ -186,6 +187,12 @@ const GLubyte* glGetString(GLenum name) {
     static const auto real = Next<const GLubyte* (*)(GLenum)>("glGetString");
     Trace("gl-string");
     return real(name);
+}
+
+void glPushAttrib(GLbitfield mask) {
+    static const auto real = Next<void (*)(GLbitfield)>("glPushAttrib");
+    if (mask == GL_ALL_ATTRIB_BITS) Trace("gl-save");
+    real(mask);
 }
 
 void SDL_GL_SwapWindow(SDL_Window* window) {
