@@ -634,9 +634,11 @@ std::vector<std::string> Listing() {
 
 // Runs the program with no file it writes allowed past 1 KiB: its writes
 // fail part way with "File too large", as on a disk that fills up during
-// the write. Standard error goes through a pipe, so the limit leaves it alone.
+// the write. The limit's signal is the program's own to handle (the shell
+// leaves it at its default, which ends the process). Standard error goes
+// through a pipe, so the limit leaves it alone.
 testsupport::ProgramRun RunWithSmallFileLimit(const std::string& arguments) {
-    const std::string command = "bash -c '(trap \"\" XFSZ; ulimit -f 1; exec env -u DISPLAY SDL_VIDEODRIVER=offscreen "
+    const std::string command = "bash -c '(ulimit -f 1; exec env -u DISPLAY SDL_VIDEODRIVER=offscreen "
                                 "SDL_AUDIODRIVER=dummy \"" QUORVEL_PROGRAM "\" " +
                                 arguments + ") 2>&1 >/dev/null | cat >run.err; exit ${PIPESTATUS[0]}'";
     const int status = std::system(command.c_str());

@@ -495,27 +495,32 @@ uintmax_t PartBytes() {
     return 0;
 }
 
-// A signal in the middle of the video: one line, the earlier video as it was.
+// A signal in the middle of the video (a kill, or the terminal closed
+// under it): one line, the earlier video as it was, no temporary file.
 TEST(Video, SignalMidVideoLeavesTheEarlierVideo) {
-    testsupport::ScratchDir dir;
-    testsupport::CopyPack(QV_PACK_DIR);
-    testsupport::WriteFile("v.mkv", kEarlier);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const pid_t pid = SpawnVideo({"--headless", "--mode=160x120x32", "--fps=10", "--video=v.mkv", "--video-codec=ffv1"});
-    ASSERT_GT(pid, 0);
-    // Frames are being written once the temporary file has grown past its header.
-    int status = 0;
-    while (PartBytes() < 200 * 1024 && waitpid(pid, &status, WNOHANG) == 0) usleep(20 * 1000);
-    kill(pid, SIGTERM);
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    const std::vector<std::string> lines = ProgramLines(Contents("run.err"));
-    ASSERT_EQ(lines.size(), 1u) << Contents("run.err");
-    EXPECT_EQ(lines[0], "quorvel: video: v.mkv: not written: the run was stopped before the end");
-    EXPECT_EQ(Contents("v.mkv"), kEarlier);
-    EXPECT_TRUE(NoPartFiles());
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        testsupport::ScratchDir dir;
+        testsupport::CopyPack(QV_PACK_DIR);
+        testsupport::WriteFile("v.mkv", kEarlier);
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const pid_t pid =
+            SpawnVideo({"--headless", "--mode=160x120x32", "--fps=10", "--video=v.mkv", "--video-codec=ffv1"});
+        ASSERT_GT(pid, 0);
+        // Frames are being written once the temporary file has grown past its header.
+        int status = 0;
+        while (PartBytes() < 200 * 1024 && waitpid(pid, &status, WNOHANG) == 0) usleep(20 * 1000);
+        kill(pid, signal);
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        const std::vector<std::string> lines = ProgramLines(Contents("run.err"));
+        ASSERT_EQ(lines.size(), 1u) << Contents("run.err");
+        EXPECT_EQ(lines[0], "quorvel: video: v.mkv: not written: the run was stopped before the end");
+        EXPECT_EQ(Contents("v.mkv"), kEarlier);
+        EXPECT_TRUE(NoPartFiles());
+    }
 }
 
 // Escape a few hundred frames into the video (the loading screen swaps
