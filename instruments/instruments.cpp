@@ -104,6 +104,12 @@ bool CheckOutputs(const shell::RunPlan& plan) {
     if (!outputs.video.path.empty() && !CheckVideo(outputs.video, core::DataFilePath(core::kMusicFileName)))
         return false;
     const std::string& frames = outputs.captureDir;
+    // Raw frames are binary, hundreds of megabytes of it: not for a terminal.
+    if (frames == "-" && platform::StandardOutputIsTerminal()) {
+        std::fprintf(stderr, "quorvel: capture: standard output is a terminal, and raw frames are binary: "
+                             "send them to a file or a program (--capture=- > frames.rgb, --capture=- | ffmpeg ...)\n");
+        return false;
+    }
     if (!frames.empty() && frames != "-") return ClearForCapture(frames, outputs.overwrite);
     return true;
 }

@@ -21,5 +21,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 void UseUtf8Console();
 // True when standard error is a terminal (where a line can be rewritten in place).
 bool StandardErrorIsTerminal();
+// True when standard output is a terminal (a console window), not a file,
+// a pipe or a device such as /dev/null.
+bool StandardOutputIsTerminal();
 
 }  // namespace platform

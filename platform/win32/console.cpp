@@ -50,4 +50,12 @@ void UseUtf8Console() {
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
+// _isatty is true for any character device, NUL among them: only a handle
+// with a console mode is a console window.
+bool StandardOutputIsTerminal() {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    return output != INVALID_HANDLE_VALUE && GetFileType(output) == FILE_TYPE_CHAR && GetConsoleMode(output, &mode);
+}
+
 }  // namespace platform

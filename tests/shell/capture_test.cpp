@@ -295,6 +295,41 @@ TEST(Capture, TheClosingLineCountsTheFramesWritten) {
     }
 }
 
+// Runs the program with standard error on a pseudo-terminal, and standard
+// output too or in the file run.out; what the terminal showed comes back.
+struct TerminalRun {
+    int status = -1;
+    std::string shown;
+};
+TerminalRun RunOnTerminal(const std::string& arguments, bool outputOnTerminal) {
+    const std::string command =
+        std::string("env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy python3 -c '\n"
+                    "import os, pty, sys\n"
+                    "pid, fd = pty.fork()\n"
+                    "if pid == 0:\n") +
+        (outputOnTerminal ? "" : "    os.dup2(os.open(\"run.out\", os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)\n") +
+        "    os.execv(sys.argv[1], sys.argv[1:])\n"
+        "seen = b\"\"\n"
+        "while True:\n"
+        "    try:\n"
+        "        chunk = os.read(fd, 65536)\n"
+        "    except OSError:\n"
+        "        break\n"
+        "    if not chunk:\n"
+        "        break\n"
+        "    seen += chunk\n"
+        "open(\"run.err\", \"wb\").write(seen)\n"
+        "sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))\n"
+        "' '" +
+        QUORVEL_PROGRAM + "' " + arguments;
+    TerminalRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto bytes = testsupport::ReadFile("run.err");
+    run.shown.assign(bytes.begin(), bytes.end());
+    return run;
+}
+
 // On a terminal the progress bar redraws itself: what is under way, frames
 // done of frames due, the time elapsed and the time left. Its line is ended
 // before the benchmark report, and the closing line follows the report.
@@ -313,31 +348,9 @@ TEST(Capture, ProgressOnATerminalSaysWhatIsUnderWayAndTheTimeElapsed) {
         SCOPED_TRACE(c.args);
         testsupport::ScratchDir dir;
         testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
-        // Standard error on a pseudo-terminal, standard output to a file.
-        const std::string command =
-            std::string("env -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy python3 -c '\n"
-                        "import os, pty, sys\n"
-                        "pid, fd = pty.fork()\n"
-                        "if pid == 0:\n"
-                        "    os.dup2(os.open(\"run.out\", os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)\n"
-                        "    os.execv(sys.argv[1], sys.argv[1:])\n"
-                        "seen = b\"\"\n"
-                        "while True:\n"
-                        "    try:\n"
-                        "        chunk = os.read(fd, 65536)\n"
-                        "    except OSError:\n"
-                        "        break\n"
-                        "    if not chunk:\n"
-                        "        break\n"
-                        "    seen += chunk\n"
-                        "open(\"run.err\", \"wb\").write(seen)\n"
-                        "sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))\n"
-                        "' '") +
-            QUORVEL_PROGRAM + "' --headless --mode=160x120x32 " + c.args;
-        const int status = std::system(command.c_str());
-        const auto bytes = testsupport::ReadFile("run.err");
-        const std::string err(bytes.begin(), bytes.end());
-        ASSERT_EQ(status, 0) << err;
+        const TerminalRun run = RunOnTerminal(std::string("--headless --mode=160x120x32 ") + c.args, false);
+        const std::string& err = run.shown;
+        ASSERT_EQ(run.status, 0) << err;
         const size_t bar = err.rfind(c.bar);
         ASSERT_NE(bar, std::string::npos) << err;
         EXPECT_NE(err.find(" s elapsed, ", bar), std::string::npos) << err.substr(bar);
@@ -350,6 +363,17 @@ TEST(Capture, ProgressOnATerminalSaysWhatIsUnderWayAndTheTimeElapsed) {
         const std::string line = err.substr(closing + 1, err.find("\r\n", closing) - closing - 1);
         EXPECT_EQ(line.substr(line.size() - std::strlen(c.closingEnd)), c.closingEnd) << line;
     }
+}
+
+// Raw frames are refused before the run when standard output is a
+// terminal: one line, nothing drawn or written.
+TEST(Capture, RawFramesAreNotWrittenToATerminal) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    const TerminalRun run = RunOnTerminal("--headless --mode=160x120x32 --fps=1 --capture=-", true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.shown, "quorvel: capture: standard output is a terminal, and raw frames are binary: send them to a "
+                         "file or a program (--capture=- > frames.rgb, --capture=- | ffmpeg ...)\r\n");
 }
 
 }  // namespace
