@@ -20,6 +20,16 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
     return *this;
 }
 
+WriterHold::WriterHold(WriterHold&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+WriterHold& WriterHold::operator=(WriterHold&& other) noexcept {
+    if (this != &other) {
+        Release();
+        handle_ = std::exchange(other.handle_, -1);
+    }
+    return *this;
+}
+
 FileKind RegularFile::KindOfMode(unsigned mode) {
     if (S_ISREG(mode)) return FileKind::Regular;
     if (S_ISDIR(mode)) return FileKind::Directory;

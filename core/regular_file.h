@@ -64,6 +64,36 @@ private:
 // means nothing there). Directories, devices and pipes never count.
 bool IsVisibleRegularFile(const char* path);
 
+// A writer's hold on the file it is writing, kept for as long as it
+// writes: another process can then tell a temporary file still being
+// written from one whose writer was killed (SIGKILL, a power loss) and
+// left it behind. The system lets the hold go with its holder, however the
+// process ends. It can be moved, not copied.
+class WriterHold {
+public:
+    WriterHold() = default;
+    ~WriterHold() { Release(); }
+    WriterHold(WriterHold&& other) noexcept;
+    WriterHold& operator=(WriterHold&& other) noexcept;
+    WriterHold(const WriterHold&) = delete;
+    WriterHold& operator=(const WriterHold&) = delete;
+
+    // Creates the file at path if it is missing and holds it; false when
+    // it cannot be opened or is held by another writer. A hold taken before
+    // is let go first.
+    [[nodiscard]] bool Take(const std::string& path);
+    // Lets the file go (before it is renamed or removed: Windows renames no
+    // file held open).
+    void Release();
+
+private:
+    intptr_t handle_ = -1;  // a descriptor, or a Windows HANDLE
+};
+
+// Removes the regular file at path if no writer holds it: true when it was
+// removed. A file held, or that is not a regular file, stays.
+bool RemoveUnheldFile(const std::string& path);
+
 // std::fopen of a UTF-8 path (on Windows through _wfopen, so that any name
 // opens, not only those of the ANSI code page).
 std::FILE* OpenFile(const std::string& path, const char* mode);

@@ -1,6 +1,7 @@
 #include "core/regular_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,36 @@ bool IsVisibleRegularFile(const char* path) {
     if (base[0] == '.') return false;
     struct stat info;
     return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The hold is an exclusive flock on a descriptor of the writer's own: the
+// other descriptors it writes through (stdio's, a library's) leave it be,
+// and the kernel lets it go when the process ends, however it ends.
+bool WriterHold::Take(const std::string& path) {
+    Release();
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    handle_ = fd;
+    return true;
+}
+
+void WriterHold::Release() {
+    if (handle_ < 0) return;
+    close(static_cast<int>(std::exchange(handle_, -1)));
+}
+
+bool RemoveUnheldFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info;
+    const bool removed = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         unlink(path.c_str()) == 0;
+    close(fd);
+    return removed;
 }
 
 std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }

@@ -90,6 +90,32 @@ bool IsVisibleRegularFile(const char* path) {
     return (attributes & kNotCounted) == 0;
 }
 
+// The hold is an open handle that shares reading and writing but not
+// deletion: the writer's own streams open the file beside it, while no
+// other process can remove it until the handle goes with its process.
+bool WriterHold::Take(const std::string& path) {
+    Release();
+    const HANDLE file = CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    handle_ = reinterpret_cast<intptr_t>(file);
+    return true;
+}
+
+void WriterHold::Release() {
+    if (handle_ == -1) return;
+    CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, -1)));
+}
+
+bool RemoveUnheldFile(const std::string& path) {
+    const std::wstring name = WideText(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+        return false;
+    return DeleteFileW(name.c_str()) != 0;  // a sharing violation while its writer holds it
+}
+
 std::FILE* OpenFile(const std::string& path, const char* mode) {
     return _wfopen(WideText(path).c_str(), WideText(mode).c_str());
 }

@@ -3,11 +3,14 @@
 #include "core/path_text.h"
 #include "core/regular_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 namespace instruments {
 
@@ -46,15 +49,64 @@ bool IsStream(const fs::file_status& status) {
 }
 
 // A name beside the file's own that no other writer picks: hidden, and
-// with a random part.
+// with a random part, ".NAME.1234abcd.part".
+constexpr size_t kRandomDigits = 8;
+constexpr std::string_view kPartEnding = ".part";
+
 fs::path TemporaryPath(const fs::path& directory, const fs::path& name) {
     std::random_device random;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
     std::string temporary = ".";
     temporary += core::TextOf(name);
-    temporary += std::string(".") + suffix + ".part";
+    temporary += std::string(".") + suffix + std::string(kPartEnding);
     return directory / core::PathOf(temporary);
+}
+
+// True for a temporary name TemporaryPath gives `name`.
+bool IsTemporaryOf(const std::string& entry, const std::string& name) {
+    const size_t stem = 1 + name.size() + 1;  // ".NAME."
+    if (entry.size() != stem + kRandomDigits + kPartEnding.size()) return false;
+    if (entry[0] != '.' || entry.compare(1, name.size(), name) != 0 || entry[stem - 1] != '.') return false;
+    if (entry.compare(stem + kRandomDigits, kPartEnding.size(), kPartEnding) != 0) return false;
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(stem),
+                       entry.begin() + static_cast<std::ptrdiff_t>(stem + kRandomDigits),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string SizeText(uintmax_t bytes) {
+    char text[32];
+    if (bytes < 1024 * 1024) std::snprintf(text, sizeof text, "%.1f KB", static_cast<double>(bytes) / 1024);
+    else if (bytes < uintmax_t{1024} * 1024 * 1024)
+        std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024 * 1024));
+    else std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / (1024.0 * 1024 * 1024));
+    return text;
+}
+
+// Removes the temporary files of the destination's name whose writer is
+// gone (killed before it could remove them), and says so in one line; one
+// still held belongs to a run under way and stays.
+void RemoveStaleTemporaries(const fs::path& destination, const std::string& shown, const char* subsystem) {
+    const fs::path folder = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
+    const std::string name = core::TextOf(destination.filename());
+    std::vector<std::string> removed;
+    uintmax_t bytes = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string entryName = core::TextOf(entry.path().filename());
+        if (!IsTemporaryOf(entryName, name)) continue;
+        const uintmax_t size = fs::file_size(entry.path(), ec);
+        if (!core::RemoveUnheldFile(core::TextOf(entry.path()))) continue;
+        removed.push_back(entryName);
+        bytes += ec ? 0 : size;
+    }
+    if (removed.empty()) return;
+    std::sort(removed.begin(), removed.end());
+    std::string names = removed.front();
+    for (size_t i = 1; i < removed.size(); ++i) names += ", " + removed[i];
+    const std::string what = removed.size() == 1 ? "a temporary file that a stopped run left"
+                                                 : std::to_string(removed.size()) + " temporary files that stopped runs left";
+    Report(subsystem, shown, "removed " + what + " (" + names + ", " + SizeText(bytes) + ")");
 }
 
 // Writes the bytes as a new file at path; false with the system's reason.
@@ -122,7 +174,9 @@ bool BeginPartFile(const std::string& shown, const char* subsystem, PartFile& fi
     const fs::path path = core::PathOf(shown);
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    file = PartFile{shown, shown, ""};
+    file.hold.Release();
+    file.shown = file.temporary = shown;
+    file.destination.clear();
     if (fs::is_directory(status)) {
         Report(subsystem, shown, std::strerror(EISDIR));
         return false;
@@ -134,17 +188,23 @@ bool BeginPartFile(const std::string& shown, const char* subsystem, PartFile& fi
         Report(subsystem, shown, ec.message());
         return false;
     }
+    RemoveStaleTemporaries(destination, shown, subsystem);
     file.temporary = core::TextOf(TemporaryPath(destination.parent_path(), destination.filename()));
     file.destination = core::TextOf(destination);
+    if (!file.hold.Take(file.temporary)) {
+        Report(subsystem, shown, std::strerror(errno));
+        return false;
+    }
     return true;
 }
 
-bool CommitPartFile(const PartFile& file, const char* subsystem) {
+bool CommitPartFile(PartFile& file, const char* subsystem) {
     if (file.destination.empty()) return true;  // a device or a pipe took the bytes as they came
     std::error_code ec;
     // The file keeps the permissions it had.
     const fs::file_status status = fs::status(core::PathOf(file.shown), ec);
     if (fs::exists(status)) fs::permissions(core::PathOf(file.temporary), status.permissions(), ec);
+    file.hold.Release();
     fs::rename(core::PathOf(file.temporary), core::PathOf(file.destination), ec);
     if (!ec) return true;
     const std::string reason = ec.message();
@@ -153,8 +213,9 @@ bool CommitPartFile(const PartFile& file, const char* subsystem) {
     return false;
 }
 
-void DiscardPartFile(const PartFile& file) {
+void DiscardPartFile(PartFile& file) {
     if (file.destination.empty()) return;
+    file.hold.Release();
     std::error_code ec;
     fs::remove(core::PathOf(file.temporary), ec);
 }
@@ -180,6 +241,7 @@ bool CanMakeFile(const std::string& path, const char* subsystem) {
     const fs::path destination = Destination(core::PathOf(path));
     const fs::path folder = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
     if (!fs::exists(folder, ec)) return CanMakeFolders(folder, path, subsystem);
+    RemoveStaleTemporaries(destination, path, subsystem);
     return TakesNewFiles(folder, destination.filename(), path, subsystem);
 }
 

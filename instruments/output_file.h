@@ -6,6 +6,8 @@
 // be made at all.
 #pragma once
 
+#include "core/regular_file.h"
+
 #include <string>
 #include <string_view>
 
@@ -22,25 +24,30 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, const char*
 // A file that another writer fills piece by piece (a video's encoder),
 // made whole the same way: written as `temporary` beside the destination
 // and renamed into place once complete. A device or a pipe is written
-// directly (temporary is the path itself, destination empty).
+// directly (temporary is the path itself, destination empty). The
+// temporary file is held while it is written: a run that finds one of its
+// name unheld knows its writer is gone, removes it and says so.
 struct PartFile {
     std::string shown;        // the path as given
     std::string temporary;    // where the bytes are written
     std::string destination;  // what the finished file replaces
+    core::WriterHold hold;    // on the temporary file, while it is written
 };
 // Makes the folders missing on the way and picks the temporary name; false
 // after the line (a directory at path, a folder that cannot be made).
 bool BeginPartFile(const std::string& path, const char* subsystem, PartFile& file);
 // Renames the finished file into place, with the permissions an earlier
 // file of that name had; false after the line, the temporary file removed.
-bool CommitPartFile(const PartFile& file, const char* subsystem);
+bool CommitPartFile(PartFile& file, const char* subsystem);
 // Removes what was written, leaving an earlier file as it was.
-void DiscardPartFile(const PartFile& file);
+void DiscardPartFile(PartFile& file);
 
 // True when a file can be made at path now: its directory takes a new file
 // (tried with a temporary one), or, when it is missing, the nearest
 // directory that exists does, so that the missing ones can be made as the
-// file is written. Otherwise one line as above.
+// file is written. Otherwise one line as above. Temporary files of the
+// path's name that an earlier run's writer left when it was killed are
+// removed first, in one line.
 bool CanMakeFile(const std::string& path, const char* subsystem);
 
 // True when path is a directory that takes new files, or one that can be

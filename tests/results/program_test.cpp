@@ -3,6 +3,7 @@
 // refusing a pack its references were not made from, outputs that cannot
 // be made refused before the run, and files whose write fails or is
 // stopped leaving the earlier file whole.
+#include "core/regular_file.h"
 #include "instruments/results.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_mp3.h"
@@ -818,6 +819,32 @@ TEST(BenchmarkTools, AStopKeepsTheRunsFinishedAndSaysSo) {
             EXPECT_NE(run.err.find(" written to standard output\n"), std::string::npos) << run.err;
         }
     }
+}
+
+// Temporary files a killed writer left beside an output are removed by the
+// next run that writes it, in one line; one still held by its writer (a
+// run under way) stays, as do files of other names and other shapes.
+TEST(BenchmarkTools, TemporaryFilesWhoseWriterIsGoneAreRemovedByTheNextRun) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+    testsupport::WriteFile(".r.json.c3962b22.part", std::string(2048, 'x'));
+    testsupport::WriteFile(".r.json.0badf00d.part", "held");
+    core::WriterHold hold;
+    ASSERT_TRUE(hold.Take(".r.json.0badf00d.part"));
+    for (const char* other : {".r.json.c3962b2.part", ".r.json.c3962b2x.part", ".s.json.c3962b22.part", "r.json.c3962b22.part"})
+        testsupport::WriteFile(other, "another's");
+    const auto run = RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=1 --results=r.json", "/dev/null");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Count(run.err, "removed"), 1u) << run.err;
+    EXPECT_NE(run.err.find("quorvel: results: r.json: removed a temporary file that a stopped run left "
+                           "(.r.json.c3962b22.part, 2.0 KB)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(".r.json.c3962b22.part"));
+    for (const char* kept : {".r.json.0badf00d.part", ".r.json.c3962b2.part", ".r.json.c3962b2x.part",
+                             ".s.json.c3962b22.part", "r.json.c3962b22.part"})
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+    EXPECT_TRUE(std::filesystem::is_regular_file("r.json"));
 }
 
 }  // namespace

@@ -523,6 +523,32 @@ TEST(Video, SignalMidVideoLeavesTheEarlierVideo) {
     }
 }
 
+// A hard kill leaves the temporary file it was writing, which no handler
+// can remove: the next run that writes the same video finds its writer
+// gone, removes it and says so in one line, then makes the video.
+TEST(Video, TheTemporaryFileOfAKilledRunIsRemovedByTheNext) {
+    testsupport::ScratchDir dir;
+    testsupport::CopyPack(QV_PACK_DIR);
+    testsupport::WriteFile("v.mkv", kEarlier);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const pid_t pid = SpawnVideo({"--headless", "--mode=160x120x32", "--fps=10", "--video=v.mkv", "--video-codec=ffv1"});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    while (PartBytes() < 200 * 1024 && waitpid(pid, &status, WNOHANG) == 0) usleep(20 * 1000);
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ASSERT_FALSE(NoPartFiles()) << "the killed run left its temporary file";
+    const auto run = RunQuorvel("--headless --mode=160x120x32 --fps=1 --video=v.mkv --video-codec=ffv1");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = ProgramLines(run.err);
+    ASSERT_FALSE(lines.empty()) << run.err;
+    EXPECT_EQ(lines[0].rfind("quorvel: video: v.mkv: removed a temporary file that a stopped run left (.v.mkv.", 0), 0u)
+        << lines[0];
+    EXPECT_TRUE(NoPartFiles());
+    EXPECT_NE(Contents("v.mkv"), kEarlier);
+}
+
 // Escape a few hundred frames into the video (the loading screen swaps
 // fewer times than that): the same.
 TEST(Video, EscapeMidVideoLeavesTheEarlierVideo) {
