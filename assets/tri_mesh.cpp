@@ -190,18 +190,18 @@ void ComputeMeshNormals(TriMesh& mesh) {
     ComputeVertexNormals(mesh);
 }
 
-void DrawMeshEnvMapped(const TriMesh& mesh, float angleX, float angleY, float angleZ,
-                       float red, float green, float blue,
-                       float scaleX, float scaleY, float scaleZ,
-                       float offsetX, float offsetY, float offsetZ, bool rotateEnvironment) {
+void DrawMeshEnvMapped(const TriMesh& mesh, const MeshPlacement& placement) {
+    const auto [angleX, angleY, angleZ] = placement.angles;
     if (!KeepCallerMatrices) {
+        const Vec3& scale = placement.scale;
+        const Vec3& offset = placement.offset;
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-1.0, 1.0, -1.0, 1.0, -10.0, 10.0);
-        glScalef(scaleX, scaleY, scaleZ);
-        glTranslatef(offsetX, offsetY, offsetZ);
+        glScalef(scale.x, scale.y, scale.z);
+        glTranslatef(offset.x, offset.y, offset.z);
         glRotatef(angleX, 1.0f, 0.0f, 0.0f);
         glRotatef(angleY, 0.0f, 1.0f, 0.0f);
         glRotatef(angleZ, 0.0f, 0.0f, 1.0f);
@@ -210,12 +210,12 @@ void DrawMeshEnvMapped(const TriMesh& mesh, float angleX, float angleY, float an
     // matrix can turn the environment with the object.
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
-    if (rotateEnvironment) {
+    if (placement.rotateEnvironment) {
         glRotatef(angleX, 1.0f, 0.0f, 0.0f);
         glRotatef(angleY, 0.0f, 1.0f, 0.0f);
         glRotatef(angleZ, 0.0f, 0.0f, 1.0f);
     }
-    glColor3f(red, green, blue);
+    glColor3f(placement.colour.x, placement.colour.y, placement.colour.z);
     // A geometry-only mesh still has its (default) normals: sizes match.
     if (mesh.vertexNormals.size() != mesh.vertices.size()) return;
     for (const Face& face : mesh.faces) {

@@ -35,9 +35,16 @@ extern bool KeepCallerMatrices;
 bool LoadTriMesh(TriMesh& mesh, const char* name);
 bool LoadTriMeshGeometry(TriMesh& mesh, const char* name);
 void ComputeMeshNormals(TriMesh& mesh);
-void DrawMeshEnvMapped(const TriMesh& mesh, float angleX, float angleY, float angleZ,
-                       float red, float green, float blue,
-                       float scaleX, float scaleY, float scaleZ,
-                       float offsetX, float offsetY, float offsetZ, bool rotateEnvironment);
+// Where and how DrawMeshEnvMapped draws a mesh. Unless KeepCallerMatrices,
+// the projection is the flat box -1..1 (depth -10..10), scaled, then
+// moved, then turned about x, y and z in that order.
+struct MeshPlacement {
+    Vec3 angles;                    // degrees about x, y and z
+    Vec3 colour{1, 1, 1};           // the glColor the environment is modulated with
+    Vec3 scale{1, 1, 1};
+    Vec3 offset;
+    bool rotateEnvironment = true;  // the environment turns with the mesh (the texture matrix)
+};
+void DrawMeshEnvMapped(const TriMesh& mesh, const MeshPlacement& placement);
 
 }  // namespace assets

@@ -85,14 +85,22 @@ void DrawFigure(float t) {
     glMatrixMode(GL_PROJECTION);
     glScalef(20, 20, 20);
     glTranslatef(0, 0, 1.5f);
-    assets::DrawMeshEnvMapped(Scenes.android.figure, angle, angle, angle, 1, 1, 1, 126, 126, 126, 0, 0, 0, true);
+    assets::DrawMeshEnvMapped(Scenes.android.figure, {.angles = {angle, angle, angle},
+                                                      .colour = {1, 1, 1},
+                                                      .scale = {126, 126, 126},
+                                                      .offset = {0, 0, 0},
+                                                      .rotateEnvironment = true});
 
     glMatrixMode(GL_PROJECTION);
     glScalef(1.1f, 1.1f, 1.1f);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    assets::DrawMeshEnvMapped(Scenes.android.figure, angle, angle, angle, 0.1f, 0.1f, 0.1f, 126, 126, 126, 0, 0, 0, true);
+    assets::DrawMeshEnvMapped(Scenes.android.figure, {.angles = {angle, angle, angle},
+                                                      .colour = {0.1f, 0.1f, 0.1f},
+                                                      .scale = {126, 126, 126},
+                                                      .offset = {0, 0, 0},
+                                                      .rotateEnvironment = true});
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 }

@@ -72,9 +72,11 @@ void DrawCopyAndFlare(int i, float t) {
                                static_cast<double>(drift.y) * drift.y) / 8;
     const float angle = static_cast<float>(t + i / 8.0);
     const float scale = static_cast<float>(0.5 + d);
-    assets::DrawMeshEnvMapped(LensMesh, angle, angle, angle, 0.1f, 0.1f, 0.1f, scale, scale, scale,
-                              static_cast<float>(drift.x / 8.0), static_cast<float>(drift.y / 8.0), 0,
-                              true);
+    assets::DrawMeshEnvMapped(LensMesh, {.angles = {angle, angle, angle},
+                                         .colour = {0.1f, 0.1f, 0.1f},
+                                         .scale = {scale, scale, scale},
+                                         .offset = {static_cast<float>(drift.x / 8.0), static_cast<float>(drift.y / 8.0), 0},
+                                         .rotateEnvironment = true});
     LoadFlatMatrices();
 
     const double fx = -drift.x, fy = -drift.y;
@@ -126,7 +128,11 @@ void DrawLensScene(float t) {
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, LensTexture.environment);
-    assets::DrawMeshEnvMapped(LensMesh, t, t, t, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0, 0, 0, true);
+    assets::DrawMeshEnvMapped(LensMesh, {.angles = {t, t, t},
+                                         .colour = {1, 1, 1},
+                                         .scale = {0.5f, 0.5f, 0.5f},
+                                         .offset = {0, 0, 0},
+                                         .rotateEnvironment = true});
 
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);

@@ -212,13 +212,21 @@ void DrawPlatformScene(float t) {
         ApplyWaves(t);
         assets::ComputeMeshNormals(PlatformMesh);
     }
-    assets::DrawMeshEnvMapped(PlatformMesh, t, t, t, 1, 1, 1, 0.4f, 0.4f, 0.4f, 0, 0, 0, true);
+    assets::DrawMeshEnvMapped(PlatformMesh, {.angles = {t, t, t},
+                                             .colour = {1, 1, 1},
+                                             .scale = {0.4f, 0.4f, 0.4f},
+                                             .offset = {0, 0, 0},
+                                             .rotateEnvironment = true});
 
     // The shell: the same cube a little larger, faint and additive.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glDepthMask(GL_FALSE);
-    assets::DrawMeshEnvMapped(PlatformMesh, t, t, t, 0.1f, 0.1f, 0.1f, 0.5f, 0.5f, 0.5f, 0, 0, 0, true);
+    assets::DrawMeshEnvMapped(PlatformMesh, {.angles = {t, t, t},
+                                             .colour = {0.1f, 0.1f, 0.1f},
+                                             .scale = {0.5f, 0.5f, 0.5f},
+                                             .offset = {0, 0, 0},
+                                             .rotateEnvironment = true});
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 

@@ -71,8 +71,11 @@ TEST(DrawMeshEnvMapped, PlacesTheMeshWithScaleOffsetAndRotations) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         BindEnvironment();
-        assets::DrawMeshEnvMapped(mesh, 0, c.angleY, 0, 1, 1, 1, c.scale, c.scale, c.scale,
-                                  c.offsetX, 0, 0, c.rotateEnv);
+        assets::DrawMeshEnvMapped(mesh, {.angles = {0, c.angleY, 0},
+                                         .colour = {1, 1, 1},
+                                         .scale = {c.scale, c.scale, c.scale},
+                                         .offset = {c.offsetX, 0, 0},
+                                         .rotateEnvironment = c.rotateEnv});
         EXPECT_EQ(At(c.inX, c.inY), c.colour);
         EXPECT_EQ(At(c.outX, c.inY), kBlack);
     }
@@ -91,7 +94,11 @@ TEST(DrawMeshEnvMapped, KeepsTheCallerMatricesWhenAsked) {
     glLoadIdentity();
     glTranslatef(-0.5f, 0, 0);
     assets::KeepCallerMatrices = true;
-    assets::DrawMeshEnvMapped(mesh, 0, 0, 0, 0.5f, 1, 1, 0.1f, 0.1f, 0.1f, 0.9f, 0, 0, false);
+    assets::DrawMeshEnvMapped(mesh, {.angles = {0, 0, 0},
+                                     .colour = {0.5f, 1, 1},
+                                     .scale = {0.1f, 0.1f, 0.1f},
+                                     .offset = {0.9f, 0, 0},
+                                     .rotateEnvironment = false});
     assets::KeepCallerMatrices = false;
     const Rgba inside = At(-0.4f, 0.1f);
     EXPECT_NEAR(inside[0], 128, 2);
