@@ -72,7 +72,6 @@ DiskProbe OpenDiskFile(ArchiveFile& file, const char* name) {
         ArchiveError = LastOsError();
         return DiskProbe::Failed;
     }
-    file.source = ArchiveFile::Source::DiskFile;
     return DiskProbe::Opened;
 }
 
@@ -93,7 +92,6 @@ int ReleaseFile(ArchiveFile& file) {
     const int result = file.disk.Close();
     file.decoder.reset();
     file.archive.reset();
-    file.source = ArchiveFile::Source::Closed;
     file.method = 0;
     file.dataOffset = 0;
     file.compressedSize = file.uncompressedSize = file.crc32 = file.position = 0;
@@ -155,7 +153,6 @@ void AttachMember(ArchiveFile& file, const std::shared_ptr<ZipArchive>& zip, con
     file.uncompressedSize = member.uncompressedSize;
     file.crc32 = member.crc32;
     file.position = 0;
-    file.source = ArchiveFile::Source::ArchiveMember;
 }
 
 long long ReadAt(const core::RegularFile& file, void* dest, size_t count, uint64_t offset) {
@@ -172,26 +169,6 @@ long long ReadAt(const core::RegularFile& file, void* dest, size_t count, uint64
 }
 
 ArchiveFile::~ArchiveFile() { ReleaseFile(*this); }
-
-ArchiveFile::ArchiveFile(ArchiveFile&& other) noexcept { *this = std::move(other); }
-
-ArchiveFile& ArchiveFile::operator=(ArchiveFile&& other) noexcept {
-    if (this == &other) return *this;
-    ReleaseFile(*this);
-    name = std::move(other.name);
-    source = other.source;
-    disk = std::move(other.disk);
-    archive = std::move(other.archive);
-    method = other.method;
-    dataOffset = other.dataOffset;
-    compressedSize = other.compressedSize;
-    uncompressedSize = other.uncompressedSize;
-    crc32 = other.crc32;
-    position = other.position;
-    decoder = std::move(other.decoder);
-    ReleaseFile(other);
-    return *this;
-}
 
 std::shared_ptr<ZipArchive> LoadArchive(const char* path) {
     ArchiveError = 0;
@@ -249,7 +226,7 @@ void OpenMember(ArchiveFile& file, const char* name) {
 }
 
 int32_t MemberSize(const ArchiveFile& file) {
-    switch (file.source) {
+    switch (file.source()) {
     case ArchiveFile::Source::ArchiveMember:
         return static_cast<int32_t>(std::min<uint32_t>(file.uncompressedSize, INT32_MAX));
     case ArchiveFile::Source::DiskFile:
@@ -261,7 +238,7 @@ int32_t MemberSize(const ArchiveFile& file) {
 }
 
 int32_t DeliverableSize(const ArchiveFile& file) {
-    if (file.source != ArchiveFile::Source::ArchiveMember) return MemberSize(file);
+    if (file.source() != ArchiveFile::Source::ArchiveMember) return MemberSize(file);
     // Deflate's densest code: a 258-byte match in two one-bit codes.
     constexpr uint64_t kMaxInflateRatio = 1032;
     const uint64_t fileSize = file.archive->fileSize;
@@ -284,7 +261,7 @@ void ReadMember(ArchiveFile& file, void* dest, int32_t count) {
     }
     if (dest == nullptr) return;
     auto* out = static_cast<uint8_t*>(dest);
-    if (file.source == ArchiveFile::Source::DiskFile)
+    if (file.source() == ArchiveFile::Source::DiskFile)
         ReadDiskFile(file, out, static_cast<uint32_t>(count));
     else
         ReadArchiveMember(file, out, static_cast<uint32_t>(count));

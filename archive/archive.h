@@ -38,11 +38,12 @@ struct MemberDecoderDeleter {
 
 // One opened asset file. It lives in the caller's storage; it can be moved but
 // not copied, and its destructor releases whatever CloseMember would, so a file
-// that is never closed does not leak its handle or its decoder.
+// that is never closed does not leak its handle or its decoder. What it reads
+// from is told by what it holds (a disk file, or an archive), so the moves the
+// compiler writes leave a moved-from file closed.
 struct ArchiveFile {
     enum class Source { Closed, DiskFile, ArchiveMember };
     std::string name;
-    Source source = Source::Closed;
     core::RegularFile disk;                   // disk file
     std::shared_ptr<ZipArchive> archive;      // archive member (keeps the archive file open)
     uint16_t method = 0;
@@ -57,12 +58,15 @@ struct ArchiveFile {
 
     ArchiveFile() = default;
     ~ArchiveFile();
-    ArchiveFile(ArchiveFile&& other) noexcept;
-    ArchiveFile& operator=(ArchiveFile&& other) noexcept;
+    ArchiveFile(ArchiveFile&& other) noexcept = default;
+    ArchiveFile& operator=(ArchiveFile&& other) noexcept = default;
     ArchiveFile(const ArchiveFile&) = delete;
     ArchiveFile& operator=(const ArchiveFile&) = delete;
 
-    bool IsOpen() const { return source != Source::Closed; }
+    Source source() const {
+        return disk.IsOpen() ? Source::DiskFile : archive ? Source::ArchiveMember : Source::Closed;
+    }
+    bool IsOpen() const { return source() != Source::Closed; }
 };
 
 // Registers the ZIP file at `path`; returns nullptr when it cannot be opened.
