@@ -11,7 +11,11 @@ namespace shell {
 
 inline constexpr double kUnitsPerSecond = 14.7;
 inline constexpr double kBytesPerUnit = 12000.0;
-// The timer source's stand-in for the stream's bytes per millisecond.
+// The timer source's stand-in for the stream's bytes per millisecond. The
+// sound itself plays 176 400 bytes a second (44.1 kHz, 16-bit stereo), but
+// the timer clock has always counted 176.37 a millisecond: 0.017 % slower,
+// 34 ms over the whole timeline. Every score and timing of the demo was
+// made with this rate, so it stays as it is rather than being "corrected".
 inline constexpr double kTimerBytesPerMs = 176.37;
 
 // True when the first argument is "/basstime".
