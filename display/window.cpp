@@ -211,8 +211,7 @@ void ReportRefusedMode(int width, int height, int colourBits) {
 
 // The fatal texts name the Windows calls that fail on that system, on every
 // system: they are the demo's own messages, which its users and the tests
-// know, and what failed is said beside them on standard error where the
-// platform can tell it.
+// know by those words, whatever the platform calls the step that failed.
 void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen, const WindowChoices& choices) {
     if (!Window.exitHandlerRegistered) {
         std::atexit(TeardownAtExit);
