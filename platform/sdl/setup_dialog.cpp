@@ -99,8 +99,11 @@ DialogResult RunSetupDialogWindow(const std::vector<std::string_view>& modeTexts
     Dialog.fullScreen = &fullScreen;
     Dialog.choice = &choice;
     dialog.show();
+    // Wakes now and then to ask about a signal: one that the kernel hands
+    // to another of the process's threads does not interrupt this wait.
+    constexpr double kSignalLookSeconds = 0.1;
     while (!Dialog.done) {
-        if (Fl::wait() < 0) break;
+        if (Fl::wait(kSignalLookSeconds) < 0) break;
         if (interrupted && interrupted()) break;
     }
     dialog.hide();

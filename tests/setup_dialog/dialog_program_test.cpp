@@ -65,16 +65,21 @@ void CloseAsAWindowManagerDoes(Display* display, Window, Window window) {
 }
 
 // Ends the window's program with SIGTERM, as a kill or a closed terminal
-// would: the process that shows it names itself in _NET_WM_PID.
+// would: the process that shows it names itself in _NET_WM_PID, kept in
+// SignalledPid (0 when the window named none).
+pid_t SignalledPid = 0;
 void SendSigterm(Display* display, Window, Window window) {
+    SignalledPid = 0;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
                            &format, &count, &after, &data) == Success &&
-        data && format == 32 && count == 1)
-        kill(static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)), SIGTERM);
+        data && format == 32 && count == 1) {
+        SignalledPid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        kill(SignalledPid, SIGTERM);
+    }
     if (data) XFree(data);
 }
 
@@ -163,8 +168,10 @@ TEST(ProgramDialog, ASignalWhileItWaitsSaysWhatWasNotWritten) {
     const auto ended = [&] { return run.wait_for(0s) == std::future_status::ready; };
     std::string why;
     ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, SendSigterm, ended, why)) << "the dialog: " << why;
+    ASSERT_NE(SignalledPid, 0) << "the dialog named no process in _NET_WM_PID";
     ASSERT_EQ(run.wait_for(dialogtest::kWindowWait), std::future_status::ready)
-        << "the program did not end within " << dialogtest::kWindowWait.count() << " s of SIGTERM";
+        << "the program (process " << SignalledPid << ") did not end within " << dialogtest::kWindowWait.count()
+        << " s of SIGTERM";
     const testsupport::ProgramRun result = run.get();
     EXPECT_EQ(result.exitCode, 128 + SIGTERM);
     EXPECT_EQ(result.out, "Quorvel - ombra!gearloft\r\n\r\nUsing SystemTimer for timing\r\n\r\n");
