@@ -1,5 +1,6 @@
 #include "instruments/chart.h"
 
+#include "core/path_text.h"
 #include "instruments/output_file.h"
 #include "platform/canvas.h"
 #include "shell/clock.h"
@@ -103,7 +104,7 @@ double NiceStep(double range, int ticks) {
 // Draws onto a PNG or SVG picture, by the name's ending, and writes the
 // file whole (a failed write leaves an earlier chart as it was).
 bool RenderToFile(const std::string& path, const std::function<void(Canvas&)>& draw) {
-    const bool svg = path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
+    const bool svg = core::HasEnding(path, ".svg");
     std::string bytes, error;
     if (!platform::DrawPicture(kWidth, kHeight, svg, draw, bytes, error)) {
         std::fprintf(stderr, "quorvel: chart: %s: %s\n", path.c_str(), error.c_str());

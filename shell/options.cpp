@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include "core/path_text.h"
 #include "platform/video_encoder.h"
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
@@ -102,10 +103,6 @@ bool ParseMousePath(std::string_view text, std::vector<std::pair<uint32_t, uint3
     }
 }
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // What an option takes after "=".
 enum class Takes {
     kFlag,           // nothing
@@ -161,7 +158,8 @@ std::string ApplyFullScreen(Value value, Options& options) {
 }
 
 std::string ApplyResults(Value value, Options& options) {
-    if (!EndsWith(*value, ".json") && !EndsWith(*value, ".csv")) return "the file name must end in .json or .csv";
+    if (!core::HasEnding(*value, ".json") && !core::HasEnding(*value, ".csv"))
+        return "the file name must end in .json or .csv";
     options.resultsPath = *value;
     return kAccepted;
 }
@@ -176,7 +174,7 @@ std::string ApplyFps(Value value, Options& options) {
 std::string ApplyAt(Value value, Options& options) { return ParseTimes(*value, options.atTimes); }
 
 std::string ApplyContactSheet(Value value, Options& options) {
-    if (!EndsWith(*value, ".png")) return "the file name must end in .png";
+    if (!core::HasEnding(*value, ".png")) return "the file name must end in .png";
     options.contactSheetPath = *value;
     return kAccepted;
 }
@@ -270,7 +268,8 @@ std::string ApplyVideoCrf(Value value, Options& options) {
 }
 
 std::string ApplyChart(Value value, Options& options) {
-    if (!EndsWith(*value, ".png") && !EndsWith(*value, ".svg")) return "the file name must end in .png or .svg";
+    if (!core::HasEnding(*value, ".png") && !core::HasEnding(*value, ".svg"))
+        return "the file name must end in .png or .svg";
     options.chartPath = *value;
     return kAccepted;
 }
