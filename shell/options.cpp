@@ -17,7 +17,6 @@ namespace shell {
 namespace {
 
 constexpr int kMaxDimension = 16384;
-constexpr int kMaxRuns = 1000;
 // A contact sheet alone steps its run on this grid, as validation does:
 // every moment is drawn at its exact time, aside from the grid, so the
 // step only decides how many frames are drawn on the way to it.
