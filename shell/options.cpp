@@ -752,7 +752,7 @@ RunPlan PlanRun(const Options& options) {
     plan.fps = sheetAlone && !options.fpsGiven ? kContactSheetFps : options.fps;
     if (video && !options.fpsGiven) plan.fps = kDefaultVideoFps;
     if (plan.fixedStep) plan.clockSource = FixedStepClock(plan.fps);
-    else plan.clockSource = options.streamClock ? "music stream position" : "system millisecond timer";
+    else plan.clockSource = options.streamClock ? kStreamPositionClock : kSystemTimerClock;
     plan.flyMode = options.flyMode;
     plan.repeatedRuns = options.runs > 1 || options.runsUntilSteady;
     plan.cycles = plan.repeatedRuns ? 1 : options.loopCycles;
