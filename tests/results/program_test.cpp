@@ -218,8 +218,9 @@ TEST(BenchmarkTools, CapturesCompareByTheirFrameTimesWithAVerdict) {
         << text;
     std::printf("%s", text.c_str());  // the figures, for the record
 
+    // As an earlier version wrote it: the clock in words only.
     ASSERT_EQ(Shell("python3 -c \"import json; d = json.load(open('a.json')); d['clock'] = 'system millisecond timer'; "
-                    "json.dump(d, open('timer.json', 'w'))\""),
+                    "del d['clockKind'], d['fixedStepFps']; json.dump(d, open('timer.json', 'w'))\""),
               "");
     const auto mixed = RunQuorvel("--compare a.json timer.json");
     ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
@@ -499,7 +500,7 @@ TEST(BenchmarkTools, ResultsFilesAreReadAsADemandingUserGivesThem) {
         {"negative.json", "negative.json: not a results file (\"runs\"[0].\"frameTimes\".\"ms\"[1] is -3, below 0)"},
         {"textscore.json", "textscore.json: not a results file (\"score\" is text, not a whole number)"},
         {"huge.csv", "huge.csv: not a results file (line 4, tunnel's fps is 1e+308, more than any run measures)"},
-        {"negative.csv", "negative.csv: not a results file (line 4, tunnel's meanMs is -2.5, below 0)"},
+        {"negative.csv", "negative.csv: not a results file (line 4, tunnel's frameMsMean is -2.5, below 0)"},
     };
     for (const Case& c : cases) {
         const auto compared = RunQuorvel(std::string("--compare r.json ") + c.file);
