@@ -314,8 +314,9 @@ const OptionRow kOptionTable[] = {
     {"--results", ActsOn::kRun, Takes::kValue, ApplyResults,
      {{{"--results=FILE",
          "at the end of the timeline write the results as\n"
-         ".json or .csv (by the name's ending); an Escape\n"
-         "writes nothing\n"},
+         ".json or .csv (by the name's ending, in any case;\n"
+         "a .csv file keeps its frame times beside it, in\n"
+         "NAME.frames.csv); an Escape writes nothing\n"},
       {}}}},
     {"--capture", ActsOn::kRun, Takes::kValue, [](Value v, Options& o) { o.capturePath = std::string(*v); return kAccepted; },
      {{{"--capture=DIR",
