@@ -68,10 +68,11 @@ bool ReadBounded(const std::string& path, std::string& bytes, std::string& probl
 bool WriteResultsFile(const std::string& path, const Results& results) {
     if (!core::HasEnding(path, ".csv")) return WriteWholeFile(path, FormatResultsJson(results), "results");
     // The frame times first: the main table, which says how many there are,
-    // then never names a table that is not there.
-    if (HoldsFrameTimes(results) && !WriteWholeFile(FrameTimesPath(path), FormatFrameTimesCsv(results), "results"))
-        return false;
-    return WriteWholeFile(path, FormatResultsCsv(results), "results");
+    // is renamed into place once they are there.
+    const std::string table = FormatResultsCsv(results);
+    if (!HoldsFrameTimes(results)) return WriteWholeFile(path, table, "results");
+    const std::string frames = FormatFrameTimesCsv(results);
+    return WriteWholeFiles({{FrameTimesPath(path), frames}, {path, table}}, "results");
 }
 
 bool ReadResultsFile(const std::string& path, Results& results, std::string& error) {

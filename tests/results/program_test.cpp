@@ -701,7 +701,8 @@ TEST(BenchmarkTools, AFailedOrStoppedWriteLeavesTheEarlierFileWhole) {
     const std::string sheet = "--headless --mode=160x120x32 --fps=30 --contact-sheet=s.png";
     const Case cases[] = {
         {quick + "--results=r.json", "r.json", Stop::kFileSizeLimit, 1, "quorvel: results: r.json: File too large\n"},
-        {quick + "--results=r.csv", "r.csv", Stop::kFileSizeLimit, 1, "quorvel: results: r.csv: File too large\n"},
+        // The frame times' table beside it is written first, and with it neither.
+        {quick + "--results=r.csv", "r.csv", Stop::kFileSizeLimit, 1, "quorvel: results: r.frames.csv: File too large\n"},
         {quick + "--chart=c.png", "c.png", Stop::kFileSizeLimit, 1, "quorvel: chart: c.png: File too large\n"},
         {quick + "--chart=c.svg", "c.svg", Stop::kFileSizeLimit, 1, "quorvel: chart: c.svg: File too large\n"},
         {"--headless --mode=160x120x32 --at=100,200 --contact-sheet=s.png", "s.png", Stop::kFileSizeLimit, 1,
@@ -734,7 +735,8 @@ TEST(BenchmarkTools, AFailedOrStoppedWriteLeavesTheEarlierFileWhole) {
                     after.end());
         EXPECT_EQ(after, before);
         // The run had no pack: the lines about its assets come before.
-        const std::string aboutTheFile = c.line.substr(0, c.line.find(c.file) + std::string(c.file).size() + 2);
+        // "quorvel: SUBSYSTEM: PATH: "
+        const std::string aboutTheFile = c.line.substr(0, c.line.find(": ", c.line.find(": ", 9) + 2) + 2);
         const size_t lines = Count(run.err, aboutTheFile);
         if (c.stop == Stop::kSigterm && lines == 0) continue;  // stopped inside a frame
         EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err.substr(run.err.size() > 1000 ? run.err.size() - 1000 : 0);

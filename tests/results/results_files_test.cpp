@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -404,6 +405,20 @@ TEST(ResultsFiles, AFramesTableMustHoldWhatTheResultsSay) {
     Results r;
     std::string error;
     EXPECT_TRUE(instruments::ReadResultsFile("r.csv", r, error)) << error;
+}
+
+// A CSV file and its frame times are replaced together: when one cannot
+// be written, the earlier pair stays as it was and nothing is left beside it.
+TEST(ResultsFiles, ATableAndItsFrameTimesAreReplacedTogether) {
+    testsupport::ScratchDir dir;
+    std::filesystem::create_directory("r.csv");  // the table cannot be written
+    testsupport::WriteFile("r.frames.csv", "the frame times of an earlier run");
+    EXPECT_FALSE(instruments::WriteResultsFile("r.csv", FiveRuns(false)));
+    const auto kept = testsupport::ReadFile("r.frames.csv");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "the frame times of an earlier run");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++entries;
+    EXPECT_EQ(entries, 2u);
 }
 
 }  // namespace
