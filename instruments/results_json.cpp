@@ -314,21 +314,38 @@ RunResults RunFromJson(const json& r, const std::string& where) {
     return run;
 }
 
+// nlohmann's own document builder, told every list and object as it opens
+// and refusing one nested deeper than the bound before anything below it is
+// read. (Its parser callback could bound the depth too, but with it a list
+// of n objects takes n * n steps.)
+class BoundedDocument : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    BoundedDocument(json& document, int maxDepth) : json_sax_dom_parser(document), maxDepth_(maxDepth) {}
+    bool start_object(std::size_t size) { return Deeper() && json_sax_dom_parser::start_object(size); }
+    bool start_array(std::size_t size) { return Deeper() && json_sax_dom_parser::start_array(size); }
+    bool end_object() { return --depth_, json_sax_dom_parser::end_object(); }
+    bool end_array() { return --depth_, json_sax_dom_parser::end_array(); }
+
+private:
+    bool Deeper() {
+        if (++depth_ > maxDepth_)
+            throw std::runtime_error("lists and objects nested more than " + std::to_string(maxDepth_) + " deep");
+        return true;
+    }
+    int maxDepth_;
+    int depth_ = 0;
+};
+
 }  // namespace
 
 json ParseJsonDocument(std::string_view text, int maxDepth) {
     const size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
         throw std::runtime_error("a NUL byte at byte " + std::to_string(nul) + ": JSON text holds none");
-    // The callback sees every list and object as it opens, at the depth of
-    // the value that holds it, before anything below it is read.
-    const json::parser_callback_t bounded = [maxDepth](int depth, json::parse_event_t event, json&) {
-        const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-        if (opens && depth >= maxDepth)
-            throw std::runtime_error("lists and objects nested more than " + std::to_string(maxDepth) + " deep");
-        return true;
-    };
-    return json::parse(text.begin(), text.end(), bounded);
+    json document;
+    BoundedDocument sax(document, maxDepth);
+    json::sax_parse(text.begin(), text.end(), &sax);
+    return document;
 }
 
 std::string FormatResultsJson(const Results& results) {
