@@ -54,6 +54,13 @@ struct CsvReader {
     size_t recordLine = 0;  // where the last record read began
 };
 
+// A reader from the text's start, past the byte-order mark a spreadsheet
+// may put before a UTF-8 file.
+CsvReader ReaderOf(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return {text, text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0};
+}
+
 // The next record's fields; false at the end of the text. Throws on a
 // quoted field that never ends, text after a closing quote, or more than
 // kMostFields fields.
@@ -260,7 +267,7 @@ constexpr FieldSpec kFrameMsSpec{
     .name = kFrameMsColumn, .json = {}, .kind = FieldKind::kFigure, .mostFigure = kMostSeconds * 1000};
 
 void ParseFrameTimes(const std::string& bytes, const std::vector<size_t>& counts, Results& results) {
-    CsvReader in{bytes};
+    CsvReader in = ReaderOf(bytes);
     std::vector<std::string> cells;
     if (!NextRecord(in, cells)) Refuse("are empty");
     const Header header = HeaderOf(cells, in.recordLine);
@@ -461,14 +468,14 @@ bool HoldsFrameTimes(const Results& results) {
 }
 
 void ParseResultsCsv(const std::string& bytes, Results& results, const FrameTimesSource& frameTimes) {
-    CsvReader in{bytes};
+    CsvReader in = ReaderOf(bytes);
     std::vector<std::string> first;
     while (NextRecord(in, first) && first.size() == 1 && first[0].empty()) {
     }
     const bool tidy = std::find(first.begin(), first.end(), kRunColumn) != first.end() &&
                       std::find(first.begin(), first.end(), "scene") != first.end();
     if (!tidy) {
-        in = CsvReader{bytes};
+        in = ReaderOf(bytes);
         ParseEarlierCsv(in, results);
         return;
     }

@@ -407,6 +407,34 @@ TEST(ResultsFiles, AFramesTableMustHoldWhatTheResultsSay) {
     EXPECT_TRUE(instruments::ReadResultsFile("r.csv", r, error)) << error;
 }
 
+// A CSV file as a spreadsheet saves it again: a byte-order mark, CR LF line
+// ends, TRUE and FALSE; it reads as the file the program wrote.
+TEST(ResultsFiles, ACsvFileSavedByASpreadsheetStillReads) {
+    testsupport::ScratchDir dir;
+    Results written = FiveRuns(false);
+    written.run.pacedSwaps = true;
+    ASSERT_TRUE(instruments::WriteResultsFile("r.csv", written));
+    const auto bytes = testsupport::ReadFile("r.csv");
+    std::string saved = "\xEF\xBB\xBF";
+    bool quoted = false;  // a line end inside a field stays as it is
+    for (char c : std::string(bytes.begin(), bytes.end())) {
+        quoted = quoted != (c == '"');
+        saved += c == '\n' && !quoted ? std::string("\r\n") : std::string(1, c);
+    }
+    for (const std::string word : {",true,", ",false,"})
+        for (size_t at = saved.find(word); at != std::string::npos; at = saved.find(word, at + 1))
+            for (size_t i = 1; i + 1 < word.size(); ++i) saved[at + i] = static_cast<char>(std::toupper(word[i]));
+    testsupport::WriteFile("r.csv", saved);
+    Results read;
+    std::string error;
+    ASSERT_TRUE(instruments::ReadResultsFile("r.csv", read, error)) << error;
+    EXPECT_EQ(read.run.commandLine, written.run.commandLine);
+    EXPECT_TRUE(read.run.pacedSwaps);
+    EXPECT_FALSE(read.run.fullScreen);
+    ASSERT_EQ(read.runs.size(), written.runs.size());
+    EXPECT_NEAR(read.runs[4].scenes[1].fps, written.runs[4].scenes[1].fps, 1e-3);  // kept to six digits
+}
+
 // A CSV file and its frame times are replaced together: when one cannot
 // be written, the earlier pair stays as it was and nothing is left beside it.
 TEST(ResultsFiles, ATableAndItsFrameTimesAreReplacedTogether) {
