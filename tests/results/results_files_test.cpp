@@ -337,7 +337,7 @@ TEST(ResultsFiles, DamagedFilesAreRefusedInOneLine) {
     };
     const Case cases[] = {
         {"deep.json", std::string(100000, '['), "(lists and objects nested more than 32 deep)"},
-        {"nul.json", valid + std::string("\0GARBAGE{{{", 11),
+        {"nulbyte.json", valid + std::string("\0GARBAGE{{{", 11),
          "(a NUL byte at byte " + std::to_string(valid.size()) + ": JSON text holds none)"},
         {"trailing.json", valid + "{}", "(parse error at line 1, column "},
         {"twice.json", scenesJson({"star", "lens", "star"}),
