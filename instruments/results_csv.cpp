@@ -202,7 +202,8 @@ using Header = std::map<std::string, size_t, std::less<>>;
 Header HeaderOf(const std::vector<std::string>& names, size_t line) {
     Header header;
     for (size_t i = 0; i < names.size(); ++i)
-        if (!header.emplace(names[i], i).second) Refuse(LineText(line) + ": the column \"" + names[i] + "\" twice");
+        if (!header.emplace(names[i], i).second)
+            Refuse(LineText(line) + ": column " + std::to_string(i + 1) + " names a column before it again");
     return header;
 }
 
