@@ -401,11 +401,9 @@ bool NotInThisBuild(const std::string& path) {
 
 bool DrawFrameTimeChart(const Results& results, const std::string& path) {
     if (!ChartsAvailable()) return NotInThisBuild(path);
-    bool anyFrames = false;
-    for (const RunResults& run : results.runs) anyFrames = anyFrames || !run.frameMs.empty();
-    if (results.runs.empty() || !anyFrames) {
-        std::fprintf(stderr, "quorvel: chart: %s: no frame times to draw (a .csv results file or one of an "
-                             "earlier version holds none)\n", path.c_str());
+    if (!HoldsFrameTimes(results)) {
+        std::fprintf(stderr, "quorvel: chart: %s: no frame times to draw (an earlier version's .csv results file "
+                             "holds none)\n", path.c_str());
         return false;
     }
     return RenderToFile(path, [&](Canvas& canvas) { DrawFrameTimes(canvas, results); });

@@ -15,9 +15,8 @@ int ChartResultsFile(const std::string& resultsPath, const std::string& chartPat
         return 1;
     }
     if (!HoldsFrameTimes(results)) {
-        std::fprintf(stderr, "quorvel: chart: %s: holds no frame times (results files of this version do, in JSON "
-                     "or CSV; earlier versions' CSV files do not)\n",
-                     resultsPath.c_str());
+        std::fprintf(stderr, "quorvel: chart: %s: holds no frame times (an earlier version's .csv results file "
+                     "holds none)\n", resultsPath.c_str());
         return 1;
     }
     return DrawFrameTimeChart(results, chartPath) ? 0 : 1;

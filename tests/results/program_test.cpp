@@ -441,8 +441,8 @@ TEST(BenchmarkTools, UnreadableResultsFilesEndWithOneLineNamingThem) {
         {"--compare old.csv absent.json", "quorvel: compare: absent.json: No such file or directory\n"},
         {"--compare cut.json old.csv", "quorvel: compare: cut.json: not a results file ("},
         {"--chart=c.png cut.json", "quorvel: chart: cut.json: not a results file ("},
-        {"--chart=c.png old.csv", "quorvel: chart: old.csv: holds no frame times (results files of this version do, "
-                                  "in JSON or CSV; earlier versions' CSV files do not)\n"},
+        {"--chart=c.png old.csv", "quorvel: chart: old.csv: holds no frame times (an earlier version's .csv results "
+                                  "file holds none)\n"},
         {"--compare old.csv", "quorvel: --compare needs two or more results files\n"},
     };
     for (const Case& c : cases) {
