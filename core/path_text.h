@@ -18,4 +18,8 @@ std::filesystem::path PathOf(std::string_view utf8);
 // that take UTF-8 (RegularFile, OpenFile).
 std::string TextOf(const std::filesystem::path& path);
 
+// Whether a file name ends in `ending` (".json"), ASCII letters compared
+// without regard to case: "R.JSON" is a JSON file on every system.
+bool HasEnding(std::string_view name, std::string_view ending);
+
 }  // namespace core

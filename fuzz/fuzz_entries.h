@@ -36,4 +36,9 @@ void FeedSceneFile(const uint8_t* data, size_t size);
 // four maps are present, each holding the rest of the input.
 void FeedCityMaps(const uint8_t* data, size_t size);
 
+// A results file, as JSON, or as CSV with the table of frame times after
+// the first NUL byte; what a reader accepts must read back from its writer.
+void FeedResultsJson(const uint8_t* data, size_t size);
+void FeedResultsCsv(const uint8_t* data, size_t size);
+
 }  // namespace fuzz

@@ -1,5 +1,6 @@
 #include "instruments/chart.h"
 
+#include "core/path_text.h"
 #include "instruments/output_file.h"
 #include "platform/canvas.h"
 #include "shell/clock.h"
@@ -103,7 +104,7 @@ double NiceStep(double range, int ticks) {
 // Draws onto a PNG or SVG picture, by the name's ending, and writes the
 // file whole (a failed write leaves an earlier chart as it was).
 bool RenderToFile(const std::string& path, const std::function<void(Canvas&)>& draw) {
-    const bool svg = path.size() >= 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
+    const bool svg = core::HasEnding(path, ".svg");
     std::string bytes, error;
     if (!platform::DrawPicture(kWidth, kHeight, svg, draw, bytes, error)) {
         std::fprintf(stderr, "quorvel: chart: %s: %s\n", path.c_str(), error.c_str());
@@ -400,11 +401,9 @@ bool NotInThisBuild(const std::string& path) {
 
 bool DrawFrameTimeChart(const Results& results, const std::string& path) {
     if (!ChartsAvailable()) return NotInThisBuild(path);
-    bool anyFrames = false;
-    for (const RunResults& run : results.runs) anyFrames = anyFrames || !run.frameMs.empty();
-    if (results.runs.empty() || !anyFrames) {
-        std::fprintf(stderr, "quorvel: chart: %s: no frame times to draw (a .csv results file or one of an "
-                             "earlier version holds none)\n", path.c_str());
+    if (!HoldsFrameTimes(results)) {
+        std::fprintf(stderr, "quorvel: chart: %s: no frame times to draw (an earlier version's .csv results file "
+                             "holds none)\n", path.c_str());
         return false;
     }
     return RenderToFile(path, [&](Canvas& canvas) { DrawFrameTimes(canvas, results); });

@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "core/data_files.h"
+#include "core/path_text.h"
 #include "display/window.h"
 #include "instruments/back_buffer.h"
 #include "instruments/chart.h"
@@ -45,6 +46,8 @@ void DescribeRun(const shell::RunPlan& plan, RunDescription& run) {
     run.fullScreen = shell::DisplaySettings.fullScreen;
     run.pacedSwaps = display::SwapsPaced();
     run.clockSource = plan.clockSource;
+    run.clockKind = shell::ClockKindOf(plan);
+    run.fixedStepFps = plan.fixedStep ? plan.fps : 0;
     DescribeMachine(run);
     // The loose files loading read in place of the pack's members.
     run.looseFiles = DescribeLooseFiles(archive::LooseFilesOpened());
@@ -97,6 +100,8 @@ VideoFrameLayout VideoLayout(const shell::VideoOutput& output) {
 bool CheckOutputs(const shell::RunPlan& plan) {
     const shell::RunOutputs& outputs = plan.outputs;
     if (!outputs.resultsPath.empty() && !CanMakeFile(outputs.resultsPath, "results")) return false;
+    if (core::HasEnding(outputs.resultsPath, ".csv") && !CanMakeFile(FrameTimesPath(outputs.resultsPath), "results"))
+        return false;
     if (!outputs.chartPath.empty() && !CanMakeFile(outputs.chartPath, "chart")) return false;
     if (!outputs.contactSheetPath.empty() && !CanMakeFile(outputs.contactSheetPath, kContactSheet)) return false;
     if (!outputs.differencesDir.empty() && !CanMakeDirectory(outputs.differencesDir, "validate")) return false;

@@ -221,13 +221,30 @@ void DiscardPartFile(PartFile& file) {
 }
 
 bool WriteWholeFile(const std::string& shown, std::string_view bytes, const char* subsystem) {
-    PartFile file;
-    if (!BeginPartFile(shown, subsystem, file)) return false;
-    std::string reason;
-    if (WriteBytes(core::PathOf(file.temporary), bytes, reason)) return CommitPartFile(file, subsystem);
-    DiscardPartFile(file);
-    Report(subsystem, shown, reason);
-    return false;
+    return WriteWholeFiles({{shown, bytes}}, subsystem);
+}
+
+bool WriteWholeFiles(const std::vector<WholeFile>& files, const char* subsystem) {
+    std::vector<PartFile> parts;
+    auto discard = [&] {
+        for (const PartFile& part : parts) DiscardPartFile(part);
+        return false;
+    };
+    for (const WholeFile& file : files) {
+        PartFile& part = parts.emplace_back();
+        if (!BeginPartFile(file.path, subsystem, part)) return parts.pop_back(), discard();
+        std::string reason;
+        if (!WriteBytes(core::PathOf(part.temporary), file.bytes, reason)) {
+            Report(subsystem, file.path, reason);
+            return discard();
+        }
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (CommitPartFile(parts[i], subsystem)) continue;
+        parts.erase(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        return discard();
+    }
+    return true;
 }
 
 bool CanMakeFile(const std::string& path, const char* subsystem) {

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace instruments {
 
@@ -20,6 +21,15 @@ namespace instruments {
 // a symbolic link is followed and its target replaced. Missing directories
 // on the way are made.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, const char* subsystem);
+// Several files that belong together (a table and the one beside it),
+// each written as above: every one is written beside its name first and
+// only then are all renamed into place, so a failed write leaves the
+// earlier files as they were, together.
+struct WholeFile {
+    std::string path;
+    std::string_view bytes;
+};
+bool WriteWholeFiles(const std::vector<WholeFile>& files, const char* subsystem);
 
 // A file that another writer fills piece by piece (a video's encoder),
 // made whole the same way: written as `temporary` beside the destination

@@ -12,12 +12,6 @@
 
 namespace instruments {
 
-namespace {
-
-// The start of a capture's clock line in a results file.
-
-}  // namespace
-
 std::string FigureText(double value, const char* format) {
     char text[64];
     std::snprintf(text, sizeof text, format, std::isfinite(value) ? value : 0.0);
@@ -101,7 +95,23 @@ std::string LooseFileText(const LooseFile& file) {
     return file.name + " (" + std::to_string(file.bytes) + " bytes, sha256 " + file.sha256.substr(0, 12) + ")";
 }
 
-bool IsCapture(const RunDescription& run) { return run.clockSource.rfind(shell::kFixedStepClock, 0) == 0; }
+bool IsCapture(const RunDescription& run) {
+    if (run.clockKind) return *run.clockKind == shell::ClockKind::kFixedStep;
+    return run.clockSource.rfind(shell::kFixedStepClock, 0) == 0;
+}
+
+void ClockFromWords(RunDescription& run) {
+    if (run.clockKind) return;
+    const std::string& words = run.clockSource;
+    if (words == shell::kSystemTimerClock) run.clockKind = shell::ClockKind::kSystemTimer;
+    if (words == shell::kStreamPositionClock) run.clockKind = shell::ClockKind::kStreamPosition;
+    if (words.rfind(shell::kFixedStepClock, 0) != 0) return;
+    run.clockKind = shell::ClockKind::kFixedStep;
+    // "fixed step, 30 frames per second"
+    int fps = 0;
+    if (std::sscanf(words.c_str() + shell::kFixedStepClock.size(), ", %d frames per second", &fps) == 1 && fps > 0)
+        run.fixedStepFps = fps;
+}
 
 RunSummary SummariseRuns(const std::vector<int32_t>& scores) {
     RunSummary summary;

@@ -11,6 +11,7 @@
 #include "shell/run_plan.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,7 +49,11 @@ struct RunDescription {
     int height = 0;
     int colourBits = 0;
     bool fullScreen = false;
-    std::string clockSource;
+    std::string clockSource;  // in words, for people
+    // The clock's kind, and the frames per second of a fixed step (0 for a
+    // real-time clock); the kind is unknown in files that hold only the words.
+    std::optional<shell::ClockKind> clockKind;
+    int fixedStepFps = 0;
 
     std::string programVersion;
     std::string cpuModel;
@@ -142,8 +147,11 @@ struct Results {
     std::string stopReason;  // why it played as many runs as it did; empty in earlier files
 };
 
-// True when the runs were a capture's, on its fixed step rather than a clock.
+// True when the runs were a capture's, on its fixed step rather than a
+// clock: by the clock's kind, or in files that hold only its words, by them.
 bool IsCapture(const RunDescription& run);
+// The clock's kind and step from its words, for a file that holds only them.
+void ClockFromWords(RunDescription& run);
 
 // The runs as the frame loop left them, summarised.
 Results CollectResults(const RunDescription& run, const std::vector<shell::RunRecord>& records);
@@ -177,8 +185,16 @@ std::string FigureProblem(double figure, double most);
 // with the reason when it is not one.
 std::string FormatResultsJson(const Results& results);
 void ParseResultsJson(const std::string& bytes, Results& results);
+// A CSV file's runs and scenes; its runs' frame times are a table of their
+// own, in the file FrameTimesPath names beside it ("r.csv": "r.frames.csv").
 std::string FormatResultsCsv(const Results& results);
-void ParseResultsCsv(const std::string& bytes, Results& results);
+std::string FormatFrameTimesCsv(const Results& results);
+bool HoldsFrameTimes(const Results& results);
+std::string FrameTimesPath(const std::string& csvPath);
+// Reads the frame times' table when the CSV file says it has one: false
+// with the reason ("r.frames.csv: No such file or directory").
+using FrameTimesSource = std::function<bool(std::string& bytes, std::string& problem)>;
+void ParseResultsCsv(const std::string& bytes, Results& results, const FrameTimesSource& frameTimes);
 
 // Writes the file; a failure is reported on standard error and returns false.
 bool WriteResultsFile(const std::string& path, const Results& results);

@@ -14,11 +14,9 @@ int ChartResultsFile(const std::string& resultsPath, const std::string& chartPat
         std::fprintf(stderr, "quorvel: chart: %s\n", error.c_str());
         return 1;
     }
-    bool anyFrames = false;
-    for (const RunResults& run : results.runs) anyFrames = anyFrames || !run.frameMs.empty();
-    if (!anyFrames) {
-        std::fprintf(stderr, "quorvel: chart: %s: holds no frame times (only .json results files of this version do)\n",
-                     resultsPath.c_str());
+    if (!HoldsFrameTimes(results)) {
+        std::fprintf(stderr, "quorvel: chart: %s: holds no frame times (an earlier version's .csv results file "
+                     "holds none)\n", resultsPath.c_str());
         return 1;
     }
     return DrawFrameTimeChart(results, chartPath) ? 0 : 1;

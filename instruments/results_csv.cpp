@@ -1,28 +1,103 @@
-// Results files as CSV: key-value lines for the run's description, the
-// median run's scene table and score, and for several runs the summary,
-// every run's scores and scene tables and the figures over the runs. Files
-// of earlier versions hold one run and no machine; what they lack stays
-// empty. CSV keeps no frame times.
+// Results files as CSV: one table, a header and one row per run and scene,
+// that a spreadsheet or a data-frame library reads as it stands. Each row
+// holds its run's number and fields, its scene's, and the description and
+// runs rule of the whole file, repeated, so that any row, filtered or
+// pasted beside another file's rows, still says where it came from. Every
+// run's frame times, a row per frame, go to a second table beside it
+// (FrameTimesPath: "r.csv" keeps them in "r.frames.csv"), whose size would
+// swamp the first. The figures over the runs are not written: a tool works
+// them out from the rows, as the reader does.
+//
+// Files of the earlier version, key-value lines, then the median run's
+// scene table and score and for several runs the summary, the runs' scores
+// and their scene tables, still read.
 #include "instruments/results.h"
+#include "instruments/results_fields.h"
 
-#include "core/data_files.h"
+#include "core/path_text.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
-#include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 namespace instruments {
 
 namespace {
 
-// The keys of the pack's files, e.g. "sha256 Quorvel.yip".
-const std::string kPackSha256 = std::string("sha256 ") + core::kPackFileName;
-const std::string kMusicSha256 = std::string("sha256 ") + core::kMusicFileName;
-const std::string kPackPath = std::string("path ") + core::kPackFileName;
-const std::string kMusicPath = std::string("path ") + core::kMusicFileName;
+// The columns that are no fields: the run's number, and in the main table
+// how many frame times the run keeps in the table beside it.
+constexpr std::string_view kRunColumn = "run";
+constexpr std::string_view kFrameTimesColumn = "frameTimes";
+constexpr std::string_view kDemoTimeColumn = "demoTime";
+constexpr std::string_view kFrameMsColumn = "ms";
+
+// The most fields a record of a results file holds: the main table has
+// some fifty columns; a later version may add some.
+constexpr size_t kMostFields = 1024;
+
+[[noreturn]] void Refuse(const std::string& problem) { throw std::runtime_error(problem); }
+
+std::string LineText(size_t line) { return "line " + std::to_string(line); }
+
+// A CSV text read one record at a time (RFC 4180): fields quoted with ",
+// a quote inside one doubled, a quoted field may hold commas and line
+// ends; a record ends at LF, CR LF or the end of the text.
+struct CsvReader {
+    std::string_view text;
+    size_t at = 0;
+    size_t line = 1;        // where `at` is
+    size_t recordLine = 0;  // where the last record read began
+};
+
+// A reader from the text's start, past the byte-order mark a spreadsheet
+// may put before a UTF-8 file.
+CsvReader ReaderOf(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    return {text, text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0};
+}
+
+// The next record's fields; false at the end of the text. Throws on a
+// quoted field that never ends, text after a closing quote, or more than
+// kMostFields fields.
+bool NextRecord(CsvReader& in, std::vector<std::string>& fields) {
+    fields.clear();
+    if (in.at >= in.text.size()) return false;
+    in.recordLine = in.line;
+    for (;;) {
+        if (fields.size() == kMostFields)
+            Refuse(LineText(in.recordLine) + " holds more than " + std::to_string(kMostFields) + " fields");
+        std::string& field = fields.emplace_back();
+        if (in.at < in.text.size() && in.text[in.at] == '"') {
+            for (++in.at;; ++in.at) {
+                if (in.at >= in.text.size()) Refuse(LineText(in.recordLine) + ": a quoted field never ends");
+                const char c = in.text[in.at];
+                if (c == '\n') ++in.line;
+                if (c != '"') field += c;
+                else if (in.at + 1 < in.text.size() && in.text[in.at + 1] == '"') field += '"', ++in.at;
+                else break;
+            }
+            ++in.at;  // the closing quote
+        } else {
+            const size_t end = in.text.find_first_of(",\r\n", in.at);
+            field.assign(in.text.substr(in.at, end - in.at));
+            in.at = end == std::string_view::npos ? in.text.size() : end;
+        }
+        if (in.at >= in.text.size()) return true;
+        const char after = in.text[in.at++];
+        if (after == ',') continue;
+        if (after == '\r' && in.at < in.text.size() && in.text[in.at] == '\n') ++in.at;
+        if (after == '\r' || after == '\n') {
+            ++in.line;
+            return true;
+        }
+        Refuse(LineText(in.line) + ": text after the closing quote of a field");
+    }
+}
 
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -31,195 +106,390 @@ std::string CsvField(const std::string& text) {
     return out + "\"";
 }
 
-std::string SceneCsv(const SceneResult& s) {
-    return s.name + "," + std::to_string(s.frames) + "," + FigureText(s.seconds) + "," + FigureText(s.fps) + "," +
-           FigureText(s.minMs) + "," + FigureText(s.meanMs) + "," + FigureText(s.maxMs) + "," + FigureText(s.p99Ms) +
-           "," + FigureText(s.points) + "," + FigureText(s.onePercentLowFps);
-}
-
-std::string SpreadCsv(const std::string& what, const Spread& s) {
-    return CsvField(what) + "," + std::to_string(s.n) + "," + FigureText(s.mean) + "," + FigureText(s.median) + "," +
-           FigureText(s.sd) + "," + FigureText(s.rsdPercent, "%.3g") + "," + FigureText(s.ci95.low) + "," +
-           FigureText(s.ci95.high) + "\n";
-}
-
-std::vector<std::string> CsvFields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') fields.back() += line[++i];
-            else if (c == '"') quoted = false;
-            else fields.back() += c;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c != '\r') {
-            fields.back() += c;
-        }
+template <typename Record, size_t N>
+void AppendNames(std::string& row, const Field<Record> (&fields)[N]) {
+    for (const Field<Record>& field : fields) {
+        row += ',';
+        row += field.spec.name;
     }
-    return fields;
 }
 
-template <typename T>
-T ParseNumber(const std::string& text) {
-    T value{};
+template <typename Record, size_t N>
+void AppendCells(std::string& row, const Field<Record> (&fields)[N], const Record& record) {
+    for (const Field<Record>& field : fields) {
+        row += ',';
+        row += CsvField(FieldText(field.spec, field.get(record)));
+    }
+}
+
+// Where each field of a table stands in the header; npos where it has no column.
+template <size_t N>
+using Columns = std::array<size_t, N>;
+
+template <typename Record, size_t N>
+Columns<N> FindColumns(const Field<Record> (&fields)[N], const std::map<std::string, size_t, std::less<>>& header) {
+    Columns<N> columns;
+    for (size_t i = 0; i < N; ++i) {
+        const auto it = header.find(fields[i].spec.name);
+        columns[i] = it == header.end() ? std::string::npos : it->second;
+        if (fields[i].spec.required && columns[i] == std::string::npos)
+            Refuse("no column \"" + std::string(fields[i].spec.name) + "\"");
+    }
+    return columns;
+}
+
+// The record's fields from a row's cells; `whose` names the record in a
+// message ("tunnel's ", "run 2's ").
+template <typename Record, size_t N>
+void ReadCells(const Field<Record> (&fields)[N], const Columns<N>& columns, const std::vector<std::string>& cells,
+               size_t line, const std::string& whose, Record& record) {
+    for (size_t i = 0; i < N; ++i) {
+        if (columns[i] == std::string::npos || columns[i] >= cells.size()) continue;
+        FieldValue value;
+        const std::string problem = ParseFieldText(fields[i].spec, cells[columns[i]], value);
+        if (!problem.empty()) Refuse(LineText(line) + ", " + whose + std::string(fields[i].spec.name) + " " + problem);
+        fields[i].set(record, value);
+    }
+}
+
+// A row's cells in the given columns, to tell rows that must agree.
+template <size_t N>
+std::vector<std::string> CellsAt(const Columns<N>& columns, const std::vector<std::string>& cells) {
+    std::vector<std::string> picked;
+    for (size_t column : columns) picked.push_back(column < cells.size() ? cells[column] : std::string());
+    return picked;
+}
+
+// A scene's name in messages: a scene of this program by its name, any
+// other (text of the file's, which may be anything) by its place.
+std::string Whose(const std::string& scene) {
+    for (const effects::SceneRow& row : effects::kScenes)
+        if (row.name == scene) return scene + "'s ";
+    return "the scene's ";
+}
+
+size_t WholeCell(const std::string& text, size_t line, std::string_view what, size_t most) {
+    size_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) throw std::runtime_error("not a number: " + text);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        Refuse(LineText(line) + ", " + std::string(what) + " is not a whole number");
+    if (value > most)
+        Refuse(LineText(line) + ", " + std::string(what) + " is " + text + ", more than " + std::to_string(most));
     return value;
 }
 
-// A scene row's figure, refused with its line and name when no run can
-// have measured it.
-double Figure(const std::string& text, size_t line, const std::string& what, double most) {
-    const auto figure = ParseNumber<double>(text);
-    const std::string problem = FigureProblem(figure, most);
-    if (!problem.empty()) throw std::runtime_error("line " + std::to_string(line) + ", " + what + " " + problem);
-    return figure;
+// A run's number: one more than the runs before it, or the last one's again.
+size_t RunNumber(const std::string& text, size_t line, size_t runsSoFar) {
+    const size_t run = WholeCell(text, line, kRunColumn, SIZE_MAX);
+    if (run == 0) Refuse(LineText(line) + ", run 0: runs count from 1");
+    if (run > static_cast<size_t>(shell::kMaxRuns))
+        Refuse(LineText(line) + ", run " + text + ": more runs than the program plays (" +
+               std::to_string(shell::kMaxRuns) + ")");
+    if (run != runsSoFar && run != runsSoFar + 1)
+        Refuse(LineText(line) + ", run " + text + " after run " + std::to_string(runsSoFar) +
+               ": the rows of a run stand together, the runs in order");
+    return run;
 }
 
-SceneResult SceneFromCsv(const std::vector<std::string>& f, size_t first, size_t line) {
-    if (f.size() < first + 9) throw std::runtime_error("short scene row");
-    SceneResult r;
-    r.name = f[first];
-    const std::string of = r.name + "'s ";
-    r.frames = ParseNumber<int32_t>(f[first + 1]);
-    if (r.frames < 0) throw std::runtime_error("line " + std::to_string(line) + ", " + of + "frames are below 0");
-    r.seconds = Figure(f[first + 2], line, of + "seconds", kMostSeconds);
-    r.fps = Figure(f[first + 3], line, of + "fps", kMostFps);
-    r.minMs = Figure(f[first + 4], line, of + "minMs", kMostSeconds * 1000);
-    r.meanMs = Figure(f[first + 5], line, of + "meanMs", kMostSeconds * 1000);
-    r.maxMs = Figure(f[first + 6], line, of + "maxMs", kMostSeconds * 1000);
-    r.p99Ms = Figure(f[first + 7], line, of + "p99Ms", kMostSeconds * 1000);
-    r.points = Figure(f[first + 8], line, of + "points", kMostPoints);
-    if (f.size() > first + 9) r.onePercentLowFps = Figure(f[first + 9], line, of + "onePercentLowFps", kMostFps);
-    return r;
+void AddScene(std::vector<SceneResult>& scenes, SceneResult scene, size_t line) {
+    const std::string problem = SceneNameProblem(scenes, scene.name);
+    if (!problem.empty()) Refuse(LineText(line) + ", the scene " + problem);
+    scenes.push_back(std::move(scene));
 }
 
-}  // namespace
+using Header = std::map<std::string, size_t, std::less<>>;
 
-std::string FormatResultsCsv(const Results& results) {
-    const RunDescription& run = results.run;
-    const RunResults empty;
-    const RunResults& median = results.runs.empty() ? empty : results.runs[results.medianRun];
-    std::string c;
-    c += "commandLine," + CsvField(run.commandLine) + "\n";
-    c += "glVendor," + CsvField(run.glVendor) + "\n";
-    c += "glRenderer," + CsvField(run.glRenderer) + "\n";
-    c += "glVersion," + CsvField(run.glVersion) + "\n";
-    c += "mode," + std::to_string(run.width) + "x" + std::to_string(run.height) + "x" +
-         std::to_string(run.colourBits) + (run.fullScreen ? " fullscreen" : " windowed") + "\n";
-    c += "clock," + CsvField(run.clockSource) + "\n";
-    c += "programVersion," + CsvField(run.programVersion) + "\n";
-    c += "cpu," + CsvField(run.cpuModel) + "\n";
-    c += "logicalCores," + std::to_string(run.logicalCores) + "\n";
-    c += "memoryMiB," + std::to_string(run.memoryMiB) + "\n";
-    c += "kernel," + CsvField(run.kernel) + "\n";
-    c += "distribution," + CsvField(run.distribution) + "\n";
-    c += "videoDriver," + CsvField(run.videoDriver) + "\n";
-    c += "audioDriver," + CsvField(run.audioDriver) + "\n";
-    c += std::string("pacedSwaps,") + (run.pacedSwaps ? "true" : "false") + "\n";
-    c += kPackSha256 + "," + run.packSha256 + "\n";
-    c += kMusicSha256 + "," + run.musicSha256 + "\n";
-    c += kPackPath + "," + CsvField(run.packPath) + "\n";
-    c += kMusicPath + "," + CsvField(run.musicPath) + "\n";
-    c += "drawn," + std::to_string(run.drawnWidth) + "x" + std::to_string(run.drawnHeight) + "\n";
-    for (const LooseFile& f : run.looseFiles)
-        c += "looseFile," + CsvField(f.name) + "," + std::to_string(f.bytes) + "," + f.sha256 + "\n";
-    c += "scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points,fps1PercentLow\n";
-    for (const SceneResult& s : median.scenes) c += SceneCsv(s) + "\n";
-    c += "score," + std::to_string(median.score) + "\n";
-    if (results.runs.size() < 2) return c;
-    const RunSummary& s = results.summary;
-    c += "runs," + std::to_string(s.runs) + "\n";
-    c += "median," + MedianText(s.median) + "\n";
-    c += "min," + std::to_string(s.min) + "\n";
-    c += "max," + std::to_string(s.max) + "\n";
-    c += "spreadPercent," + FigureText(s.spreadPercent, "%.2f") + "\n";
-    c += "runsRule," + CsvField(RunsRuleText(results.rule)) + "\n";
-    c += "stopReason," + CsvField(results.stopReason) + "\n";
-    c += "run,score\n";
-    for (size_t r = 0; r < results.runs.size(); ++r)
-        c += std::to_string(r + 1) + "," + std::to_string(results.runs[r].score) + "\n";
-    c += "run,scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points,fps1PercentLow\n";
-    for (size_t r = 0; r < results.runs.size(); ++r)
-        for (const SceneResult& scene : results.runs[r].scenes) c += std::to_string(r + 1) + "," + SceneCsv(scene) + "\n";
-    // The figures over the runs, the interval by bootstrap.
-    const RunStatistics statistics = DescribeRuns(results.runs);
-    c += "statistic,runs,mean,median,sd,rsdPercent,ci95Low,ci95High\n";
-    c += SpreadCsv("score", statistics.score);
-    if (statistics.allFramesFps.n > 0) c += SpreadCsv("allFramesFps", statistics.allFramesFps);
-    for (const SceneStatistics& scene : statistics.scenes) {
-        c += SpreadCsv("fps " + scene.name, scene.fps);
-        c += SpreadCsv("fps1PercentLow " + scene.name, scene.onePercentLowFps);
+Header HeaderOf(const std::vector<std::string>& names, size_t line) {
+    Header header;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!header.emplace(names[i], i).second)
+            Refuse(LineText(line) + ": column " + std::to_string(i + 1) + " names a column before it again");
+    return header;
+}
+
+// The main table, from the header on. `frameTimes` gets each run's count
+// of frame times, which the table beside it must hold.
+void ParseTidyCsv(CsvReader& in, const std::vector<std::string>& names, Results& results,
+                  std::vector<size_t>& frameTimes) {
+    const size_t headerLine = in.recordLine;
+    const Header header = HeaderOf(names, headerLine);
+    const size_t runColumn = header.find(kRunColumn)->second;
+    const auto frameTimesColumn = header.find(kFrameTimesColumn);
+    const auto described = FindColumns(kDescriptionFields, header);
+    const auto rule = FindColumns(kRunsRuleFields, header);
+    const auto runColumns = FindColumns(kRunFields, header);
+    const auto sceneColumns = FindColumns(kSceneFields, header);
+    std::vector<std::string> cells, firstDescription, firstRule, runCells;
+    size_t firstLine = 0, runLine = 0;
+    while (NextRecord(in, cells)) {
+        if (cells.size() == 1 && cells[0].empty()) continue;  // a blank line
+        const size_t line = in.recordLine;
+        if (cells.size() != names.size())
+            Refuse(LineText(line) + " holds " + std::to_string(cells.size()) + " fields, the header " +
+                   std::to_string(names.size()));
+        // The whole file's description: the first row's; every other row repeats it.
+        if (firstLine == 0) {
+            ReadCells(kDescriptionFields, described, cells, line, "", results.run);
+            ReadCells(kRunsRuleFields, rule, cells, line, "", results);
+            firstDescription = CellsAt(described, cells);
+            firstRule = CellsAt(rule, cells);
+            firstLine = line;
+        } else if (CellsAt(described, cells) != firstDescription || CellsAt(rule, cells) != firstRule) {
+            Refuse(LineText(line) + " describes other runs than " + LineText(firstLine) +
+                   ": a results file holds one set of runs");
+        }
+        const size_t run = RunNumber(cells[runColumn], line, results.runs.size());
+        const std::string whose = "run " + cells[runColumn] + "'s ";
+        if (run > results.runs.size()) {
+            ReadCells(kRunFields, runColumns, cells, line, whose, results.runs.emplace_back());
+            frameTimes.push_back(frameTimesColumn == header.end()
+                                     ? 0
+                                     : WholeCell(cells[frameTimesColumn->second], line, kFrameTimesColumn, SIZE_MAX));
+            runCells = CellsAt(runColumns, cells);
+            if (frameTimesColumn != header.end()) runCells.push_back(cells[frameTimesColumn->second]);
+            runLine = line;
+        } else {
+            std::vector<std::string> again = CellsAt(runColumns, cells);
+            if (frameTimesColumn != header.end()) again.push_back(cells[frameTimesColumn->second]);
+            if (again != runCells) Refuse(LineText(line) + ", " + whose + "fields differ from " + LineText(runLine));
+        }
+        SceneResult scene;
+        ReadCells(kSceneFields, sceneColumns, cells, line, Whose(cells[sceneColumns[0]]), scene);
+        AddScene(results.runs.back().scenes, std::move(scene), line);
     }
-    return c;
+    if (results.runs.empty()) Refuse("no rows under the header");
+}
+
+// The table of frame times beside the main one: per run as many rows as it
+// says it keeps, the runs in order.
+constexpr FieldSpec kDemoTimeSpec{
+    .name = kDemoTimeColumn, .json = {}, .kind = FieldKind::kFigure, .mostFigure = kMostSeconds * 1000};
+constexpr FieldSpec kFrameMsSpec{
+    .name = kFrameMsColumn, .json = {}, .kind = FieldKind::kFigure, .mostFigure = kMostSeconds * 1000};
+
+void ParseFrameTimes(const std::string& bytes, const std::vector<size_t>& counts, Results& results) {
+    CsvReader in = ReaderOf(bytes);
+    std::vector<std::string> cells;
+    if (!NextRecord(in, cells)) Refuse("are empty");
+    const Header header = HeaderOf(cells, in.recordLine);
+    const auto run = header.find(kRunColumn), demoTime = header.find(kDemoTimeColumn), ms = header.find(kFrameMsColumn);
+    if (run == header.end() || demoTime == header.end() || ms == header.end())
+        Refuse("have no header \"run,demoTime,ms\"");
+    const size_t width = cells.size();
+    size_t last = 1;
+    while (NextRecord(in, cells)) {
+        if (cells.size() == 1 && cells[0].empty()) continue;
+        const size_t line = in.recordLine;
+        if (cells.size() != width)
+            Refuse(LineText(line) + " holds " + std::to_string(cells.size()) + " fields, the header " +
+                   std::to_string(width));
+        const size_t r = WholeCell(cells[run->second], line, kRunColumn, results.runs.size());
+        if (r < last || results.runs[r - 1].frameMs.size() == counts[r - 1])
+            Refuse(LineText(line) + ", run " + cells[run->second] + ": more frame times than the results file lists " +
+                   "for it, or out of the runs' order");
+        last = r;
+        RunResults& into = results.runs[r - 1];
+        for (const auto& [spec, column, list] : {std::tuple{&kDemoTimeSpec, demoTime->second, &into.demoTimes},
+                                                 std::tuple{&kFrameMsSpec, ms->second, &into.frameMs}}) {
+            FieldValue value;
+            const std::string problem = ParseFieldText(*spec, cells[column], value);
+            if (!problem.empty()) Refuse(LineText(line) + ", " + std::string(spec->name) + " " + problem);
+            list->push_back(static_cast<float>(std::get<double>(value)));
+        }
+    }
+    for (size_t r = 0; r < counts.size(); ++r)
+        if (results.runs[r].frameMs.size() != counts[r])
+            Refuse("hold " + std::to_string(results.runs[r].frameMs.size()) + " of run " + std::to_string(r + 1) +
+                   ", the results file " + std::to_string(counts[r]));
+}
+
+// The earlier version's keys that are no field's name now.
+const std::map<std::string, std::string, std::less<>>& FormerKeys() {
+    static const std::map<std::string, std::string, std::less<>> keys = {
+        {std::string("sha256 ") + core::kPackFileName, "packSha256"},
+        {std::string("sha256 ") + core::kMusicFileName, "musicSha256"},
+        {std::string("path ") + core::kPackFileName, "packPath"},
+        {std::string("path ") + core::kMusicFileName, "musicPath"},
+        // Before the drivers had platform-neutral keys.
+        {"sdlVideoDriver", "videoDriver"},
+        {"sdlAudioDriver", "audioDriver"},
+    };
+    return keys;
+}
+
+// The key-value lines of an earlier file, into the description.
+template <typename Record, size_t N>
+void ReadFormerValues(const Field<Record> (&fields)[N], const std::map<std::string, std::string, std::less<>>& values,
+                      Record& record) {
+    for (const Field<Record>& field : fields) {
+        const auto it = values.find(field.spec.name);
+        if (it == values.end()) continue;
+        FieldValue value;
+        const std::string problem = ParseFieldText(field.spec, it->second, value);
+        if (!problem.empty()) Refuse("the line \"" + std::string(field.spec.name) + "\": its value " + problem);
+        field.set(record, value);
+    }
+}
+
+bool IsFieldName(std::string_view name) {
+    auto in = [&](const auto& fields) {
+        for (const auto& field : fields)
+            if (field.spec.name == name) return true;
+        return false;
+    };
+    return in(kDescriptionFields) || in(kRunsRuleFields);
 }
 
 // Key-value lines first, then the median run's scene table and score; a
 // file of several runs goes on with the summary, the runs' scores and
-// their scene tables.
-void ParseResultsCsv(const std::string& bytes, Results& results) {
-    std::istringstream in(bytes);
-    std::map<std::string, std::string> values;
+// their scene tables, and the statistics, which are worked out again.
+void ParseEarlierCsv(CsvReader& in, Results& results) {
+    std::map<std::string, std::string, std::less<>> values;
     RunResults median;
     std::vector<RunResults> runs;
-    enum class Table { None, Scenes, RunScores, RunScenes, Statistics } table = Table::None;
-    size_t lineNumber = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++lineNumber;
-        const std::vector<std::string> f = CsvFields(line);
+    enum class Table { kNone, kScenes, kRunScores, kRunScenes, kStatistics } table = Table::kNone;
+    Header header;
+    Columns<std::size(kSceneFields)> scenes{};
+    std::vector<std::string> f;
+    while (NextRecord(in, f)) {
+        const size_t line = in.recordLine;
         if (f.size() < 2) continue;
-        if (f[0] == "scene") table = Table::Scenes;
-        else if (f[0] == "statistic") table = Table::Statistics;  // worked out again from the runs
-        else if (table == Table::Statistics) continue;
-        else if (f[0] == "looseFile" && f.size() >= 4)
-            results.run.looseFiles.push_back({f[1], ParseNumber<int64_t>(f[2]), f[3]});
-        else if (f[0] == "run") table = f[1] == "score" ? Table::RunScores : Table::RunScenes;
-        else if (f[0] == "score") median.score = ParseNumber<int32_t>(f[1]), table = Table::None;
-        else if (table == Table::Scenes) median.scenes.push_back(SceneFromCsv(f, 0, lineNumber));
-        else if (table == Table::RunScores) runs.emplace_back().score = ParseNumber<int32_t>(f[1]);
-        else if (table == Table::RunScenes) {
-            const size_t r = ParseNumber<size_t>(f[0]);
-            if (r < 1 || r > runs.size()) throw std::runtime_error("scene row of an unknown run");
-            runs[r - 1].scenes.push_back(SceneFromCsv(f, 1, lineNumber));
-        } else values[f[0]] = f[1];
+        if (f[0] == "scene" || (f[0] == kRunColumn && f[1] == "scene")) {
+            table = f[0] == "scene" ? Table::kScenes : Table::kRunScenes;
+            header = HeaderOf(f, line);
+            scenes = FindColumns(kSceneFields, header);
+        } else if (f[0] == "statistic") {
+            table = Table::kStatistics;
+        } else if (table == Table::kStatistics) {
+            continue;
+        } else if (f[0] == "looseFile" && f.size() >= 4) {
+            const size_t bytes = WholeCell(f[2], line, "a loose file's size", SIZE_MAX / 2);
+            results.run.looseFiles.push_back({f[1], static_cast<int64_t>(bytes), f[3]});
+        } else if (f[0] == kRunColumn) {
+            table = Table::kRunScores;
+        } else if (f[0] == "score") {
+            ReadCells(kRunFields, FindColumns(kRunFields, {{"score", 1}}), f, line, "", median);
+            table = Table::kNone;
+        } else if (table == Table::kScenes || table == Table::kRunScenes) {
+            if (f.size() != header.size())
+                Refuse(LineText(line) + " holds " + std::to_string(f.size()) + " fields, its table " +
+                       std::to_string(header.size()));
+            RunResults* run = &median;
+            if (table == Table::kRunScenes) {
+                const size_t r = WholeCell(f[0], line, kRunColumn, runs.size());
+                if (r == 0) Refuse(LineText(line) + ": a scene row of an unknown run");
+                run = &runs[r - 1];
+            }
+            SceneResult scene;
+            ReadCells(kSceneFields, scenes, f, line, Whose(f[scenes[0]]), scene);
+            AddScene(run->scenes, std::move(scene), line);
+        } else if (table == Table::kRunScores) {
+            if (runs.size() == static_cast<size_t>(shell::kMaxRuns))
+                Refuse(LineText(line) + ": more runs than the program plays (" + std::to_string(shell::kMaxRuns) + ")");
+            ReadCells(kRunFields, FindColumns(kRunFields, {{"score", 1}}), f, line,
+                      "run " + std::to_string(runs.size() + 1) + "'s ", runs.emplace_back());
+        } else {
+            const auto former = FormerKeys().find(f[0]);
+            const std::string key = former != FormerKeys().end() ? former->second : f[0];
+            // Only what the reader knows is kept: the file may hold any number of lines.
+            if (IsFieldName(key) || key == "mode" || key == "drawn") values[key] = f[1];
+        }
     }
-    RunDescription& run = results.run;
-    run.commandLine = values["commandLine"];
-    run.glVendor = values["glVendor"];
-    run.glRenderer = values["glRenderer"];
-    run.glVersion = values["glVersion"];
+    // The mode and the drawn size stood in one line each: "640x480x32 windowed", "640x480".
     char screen[16] = {};
+    RunDescription& run = results.run;
     if (std::sscanf(values["mode"].c_str(), "%dx%dx%d %15s", &run.width, &run.height, &run.colourBits, screen) != 4)
-        throw std::runtime_error("no mode line");
-    run.fullScreen = std::strcmp(screen, "fullscreen") == 0;
-    run.clockSource = values["clock"];
-    run.programVersion = values["programVersion"];
-    run.cpuModel = values["cpu"];
-    if (!values["logicalCores"].empty()) run.logicalCores = ParseNumber<int>(values["logicalCores"]);
-    if (!values["memoryMiB"].empty()) run.memoryMiB = ParseNumber<int64_t>(values["memoryMiB"]);
-    run.kernel = values["kernel"];
-    run.distribution = values["distribution"];
-    // Files before the drivers had platform-neutral keys named them sdl...Driver.
-    run.videoDriver = values.count("videoDriver") ? values["videoDriver"] : values["sdlVideoDriver"];
-    run.audioDriver = values.count("audioDriver") ? values["audioDriver"] : values["sdlAudioDriver"];
-    run.pacedSwaps = values["pacedSwaps"] == "true";
-    run.packSha256 = values[kPackSha256];
-    run.musicSha256 = values[kMusicSha256];
-    run.packPath = values[kPackPath];
-    run.musicPath = values[kMusicPath];
-    results.stopReason = values["stopReason"];
+        Refuse("no mode line");
+    run.fullScreen = std::string_view(screen) == "fullscreen";
     if (!values["drawn"].empty() &&
         std::sscanf(values["drawn"].c_str(), "%dx%d", &run.drawnWidth, &run.drawnHeight) != 2)
-        throw std::runtime_error("no drawn size in its line");
-    if (median.scenes.empty()) throw std::runtime_error("no scene table");
+        Refuse("no drawn size in its line");
+    values.erase("mode"), values.erase("drawn");
+    ReadFormerValues(kDescriptionFields, values, results.run);
+    ReadFormerValues(kRunsRuleFields, values, results);
+    if (median.scenes.empty()) Refuse("no scene table");
     if (runs.empty()) runs.push_back(std::move(median));
-    for (const RunResults& r : runs)
-        if (r.scenes.size() != runs.front().scenes.size()) throw std::runtime_error("runs with unequal scene tables");
+    for (size_t r = 0; r < runs.size(); ++r)
+        if (runs[r].scenes.empty()) Refuse("run " + std::to_string(r + 1) + " has a score but no scene rows");
     results.runs = std::move(runs);
+}
+
+}  // namespace
+
+std::string FrameTimesPath(const std::string& csvPath) {
+    const size_t dot = csvPath.rfind('.');
+    const size_t slash = csvPath.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return csvPath + ".frames.csv";
+    return csvPath.substr(0, dot) + ".frames" + csvPath.substr(dot);
+}
+
+std::string FormatResultsCsv(const Results& results) {
+    std::string header(kRunColumn);
+    AppendNames(header, kRunFields);
+    header += "," + std::string(kFrameTimesColumn);
+    AppendNames(header, kSceneFields);
+    AppendNames(header, kDescriptionFields);
+    AppendNames(header, kRunsRuleFields);
+    // The cells every row repeats, made once.
+    std::string described;
+    AppendCells(described, kDescriptionFields, results.run);
+    AppendCells(described, kRunsRuleFields, results);
+    std::string c = header + "\n";
+    for (size_t r = 0; r < results.runs.size(); ++r) {
+        const RunResults& run = results.runs[r];
+        std::string runCells = std::to_string(r + 1);
+        AppendCells(runCells, kRunFields, run);
+        runCells += "," + std::to_string(run.frameMs.size());
+        for (const SceneResult& scene : run.scenes) {
+            c += runCells;
+            AppendCells(c, kSceneFields, scene);
+            c += described + "\n";
+        }
+    }
+    return c;
+}
+
+std::string FormatFrameTimesCsv(const Results& results) {
+    std::string c = std::string(kRunColumn) + "," + std::string(kDemoTimeColumn) + "," + std::string(kFrameMsColumn);
+    c += "\n";
+    for (size_t r = 0; r < results.runs.size(); ++r) {
+        const RunResults& run = results.runs[r];
+        const std::string number = std::to_string(r + 1) + ",";
+        // As compact as a JSON file keeps them.
+        for (size_t f = 0; f < run.frameMs.size(); ++f)
+            c += number + FigureText(run.demoTimes[f], "%.2f") + "," + FigureText(run.frameMs[f], "%.4g") + "\n";
+    }
+    return c;
+}
+
+bool HoldsFrameTimes(const Results& results) {
+    for (const RunResults& run : results.runs)
+        if (!run.frameMs.empty()) return true;
+    return false;
+}
+
+void ParseResultsCsv(const std::string& bytes, Results& results, const FrameTimesSource& frameTimes) {
+    CsvReader in = ReaderOf(bytes);
+    std::vector<std::string> first;
+    while (NextRecord(in, first) && first.size() == 1 && first[0].empty()) {
+    }
+    const bool tidy = std::find(first.begin(), first.end(), kRunColumn) != first.end() &&
+                      std::find(first.begin(), first.end(), "scene") != first.end();
+    if (!tidy) {
+        in = ReaderOf(bytes);
+        ParseEarlierCsv(in, results);
+        return;
+    }
+    std::vector<size_t> counts;
+    ParseTidyCsv(in, first, results, counts);
+    if (std::all_of(counts.begin(), counts.end(), [](size_t n) { return n == 0; })) return;
+    std::string frames, problem;
+    if (!frameTimes(frames, problem)) Refuse("its frame times: " + problem);
+    try {
+        ParseFrameTimes(frames, counts, results);
+    } catch (const std::exception& e) {
+        Refuse(std::string("its frame times ") + e.what());
+    }
 }
 
 }  // namespace instruments

@@ -3,6 +3,7 @@
 // is a regular file of a size a results file can have.
 #include "instruments/results.h"
 
+#include "core/path_text.h"
 #include "core/regular_file.h"
 #include "instruments/output_file.h"
 
@@ -65,8 +66,13 @@ bool ReadBounded(const std::string& path, std::string& bytes, std::string& probl
 }  // namespace
 
 bool WriteResultsFile(const std::string& path, const Results& results) {
-    const bool json = path.size() >= 5 && path.compare(path.size() - 5, 5, ".json") == 0;
-    return WriteWholeFile(path, json ? FormatResultsJson(results) : FormatResultsCsv(results), "results");
+    if (!core::HasEnding(path, ".csv")) return WriteWholeFile(path, FormatResultsJson(results), "results");
+    // The frame times first: the main table, which says how many there are,
+    // is renamed into place once they are there.
+    const std::string table = FormatResultsCsv(results);
+    if (!HoldsFrameTimes(results)) return WriteWholeFile(path, table, "results");
+    const std::string frames = FormatFrameTimesCsv(results);
+    return WriteWholeFiles({{FrameTimesPath(path), frames}, {path, table}}, "results");
 }
 
 bool ReadResultsFile(const std::string& path, Results& results, std::string& error) {
@@ -76,9 +82,14 @@ bool ReadResultsFile(const std::string& path, Results& results, std::string& err
         error = path + ": " + problem;
         return false;
     }
-    const bool csv = path.size() >= 4 && path.compare(path.size() - 4, 4, ".csv") == 0;
+    const FrameTimesSource frameTimes = [&path](std::string& frames, std::string& why) {
+        const std::string beside = FrameTimesPath(path);
+        if (ReadBounded(beside, frames, why)) return true;
+        why = beside + ": " + why;
+        return false;
+    };
     try {
-        if (csv) ParseResultsCsv(bytes, results);
+        if (core::HasEnding(path, ".csv")) ParseResultsCsv(bytes, results, frameTimes);
         else ParseResultsJson(bytes, results);
     } catch (const std::exception& e) {
         // nlohmann's messages start with "[json.exception....] "; the rest says what and where.
@@ -89,6 +100,7 @@ bool ReadResultsFile(const std::string& path, Results& results, std::string& err
         results = Results{};
         return false;
     }
+    ClockFromWords(results.run);
     SummariseResults(results);
     return true;
 }

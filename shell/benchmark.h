@@ -52,6 +52,9 @@ void RecordFrame(FrameLog& log, float t, const effects::FrameCounters& before, c
 // kMinAutoRuns times, at most kDefaultAutoRuns unless auto:N says otherwise.
 inline constexpr int kMinAutoRuns = 3;
 inline constexpr int kDefaultAutoRuns = 10;
+// The most runs one process plays (--runs=N, --runs=auto:N); a results file
+// of more is no file of this program's.
+inline constexpr int kMaxRuns = 1000;
 
 // A run as the frame loop left it: its counters and its frames.
 struct RunRecord {

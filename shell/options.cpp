@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include "core/path_text.h"
 #include "platform/video_encoder.h"
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
@@ -16,7 +17,6 @@ namespace shell {
 namespace {
 
 constexpr int kMaxDimension = 16384;
-constexpr int kMaxRuns = 1000;
 // A contact sheet alone steps its run on this grid, as validation does:
 // every moment is drawn at its exact time, aside from the grid, so the
 // step only decides how many frames are drawn on the way to it.
@@ -102,10 +102,6 @@ bool ParseMousePath(std::string_view text, std::vector<std::pair<uint32_t, uint3
     }
 }
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // What an option takes after "=".
 enum class Takes {
     kFlag,           // nothing
@@ -161,7 +157,8 @@ std::string ApplyFullScreen(Value value, Options& options) {
 }
 
 std::string ApplyResults(Value value, Options& options) {
-    if (!EndsWith(*value, ".json") && !EndsWith(*value, ".csv")) return "the file name must end in .json or .csv";
+    if (!core::HasEnding(*value, ".json") && !core::HasEnding(*value, ".csv"))
+        return "the file name must end in .json or .csv";
     options.resultsPath = *value;
     return kAccepted;
 }
@@ -176,7 +173,7 @@ std::string ApplyFps(Value value, Options& options) {
 std::string ApplyAt(Value value, Options& options) { return ParseTimes(*value, options.atTimes); }
 
 std::string ApplyContactSheet(Value value, Options& options) {
-    if (!EndsWith(*value, ".png")) return "the file name must end in .png";
+    if (!core::HasEnding(*value, ".png")) return "the file name must end in .png";
     options.contactSheetPath = *value;
     return kAccepted;
 }
@@ -270,7 +267,8 @@ std::string ApplyVideoCrf(Value value, Options& options) {
 }
 
 std::string ApplyChart(Value value, Options& options) {
-    if (!EndsWith(*value, ".png") && !EndsWith(*value, ".svg")) return "the file name must end in .png or .svg";
+    if (!core::HasEnding(*value, ".png") && !core::HasEnding(*value, ".svg"))
+        return "the file name must end in .png or .svg";
     options.chartPath = *value;
     return kAccepted;
 }
@@ -316,8 +314,9 @@ const OptionRow kOptionTable[] = {
     {"--results", ActsOn::kRun, Takes::kValue, ApplyResults,
      {{{"--results=FILE",
          "at the end of the timeline write the results as\n"
-         ".json or .csv (by the name's ending); an Escape\n"
-         "writes nothing\n"},
+         ".json or .csv (by the name's ending, in any case;\n"
+         "a .csv file keeps its frame times beside it, in\n"
+         "NAME.frames.csv); an Escape writes nothing\n"},
       {}}}},
     {"--capture", ActsOn::kRun, Takes::kValue, [](Value v, Options& o) { o.capturePath = std::string(*v); return kAccepted; },
      {{{"--capture=DIR",
@@ -754,7 +753,7 @@ RunPlan PlanRun(const Options& options) {
     plan.fps = sheetAlone && !options.fpsGiven ? kContactSheetFps : options.fps;
     if (video && !options.fpsGiven) plan.fps = kDefaultVideoFps;
     if (plan.fixedStep) plan.clockSource = FixedStepClock(plan.fps);
-    else plan.clockSource = options.streamClock ? "music stream position" : "system millisecond timer";
+    else plan.clockSource = options.streamClock ? kStreamPositionClock : kSystemTimerClock;
     plan.flyMode = options.flyMode;
     plan.repeatedRuns = options.runs > 1 || options.runsUntilSteady;
     plan.cycles = plan.repeatedRuns ? 1 : options.loopCycles;

@@ -43,9 +43,17 @@ struct RunOutputs {
     VideoOutput video;
 };
 
-// A fixed-step run's clock in words, as results files record it
-// ("fixed step, 30 frames per second"); the benchmark's tools tell a
-// capture's results from a real-time run's by its first words.
+// What drives the demo time: the system millisecond timer or the music
+// stream's play position in real time, or a fixed step of 1/fps seconds a
+// frame.
+enum class ClockKind { kSystemTimer, kStreamPosition, kFixedStep };
+
+// The clock in words, as results files record it for people: "system
+// millisecond timer", "music stream position", "fixed step, 30 frames per
+// second". Files of earlier versions hold only these words, and tell a
+// capture's results from a real-time run's by the first words.
+inline constexpr std::string_view kSystemTimerClock = "system millisecond timer";
+inline constexpr std::string_view kStreamPositionClock = "music stream position";
 inline constexpr std::string_view kFixedStepClock = "fixed step";
 inline std::string FixedStepClock(int fps) {
     return std::string(kFixedStepClock) + ", " + std::to_string(fps) + " frames per second";
@@ -73,5 +81,11 @@ struct RunPlan {
     RunOutputs outputs;
     std::string commandLine;  // as given, for the results file
 };
+
+// The plan's clock: a fixed step, or the real-time clock its words name.
+inline ClockKind ClockKindOf(const RunPlan& plan) {
+    if (plan.fixedStep) return ClockKind::kFixedStep;
+    return plan.clockSource == kStreamPositionClock ? ClockKind::kStreamPosition : ClockKind::kSystemTimer;
+}
 
 }  // namespace shell

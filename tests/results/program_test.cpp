@@ -220,8 +220,9 @@ TEST(BenchmarkTools, CapturesCompareByTheirFrameTimesWithAVerdict) {
         << text;
     std::printf("%s", text.c_str());  // the figures, for the record
 
+    // As an earlier version wrote it: the clock in words only.
     ASSERT_EQ(Shell("python3 -c \"import json; d = json.load(open('a.json')); d['clock'] = 'system millisecond timer'; "
-                    "json.dump(d, open('timer.json', 'w'))\""),
+                    "del d['clockKind'], d['fixedStepFps']; json.dump(d, open('timer.json', 'w'))\""),
               "");
     const auto mixed = RunQuorvel("--compare a.json timer.json");
     ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
@@ -442,8 +443,8 @@ TEST(BenchmarkTools, UnreadableResultsFilesEndWithOneLineNamingThem) {
         {"--compare old.csv absent.json", "quorvel: compare: absent.json: No such file or directory\n"},
         {"--compare cut.json old.csv", "quorvel: compare: cut.json: not a results file ("},
         {"--chart=c.png cut.json", "quorvel: chart: cut.json: not a results file ("},
-        {"--chart=c.png old.csv", "quorvel: chart: old.csv: holds no frame times (only .json results files of this "
-                                  "version do)\n"},
+        {"--chart=c.png old.csv", "quorvel: chart: old.csv: holds no frame times (an earlier version's .csv results "
+                                  "file holds none)\n"},
         {"--compare old.csv", "quorvel: --compare needs two or more results files\n"},
     };
     for (const Case& c : cases) {
@@ -501,7 +502,7 @@ TEST(BenchmarkTools, ResultsFilesAreReadAsADemandingUserGivesThem) {
         {"negative.json", "negative.json: not a results file (\"runs\"[0].\"frameTimes\".\"ms\"[1] is -3, below 0)"},
         {"textscore.json", "textscore.json: not a results file (\"score\" is text, not a whole number)"},
         {"huge.csv", "huge.csv: not a results file (line 4, tunnel's fps is 1e+308, more than any run measures)"},
-        {"negative.csv", "negative.csv: not a results file (line 4, tunnel's meanMs is -2.5, below 0)"},
+        {"negative.csv", "negative.csv: not a results file (line 4, tunnel's frameMsMean is -2.5, below 0)"},
     };
     for (const Case& c : cases) {
         const auto compared = RunQuorvel(std::string("--compare r.json ") + c.file);
@@ -703,7 +704,8 @@ TEST(BenchmarkTools, AFailedOrStoppedWriteLeavesTheEarlierFileWhole) {
     const std::string sheet = "--headless --mode=160x120x32 --fps=30 --contact-sheet=s.png";
     const Case cases[] = {
         {quick + "--results=r.json", "r.json", Stop::kFileSizeLimit, 1, "quorvel: results: r.json: File too large\n"},
-        {quick + "--results=r.csv", "r.csv", Stop::kFileSizeLimit, 1, "quorvel: results: r.csv: File too large\n"},
+        // The frame times' table beside it is written first, and with it neither.
+        {quick + "--results=r.csv", "r.csv", Stop::kFileSizeLimit, 1, "quorvel: results: r.frames.csv: File too large\n"},
         {quick + "--chart=c.png", "c.png", Stop::kFileSizeLimit, 1, "quorvel: chart: c.png: File too large\n"},
         {quick + "--chart=c.svg", "c.svg", Stop::kFileSizeLimit, 1, "quorvel: chart: c.svg: File too large\n"},
         {"--headless --mode=160x120x32 --at=100,200 --contact-sheet=s.png", "s.png", Stop::kFileSizeLimit, 1,
@@ -736,7 +738,8 @@ TEST(BenchmarkTools, AFailedOrStoppedWriteLeavesTheEarlierFileWhole) {
                     after.end());
         EXPECT_EQ(after, before);
         // The run had no pack: the lines about its assets come before.
-        const std::string aboutTheFile = c.line.substr(0, c.line.find(c.file) + std::string(c.file).size() + 2);
+        // "quorvel: SUBSYSTEM: PATH: "
+        const std::string aboutTheFile = c.line.substr(0, c.line.find(": ", c.line.find(": ", 9) + 2) + 2);
         const size_t lines = Count(run.err, aboutTheFile);
         EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err.substr(run.err.size() > 1000 ? run.err.size() - 1000 : 0);
         EXPECT_EQ(lines, 1u);

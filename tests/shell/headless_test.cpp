@@ -70,10 +70,14 @@ TEST(Headless, RealTimeRunsReachTheReportOnBothClocks) {
                      "print(d['score'], d['clock'], len(d['scenes']), d['mode']['width'], d['glRenderer'] != '')",
                      "timer"),
               timerScore + " system millisecond timer 7 320 True\n");
-    EXPECT_EQ(Python("import csv; rows = list(csv.reader(open('r.csv'))); d = {r[0]: r[1:] for r in rows}; "
-                     "print(d['score'][0], d['clock'][0], d['mode'][0], d['pacedSwaps'][0], d['scene'][0], d['videoDriver'][0], len(rows))",
+    // One table, a row per run and scene, read by a CSV reader as it stands;
+    // the frame times in the table beside it, as many as the run says.
+    EXPECT_EQ(Python("import csv; rows = list(csv.DictReader(open('r.csv'))); d = rows[0]; "
+                     "frames = list(csv.DictReader(open('r.frames.csv'))); "
+                     "print(d['score'], d['clock'], d['clockKind'], d['width'], d['fullScreen'], d['pacedSwaps'], "
+                     "d['videoDriver'], len(rows), [r['scene'] for r in rows][6], len(frames) == int(d['frameTimes']))",
                      "stream"),
-              streamScore + " music stream position 320x240x32 windowed false frames offscreen 29\n");
+              streamScore + " music stream position streamPosition 320 false false offscreen 7 city True\n");
 }
 
 TEST(Headless, FlyModeReachesTheEndWithScore0) {

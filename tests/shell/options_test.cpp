@@ -73,6 +73,14 @@ TEST(Options, BenchmarkToolsAndTheirFiles) {
     EXPECT_EQ(o.runs, 5);
     EXPECT_FALSE(o.runsUntilSteady);
     EXPECT_EQ(o.chartPath, "t.svg");
+    // Endings in any case, as Windows reads names.
+    for (const auto& args : {std::vector<const char*>{"--results=R.JSON", "--chart=T.SVG"},
+                             std::vector<const char*>{"--results=r.Csv", "--capture=d", "--contact-sheet=S.PNG",
+                                                      "--at=100"}}) {
+        EXPECT_TRUE(Parse(args, o, error)) << args[0] << ": " << error;
+        EXPECT_EQ(o.resultsPath, std::string(args[0]).substr(10));
+    }
+    EXPECT_FALSE(Parse({"--results=r.jsonl"}, o, error));
     // Runs until steady: the most runs, and the spread that counts as steady.
     struct Runs {
         std::vector<const char*> args;

@@ -114,15 +114,15 @@ TEST(Program, BadOptionIsOneLineAndExitCode1) {
 TEST(Program, APacedRunIsMarkedNotComparable) {
     testsupport::ScratchDir dir;
     testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
-    const auto run = RunQuorvel("--headless --vsync --mode=160x120x32 --fps=1 --capture=- --results=r.csv", "/dev/null");
+    const auto run = RunQuorvel("--headless --vsync --mode=160x120x32 --fps=1 --capture=- --results=r.json", "/dev/null");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string line = "quorvel: benchmark: swaps are paced to the display (--vsync): the score is not "
                              "comparable with unpaced runs\n";
     const size_t at = run.err.find(line);
     EXPECT_NE(at, std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << "more than once";
-    const auto csv = testsupport::ReadFile("r.csv");
-    EXPECT_NE(std::string(csv.begin(), csv.end()).find("\npacedSwaps,true\n"), std::string::npos);
+    const auto json = testsupport::ReadFile("r.json");
+    EXPECT_NE(std::string(json.begin(), json.end()).find("\n  \"pacedSwaps\": true,\n"), std::string::npos);
 }
 
 // Escape pressed while the assets load: the first pump of the frame loop
