@@ -18,11 +18,22 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
-std::string Column(const std::string& text, int width) {
-    return text.size() >= static_cast<size_t>(width) ? text + " " : std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+// Text right-aligned in a column, and left-aligned (a name); text as wide as
+// its column or wider keeps one blank after it, so the row goes on, only
+// out of line.
+std::string Column(const std::string& text, size_t width) {
+    return text.size() >= width ? text + " " : std::string(width - text.size(), ' ') + text;
 }
 
-std::string Number(size_t index) { return "[" + std::to_string(index + 1) + "]"; }
+std::string LeftColumn(const std::string& text, size_t width) {
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+std::string Number(size_t index) {
+    std::string number = "[";
+    number += std::to_string(index + 1);
+    return number + "]";
+}
 
 const RunResults& Median(const ComparedFile& file) { return file.results.runs[file.results.medianRun]; }
 
@@ -88,10 +99,10 @@ bool HasScene(const Results& results, const std::string& name) {
 }  // namespace
 
 std::string FormatComparison(const std::vector<ComparedFile>& files) {
-    constexpr int kName = 14, kFps = 10, kRatio = 8, kP99 = 9;
+    constexpr size_t kName = 14, kFps = 10, kRatio = 8, kP99 = 9;
     std::string table;
     for (size_t f = 0; f < files.size(); ++f) table += FileLine(f, files[f]);
-    table += "\nscene" + std::string(kName - 5, ' ');
+    table += "\n" + LeftColumn("scene", kName);
     for (size_t f = 0; f < files.size(); ++f) {
         table += Column(Number(f) + " fps", kFps);
         if (f > 0) table += Column("ratio", kRatio);
@@ -99,7 +110,7 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
     }
     table += "\n";
     for (const std::string& name : SceneNames(files)) {
-        table += name + std::string(static_cast<size_t>(kName) - std::min<size_t>(name.size(), kName - 1), ' ');
+        table += LeftColumn(name, kName);
         const SceneResult* base = FindScene(Median(files.front()), name);
         for (size_t f = 0; f < files.size(); ++f) {
             const SceneResult* r = FindScene(Median(files[f]), name);
@@ -109,7 +120,7 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
         }
         table += "\n";
     }
-    table += "score" + std::string(kName - 5, ' ');
+    table += LeftColumn("score", kName);
     const int32_t firstScore = Median(files.front()).score;
     for (size_t f = 0; f < files.size(); ++f) {
         const int32_t score = Median(files[f]).score;
@@ -253,17 +264,16 @@ std::vector<double> Scores(const Results& results) {
     return scores;
 }
 
+// The names' column: 16 wide, or as wide as the heading "[N] against [1]"
+// needs, so that a hundred files and more still line up.
+constexpr size_t kRunsName = 16;
+
 // One row: the runs of each side, the ratio, its interval, the rank test's
 // p and the verdict, marked when the machine was busier on one side.
-constexpr int kRunsName = 16;
 
-std::string RowName(const std::string& name) {
-    return name + std::string(static_cast<size_t>(kRunsName) - std::min<size_t>(name.size(), kRunsName - 1), ' ');
-}
-
-std::string RunsRow(const std::string& name, const std::vector<double>& a, const std::vector<double>& b,
-                    const std::string& nameB, const std::string& mark) {
-    std::string row = RowName(name);
+std::string RunsRow(const std::string& name, size_t nameWidth, const std::vector<double>& a,
+                    const std::vector<double>& b, const std::string& nameB, const std::string& mark) {
+    std::string row = LeftColumn(name, nameWidth);
     row += Column(std::to_string(a.size()) + "/" + std::to_string(b.size()), 7);
     const Comparison c = CompareRuns(a, b);
     if (a.empty() || b.empty() || c.ratio <= 0) return row + Column("-", 8) + "   no figures to compare\n";
@@ -289,23 +299,23 @@ std::string FormatRunComparison(const std::vector<ComparedFile>& files) {
         const std::string number = Number(f);
         const std::string mark = BusierMark(firstLoad, SummariseLoad(other), "[1]", number);
         const std::string label = number + " against [1]";
+        const size_t nameWidth = std::max(kRunsName, label.size() + 1);
         text += "\n";
-        text += label;
-        text += std::string(kRunsName - label.size(), ' ');
+        text += LeftColumn(label, nameWidth);
         text += Column("runs", 7) + Column("ratio", 8) + Column("95 % interval", 16) + Column("p", 8);
         text += "   verdict\n";
         for (const std::string& name : names) {
             const bool inFirst = HasScene(first, name), inOther = HasScene(other, name);
-            if (inFirst && inOther) text += RunsRow(name, SceneFps(first, name), SceneFps(other, name), number, mark);
+            if (inFirst && inOther) text += RunsRow(name, nameWidth, SceneFps(first, name), SceneFps(other, name), number, mark);
             else if (inFirst || inOther)
-                text += RowName(name) + "not compared: only " + (inFirst ? "[1]" : number) + " has this scene\n";
+                text += LeftColumn(name, nameWidth) + "not compared: only " + (inFirst ? "[1]" : number) + " has this scene\n";
         }
         const bool captureA = IsCapture(first.run), captureB = IsCapture(other.run);
         const std::string gridScore = "a capture's score counts the frames of its fixed grid, not speed";
         if (!captureA && !captureB) {
-            text += RunsRow("score", Scores(first), Scores(other), number, mark);
+            text += RunsRow("score", nameWidth, Scores(first), Scores(other), number, mark);
         } else if (captureA && captureB) {
-            text += RunsRow("all frames", AllFrames(first), AllFrames(other), number, mark);
+            text += RunsRow("all frames", nameWidth, AllFrames(first), AllFrames(other), number, mark);
             text += "score: " + gridScore + ": the captures are compared by their frame times (all frames, frames "
                     "per second)\n";
         } else {

@@ -1,0 +1,78 @@
+// --compare on files a user is handed: many files, many runs, many scenes,
+// text that is not text, and marks a reader can check against the lines
+// above them.
+#include "instruments/compare.h"
+#include "instruments/results.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using instruments::ComparedFile;
+
+const std::vector<std::string> kSceneNames = {"star", "lens", "rotatingText", "tunnel", "platform", "android", "city"};
+
+// A file of runs: run k scores scores[k] and draws every scene at
+// 50 + k frames per second, or at what `fps` gives for its name.
+ComparedFile Runs(const std::string& name, const std::vector<int32_t>& scores,
+                  const std::vector<std::string>& scenes = kSceneNames) {
+    ComparedFile f{name, {}};
+    f.results.run.width = 640;
+    f.results.run.height = 480;
+    f.results.run.colourBits = 32;
+    f.results.run.clockSource = "system millisecond timer";
+    for (size_t k = 0; k < scores.size(); ++k) {
+        instruments::RunResults run;
+        run.score = scores[k];
+        for (const std::string& scene : scenes) {
+            instruments::SceneResult s;
+            s.name = scene;
+            s.frames = 100;
+            s.fps = 50 + static_cast<double>(k);
+            s.p99Ms = 30;
+            run.scenes.push_back(s);
+        }
+        f.results.runs.push_back(run);
+    }
+    instruments::SummariseResults(f.results);
+    return f;
+}
+
+// The line of `text` that begins with `start`, or "" without one.
+std::string LineStarting(const std::string& text, const std::string& start) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        if (text.compare(at, start.size(), start) == 0) return text.substr(at, end - at);
+        at = end + 1;
+    }
+    return "";
+}
+
+// A hundred files and more: the heading "[101] against [1]" is wider than
+// the names' column of ten files, and the column widens so that the runs,
+// ratio and verdict columns of the heading stand over those of the rows.
+TEST(Compare, AHundredFilesAndMoreLineUp) {
+    std::vector<ComparedFile> files;
+    for (int f = 0; f < 101; ++f) files.push_back(Runs("r" + std::to_string(f) + ".json", {2000 + f}));
+    const std::string runs = instruments::FormatRunComparison(files);
+    for (const char* heading : {"[2] against [1]", "[100] against [1]", "[101] against [1]"}) {
+        SCOPED_TRACE(heading);
+        const size_t at = runs.find(std::string("\n") + heading);
+        ASSERT_NE(at, std::string::npos) << runs.substr(0, 2000);
+        const std::string head = LineStarting(runs.substr(at + 1), heading);
+        const std::string row = LineStarting(runs.substr(at + 1), "star ");
+        const std::string score = LineStarting(runs.substr(at + 1), "score ");
+        EXPECT_EQ(head.find("runs") + 4, row.find("1/1") + 3) << head << "\n" << row;
+        EXPECT_EQ(head.find("ratio") + 5, row.find("1.0") + 5) << head << "\n" << row;
+        EXPECT_EQ(row.find("1/1"), score.find("1/1")) << row << "\n" << score;
+    }
+    // Ten files keep the narrower column of before.
+    EXPECT_NE(runs.find("\n[2] against [1]    runs   ratio"), std::string::npos);
+    const std::string table = instruments::FormatComparison(files);
+    EXPECT_NE(table.find("[101] fps"), std::string::npos);
+}
+
+}  // namespace
