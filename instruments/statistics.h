@@ -45,7 +45,9 @@ std::optional<RankRatio> HodgesLehmannRatio(const std::vector<double>& a, const 
 // The Mann-Whitney U test, two-sided. `u` is the count of pairs (x of a,
 // y of b) with x > y, ties counting a half. The p-value is exact (every
 // ordering of the pooled values equally likely) when there are no ties,
-// otherwise from the normal approximation with the tie correction.
+// otherwise from the normal approximation with the tie correction. U comes
+// from the ranks of the pooled values, in O((m + n) log(m + n)); a side
+// holding NaN gives the empty test (u 0, p 1).
 struct RankTest {
     double u = 0;
     double p = 1;
