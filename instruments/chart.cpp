@@ -6,10 +6,12 @@
 #include "shell/timeline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 
 namespace instruments {
@@ -269,18 +271,37 @@ void DrawFrameTimes(Canvas& canvas, const Results& results) {
 
 // --- comparison chart -------------------------------------------------------
 
-// A file's scene of the timeline's scene s, found by its name: a file
-// edited by hand may hold its scenes in another order, or lack one.
-const SceneResult* SceneOf(const ComparedFile& file, size_t s) {
-    for (const SceneResult& scene : file.results.runs[file.results.medianRun].scenes)
-        if (scene.name == effects::kScenes[s].name) return &scene;
-    return nullptr;
+// A run's scene of each of the program's scenes, found by name: a file
+// edited by hand may hold its scenes in another order, lack one, repeat
+// one (its first counts) or hold others.
+std::array<const SceneResult*, effects::kSceneCount> ProgramScenes(const RunResults& run) {
+    std::array<const SceneResult*, effects::kSceneCount> found{};
+    for (const SceneResult& scene : run.scenes)
+        for (size_t s = 0; s < effects::kSceneCount; ++s)
+            if (!found[s] && scene.name == effects::kScenes[s].name) found[s] = &scene;
+    return found;
 }
 
-const SceneStatistics* StatisticsOf(const RunStatistics& statistics, size_t s) {
-    for (const SceneStatistics& scene : statistics.scenes)
-        if (scene.name == effects::kScenes[s].name) return &scene;
-    return nullptr;
+// A file's figures of the program's scenes: its median run's scene, and
+// where it holds several runs the spread of the scene's frames per second.
+struct FileScenes {
+    std::array<const SceneResult*, effects::kSceneCount> median{};
+    std::array<std::optional<Spread>, effects::kSceneCount> fps;
+};
+
+FileScenes ScenesOf(const ComparedFile& file) {
+    FileScenes scenes;
+    scenes.median = ProgramScenes(file.results.runs[file.results.medianRun]);
+    if (file.results.runs.size() < 2) return scenes;
+    std::array<std::vector<double>, effects::kSceneCount> fps;
+    for (const RunResults& run : file.results.runs) {
+        const auto found = ProgramScenes(run);
+        for (size_t s = 0; s < effects::kSceneCount; ++s)
+            if (found[s]) fps[s].push_back(found[s]->fps);
+    }
+    for (size_t s = 0; s < effects::kSceneCount; ++s)
+        if (!fps[s].empty()) scenes.fps[s] = Describe(fps[s]);
+    return scenes;
 }
 
 // One panel of grouped bars: per scene, one bar per file.
@@ -289,15 +310,15 @@ const SceneStatistics* StatisticsOf(const RunStatistics& statistics, size_t s) {
 // over it, so that every bar stands inside its own interval.
 void DrawBarPanel(Canvas& canvas, const Area& a, const std::vector<ComparedFile>& files, const std::string& title,
                   double (*value)(const SceneResult&), bool intervals) {
-    std::vector<RunStatistics> statistics;
-    for (const ComparedFile& f : files) statistics.push_back(DescribeRuns(f.results.runs));
-    auto spread = [&](size_t f, size_t s) -> const SceneStatistics* {
-        if (!intervals || files[f].results.runs.size() < 2) return nullptr;
-        return StatisticsOf(statistics[f], s);
+    std::vector<FileScenes> scenesOf;
+    for (const ComparedFile& f : files) scenesOf.push_back(ScenesOf(f));
+    auto spread = [&](size_t f, size_t s) -> const Spread* {
+        const std::optional<Spread>& fps = scenesOf[f].fps[s];
+        return intervals && fps ? &*fps : nullptr;
     };
     auto bar = [&](size_t f, size_t s) -> std::optional<double> {
-        if (const SceneStatistics* scene = spread(f, s)) return scene->fps.mean;
-        if (const SceneResult* scene = SceneOf(files[f], s)) return value(*scene);
+        if (const Spread* fps = spread(f, s)) return fps->mean;
+        if (const SceneResult* scene = scenesOf[f].median[s]) return value(*scene);
         return std::nullopt;
     };
     const size_t scenes = kSceneWindows.size();
@@ -305,7 +326,7 @@ void DrawBarPanel(Canvas& canvas, const Area& a, const std::vector<ComparedFile>
     for (size_t f = 0; f < files.size(); ++f) {
         for (size_t s = 0; s < scenes; ++s) {
             if (const auto v = bar(f, s)) top = std::max(top, *v);
-            if (const SceneStatistics* scene = spread(f, s)) top = std::max(top, scene->fps.ci95.high);
+            if (const Spread* fps = spread(f, s)) top = std::max(top, fps->ci95.high);
         }
     }
     const double step = NiceStep(std::max(top, 1e-3), 5);
@@ -328,9 +349,9 @@ void DrawBarPanel(Canvas& canvas, const Area& a, const std::vector<ComparedFile>
             const double x = groupLeft + width * static_cast<double>(f);
             SetColour(canvas, SeriesColour(f));
             platform::FillRectangle(canvas, x + 1, y(v), width - 2, a.bottom - y(v));
-            if (const SceneStatistics* scene = spread(f, s)) {
+            if (const Spread* fps = spread(f, s)) {
                 // A whisker with caps, in ink, over the bar's middle.
-                const Interval& ci = scene->fps.ci95;
+                const Interval& ci = fps->ci95;
                 const double centre = x + width / 2, cap = std::min(6.0, width / 4);
                 Line(canvas, centre, y(ci.low), centre, y(ci.high), kInk, 1.5);
                 Line(canvas, centre - cap, y(ci.low), centre + cap, y(ci.low), kInk, 1.5);

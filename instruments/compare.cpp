@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace instruments {
 
@@ -73,27 +76,56 @@ std::string FileLine(size_t index, const ComparedFile& file) {
     return line + "\n";
 }
 
+// A file's scenes by name: the scene of each run that holds the name (the
+// run's first of that name, where a file edited by hand repeats one), in
+// the runs' order, and the median run's. Looked up by name, so that a file
+// of many scenes costs its size and no more.
+struct NamedScene {
+    std::vector<const SceneResult*> runs;
+    const SceneResult* median = nullptr;
+    size_t lastRun = 0;  // the run that added the last of `runs`
+};
+using ScenesByName = std::unordered_map<std::string_view, NamedScene>;
+
+ScenesByName IndexScenes(const Results& results) {
+    ScenesByName index;
+    for (size_t r = 0; r < results.runs.size(); ++r)
+        for (const SceneResult& scene : results.runs[r].scenes) {
+            NamedScene& named = index[scene.name];
+            if (!named.runs.empty() && named.lastRun == r) continue;
+            named.runs.push_back(&scene);
+            named.lastRun = r;
+            if (r == results.medianRun) named.median = &scene;
+        }
+    return index;
+}
+
+std::vector<ScenesByName> IndexScenes(const std::vector<ComparedFile>& files) {
+    std::vector<ScenesByName> indexes;
+    for (const ComparedFile& file : files) indexes.push_back(IndexScenes(file.results));
+    return indexes;
+}
+
+const NamedScene* Find(const ScenesByName& index, const std::string& name) {
+    const auto it = index.find(name);
+    return it == index.end() ? nullptr : &it->second;
+}
+
+const SceneResult* MedianScene(const ScenesByName& index, const std::string& name) {
+    const NamedScene* named = Find(index, name);
+    return named ? named->median : nullptr;
+}
+
 // The scenes as rows: those of the first file in its order, then those
 // only later files hold. Scenes pair by name, never by their place.
 std::vector<std::string> SceneNames(const std::vector<ComparedFile>& files) {
     std::vector<std::string> names;
+    std::unordered_set<std::string_view> seen;
     for (const ComparedFile& file : files)
         for (const RunResults& run : file.results.runs)
             for (const SceneResult& scene : run.scenes)
-                if (std::find(names.begin(), names.end(), scene.name) == names.end()) names.push_back(scene.name);
+                if (seen.insert(scene.name).second) names.push_back(scene.name);
     return names;
-}
-
-const SceneResult* FindScene(const RunResults& run, const std::string& name) {
-    for (const SceneResult& scene : run.scenes)
-        if (scene.name == name) return &scene;
-    return nullptr;
-}
-
-bool HasScene(const Results& results, const std::string& name) {
-    for (const RunResults& run : results.runs)
-        if (FindScene(run, name)) return true;
-    return false;
 }
 
 }  // namespace
@@ -109,11 +141,12 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
         table += Column("p99 ms", kP99);
     }
     table += "\n";
+    const std::vector<ScenesByName> scenes = IndexScenes(files);
     for (const std::string& name : SceneNames(files)) {
         table += LeftColumn(name, kName);
-        const SceneResult* base = FindScene(Median(files.front()), name);
+        const SceneResult* base = MedianScene(scenes.front(), name);
         for (size_t f = 0; f < files.size(); ++f) {
-            const SceneResult* r = FindScene(Median(files[f]), name);
+            const SceneResult* r = MedianScene(scenes[f], name);
             table += Column(r ? Format("%.1f", r->fps) : "-", kFps);
             if (f > 0) table += Column(r && base && base->fps > 0 ? Format("%.3f", r->fps / base->fps) : "-", kRatio);
             table += Column(r ? Format("%.1f", r->p99Ms) : "-", kP99);
@@ -251,10 +284,9 @@ std::string FormatMachineLoad(const std::vector<ComparedFile>& files) {
 namespace {
 
 // The figure of each run that holds the scene.
-std::vector<double> SceneFps(const Results& results, const std::string& name) {
+std::vector<double> SceneFps(const NamedScene& scene) {
     std::vector<double> fps;
-    for (const RunResults& r : results.runs)
-        if (const SceneResult* scene = FindScene(r, name)) fps.push_back(scene->fps);
+    for (const SceneResult* run : scene.runs) fps.push_back(run->fps);
     return fps;
 }
 
@@ -294,6 +326,7 @@ std::string FormatRunComparison(const std::vector<ComparedFile>& files) {
     const Results& first = files.front().results;
     const MachineLoadSummary firstLoad = SummariseLoad(first);
     const std::vector<std::string> names = SceneNames(files);
+    const std::vector<ScenesByName> scenes = IndexScenes(files);
     for (size_t f = 1; f < files.size(); ++f) {
         const Results& other = files[f].results;
         const std::string number = Number(f);
@@ -305,8 +338,8 @@ std::string FormatRunComparison(const std::vector<ComparedFile>& files) {
         text += Column("runs", 7) + Column("ratio", 8) + Column("95 % interval", 16) + Column("p", 8);
         text += "   verdict\n";
         for (const std::string& name : names) {
-            const bool inFirst = HasScene(first, name), inOther = HasScene(other, name);
-            if (inFirst && inOther) text += RunsRow(name, nameWidth, SceneFps(first, name), SceneFps(other, name), number, mark);
+            const NamedScene *inFirst = Find(scenes.front(), name), *inOther = Find(scenes[f], name);
+            if (inFirst && inOther) text += RunsRow(name, nameWidth, SceneFps(*inFirst), SceneFps(*inOther), number, mark);
             else if (inFirst || inOther)
                 text += LeftColumn(name, nameWidth) + "not compared: only " + (inFirst ? "[1]" : number) + " has this scene\n";
         }
@@ -340,6 +373,9 @@ std::string LooseFilesText(const std::vector<LooseFile>& files) {
     for (const LooseFile& f : files) text += (text.empty() ? "" : ", ") + LooseFileText(f);
     return text;
 }
+
+// Unknown scenes a file's warnings name one by one; the rest are counted.
+constexpr size_t kUnknownScenesNamed = 5;
 
 bool KnownScene(const std::string& name) {
     for (const auto& scene : effects::kScenes)
@@ -388,16 +424,18 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
         if (a.clockSource != b.clockSource)
             warnings.push_back(who + "another clock (" + b.clockSource + " against " + a.clockSource + ")");
     }
-    // Scenes this program does not know: a file of another program, or edited.
+    // Scenes this program does not know: a file of another program, or
+    // edited. The first few by name, the rest counted.
     for (size_t f = 0; f < files.size(); ++f) {
-        std::vector<std::string> unknown;
+        const std::string who = "warning: " + Number(f) + " " + files[f].name + ": ";
+        std::unordered_set<std::string_view> unknown;
         for (const RunResults& run : files[f].results.runs)
             for (const SceneResult& scene : run.scenes)
-                if (!KnownScene(scene.name) && std::find(unknown.begin(), unknown.end(), scene.name) == unknown.end())
-                    unknown.push_back(scene.name);
-        for (const std::string& name : unknown)
-            warnings.push_back("warning: " + Number(f) + " " + files[f].name + ": an unknown scene \"" + name +
-                               "\", not one of this program's");
+                if (!KnownScene(scene.name) && unknown.insert(scene.name).second && unknown.size() <= kUnknownScenesNamed)
+                    warnings.push_back(who + "an unknown scene \"" + scene.name + "\", not one of this program's");
+        if (unknown.size() > kUnknownScenesNamed)
+            warnings.push_back(who + "and " + std::to_string(unknown.size() - kUnknownScenesNamed) +
+                               " more unknown scenes");
     }
     return warnings;
 }

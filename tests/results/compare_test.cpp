@@ -75,4 +75,30 @@ TEST(Compare, AHundredFilesAndMoreLineUp) {
     EXPECT_NE(table.find("[101] fps"), std::string::npos);
 }
 
+// Scenes are looked up by name: a file of many unknown scenes has its
+// first few named and the rest counted, and a run that repeats a name
+// counts its first only, in the table and in the runs' verdicts.
+TEST(Compare, ScenesAreFoundByNameOnceARun) {
+    std::vector<std::string> scenes = kSceneNames;
+    for (int i = 0; i < 12; ++i) scenes.push_back("extra" + std::to_string(i));
+    ComparedFile a = Runs("a.json", {2000, 2010, 1990}, scenes);
+    ComparedFile b = Runs("b.json", {2000, 2010, 1990});
+    // The median run (the first, by its score) says "star" again at 900 fps.
+    instruments::SceneResult again = a.results.runs[0].scenes[0];
+    again.fps = 900;
+    a.results.runs[0].scenes.push_back(again);
+    const std::string table = instruments::FormatComparison({a, b});
+    EXPECT_NE(table.find("\nstar                50.0     30.0      50.0   1.000     30.0\n"), std::string::npos) << table;
+    const std::string runs = instruments::FormatRunComparison({a, b});
+    EXPECT_NE(runs.find("\nstar                3/3   1.000"), std::string::npos) << runs;
+    EXPECT_NE(runs.find("\nextra11         not compared: only [1] has this scene\n"), std::string::npos) << runs;
+    std::vector<std::string> warnings;
+    for (const std::string& w : instruments::ComparisonWarnings({a, b}))
+        if (w.find("unknown scene") != std::string::npos) warnings.push_back(w);
+    ASSERT_EQ(warnings.size(), 6u);
+    EXPECT_EQ(warnings[0], "warning: [1] a.json: an unknown scene \"extra0\", not one of this program's");
+    EXPECT_EQ(warnings[4], "warning: [1] a.json: an unknown scene \"extra4\", not one of this program's");
+    EXPECT_EQ(warnings[5], "warning: [1] a.json: and 7 more unknown scenes");
+}
+
 }  // namespace
