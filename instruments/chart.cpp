@@ -93,13 +93,49 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
-// 1, 2 or 5 times a power of ten, so that range / step is about `ticks`.
+// The most a value axis reaches: far above any frame time or frames per
+// second a file may hold, and far below the largest double, so that its
+// steps and coordinates stay finite.
+constexpr double kMostAxis = 1e15;
+
+// A figure as an axis takes it: NaN and below 0 as 0, beyond kMostAxis
+// (infinity too) as kMostAxis.
+double AxisFigure(double value) { return std::isnan(value) ? 0 : std::clamp(value, 0.0, kMostAxis); }
+
+// 1, 2 or 5 times a power of ten, so that range / step is about `ticks`;
+// a range that is no positive figure gets the step of a range of 1.
 double NiceStep(double range, int ticks) {
-    const double raw = range / ticks;
+    const double raw = (range > 0 ? AxisFigure(range) : 1.0) / ticks;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
     for (double m : {1.0, 2.0, 5.0})
         if (raw <= m * power) return m * power;
     return 10 * power;
+}
+
+// A grid value's label: whole above a step of 1, otherwise with as many
+// decimals as the step needs (0.2 ms: one, 0.05 ms: two); steps of a
+// million and more in the exponent's form.
+std::string GridLabel(double value, double step) {
+    char text[64];
+    if (step >= 1e6) {
+        std::snprintf(text, sizeof text, "%g", value);  // 2e+14, not fifteen digits
+        return text;
+    }
+    const int decimals = step >= 1 ? 0 : std::min(15, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// An axis's top: `top` (at least 0) rounded up to whole steps of `step`,
+// and one step at least, so that the axis has a height to divide by.
+double AxisTop(double top, double step) { return std::max(step, std::ceil(AxisFigure(top) / step) * step); }
+
+// The grid's values 0, step, 2 step ... up to the top (a thousandth of a
+// step over it still counts), counted rather than summed, so that the
+// loop ends whatever the figures: a few dozen lines at the most.
+constexpr int kMostGridLines = 64;
+int GridLines(double top, double step) {
+    return std::min(kMostGridLines, static_cast<int>(std::floor(top / step + 1e-3)) + 1);
 }
 
 // Draws onto a PNG or SVG picture, by the name's ending, and writes the
@@ -149,9 +185,12 @@ struct TimeAxis {
     Area area;
     double yMax;
     double X(double t) const {
-        return area.left + area.Width() * std::clamp(t, 0.0, double{kTimelineEnd}) / kTimelineEnd;
+        return area.left + area.Width() * std::clamp(std::isnan(t) ? 0.0 : t, 0.0, double{kTimelineEnd}) / kTimelineEnd;
     }
-    double Y(double ms) const { return area.bottom - area.Height() * ms / yMax; }
+    // Frame times beyond the plot stay near it (the plot clips them), finite.
+    double Y(double ms) const {
+        return area.bottom - area.Height() * std::clamp(std::isnan(ms) ? 0.0 : ms, -yMax, 2 * yMax) / yMax;
+    }
 };
 
 // A scale that shows the bulk of the frames: a little above the 99.5th
@@ -159,13 +198,15 @@ struct TimeAxis {
 // longer frames run off the top and are counted in a note.
 double FrameTimeScale(const Results& results) {
     std::vector<float> all;
-    for (const RunResults& run : results.runs) all.insert(all.end(), run.frameMs.begin(), run.frameMs.end());
+    for (const RunResults& run : results.runs)
+        for (float ms : run.frameMs)
+            if (!std::isnan(ms)) all.push_back(ms);  // NaN has no place in an order
+    if (all.empty()) all.push_back(0);
     const size_t rank = std::min(all.size() - 1, static_cast<size_t>(0.995 * static_cast<double>(all.size())));
     std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(rank), all.end());
-    double top = all[rank] * 1.25;
-    for (const SceneResult& s : results.runs[results.medianRun].scenes) top = std::max(top, s.p99Ms * 1.1);
-    const double step = NiceStep(std::max(top, 1.0), 6);
-    return std::ceil(top / step) * step;
+    double top = AxisFigure(all[rank] * 1.25);
+    for (const SceneResult& s : results.runs[results.medianRun].scenes) top = std::max(top, AxisFigure(s.p99Ms * 1.1));
+    return AxisTop(top, NiceStep(std::max(top, 1.0), 6));
 }
 
 // Every scene's window shaded over the plot and a header above it with the
@@ -195,9 +236,10 @@ void DrawSceneWindows(Canvas& canvas, const TimeAxis& axis, const std::vector<Sc
 void DrawTimeGrid(Canvas& canvas, const TimeAxis& axis) {
     const Area& a = axis.area;
     const double step = NiceStep(axis.yMax, 6);
-    for (double ms = 0; ms <= axis.yMax + step / 1000; ms += step) {
+    for (int line = 0; line < GridLines(axis.yMax, step); ++line) {
+        const double ms = line * step;
         Line(canvas, a.left, axis.Y(ms), a.right, axis.Y(ms), kGrid, ms == 0 ? 1.0 : 0.5);
-        Label(canvas, a.left - 6, axis.Y(ms) + 4, Format(step < 1 ? "%.1f" : "%.0f", ms), 11, kGrey, Align::Right);
+        Label(canvas, a.left - 6, axis.Y(ms) + 4, GridLabel(ms, step), 11, kGrey, Align::Right);
     }
     for (double t = 0; t <= kTimelineEnd; t += 200) {
         Line(canvas, axis.X(t), a.bottom, axis.X(t), a.bottom + 4, kGrey, 1);
@@ -329,13 +371,16 @@ void DrawBarPanel(Canvas& canvas, const Area& a, const std::vector<ComparedFile>
             if (const Spread* fps = spread(f, s)) top = std::max(top, fps->ci95.high);
         }
     }
+    top = AxisFigure(top);
     const double step = NiceStep(std::max(top, 1e-3), 5);
-    const double yMax = std::ceil(top * 1.12 / step) * step;
-    auto y = [&](double v) { return a.bottom - a.Height() * v / yMax; };
+    const double yMax = AxisTop(top * 1.12, step);
+    // A bar or a whisker beyond the scale stops at its top.
+    auto y = [&](double v) { return a.bottom - a.Height() * std::min(AxisFigure(v), yMax) / yMax; };
     Label(canvas, a.left, a.top - 12, title, 14, kInk, Align::Left, true);
-    for (double v = 0; v <= yMax + step / 1000; v += step) {
+    for (int line = 0; line < GridLines(yMax, step); ++line) {
+        const double v = line * step;
         Line(canvas, a.left, y(v), a.right, y(v), kGrid, v == 0 ? 1.0 : 0.5);
-        Label(canvas, a.left - 6, y(v) + 4, Format(step < 1 ? "%.1f" : "%.0f", v), 11, kGrey, Align::Right);
+        Label(canvas, a.left - 6, y(v) + 4, GridLabel(v, step), 11, kGrey, Align::Right);
     }
     const double group = a.Width() / static_cast<double>(scenes);
     const double width = group * 0.8 / static_cast<double>(files.size());
@@ -344,7 +389,7 @@ void DrawBarPanel(Canvas& canvas, const Area& a, const std::vector<ComparedFile>
         Label(canvas, groupLeft + group * 0.4, a.bottom + 17, std::string(effects::kScenes[s].name), 11, kInk, Align::Centre);
         for (size_t f = 0; f < files.size(); ++f) {
             const std::optional<double> figure = bar(f, s);
-            if (!figure) continue;
+            if (!figure || std::isnan(*figure)) continue;
             const double v = *figure;
             const double x = groupLeft + width * static_cast<double>(f);
             SetColour(canvas, SeriesColour(f));

@@ -132,6 +132,47 @@ TEST(Chart, EachRunHasItsOwnColour) {
     EXPECT_EQ(lineColours.size(), kRuns);
 }
 
+// Every axis and grid ends, whatever the figures: frame times and frames
+// per second all 0 (a file whose frame times are missing reads so), below
+// 0, NaN, infinite or far beyond any run. Each chart is drawn, with a few
+// grid lines (kGrid's grey in the SVG) and not a runaway count of them.
+TEST(Chart, AxesEndOnAnyFigures) {
+    testsupport::ScratchDir dir;
+    struct Case {
+        const char* what;
+        float ms;
+        double fps;
+    };
+    const Case cases[] = {
+        {"zero", 0, 0},
+        {"negative", -5, -5},
+        {"NaN", std::nanf(""), std::nan("")},
+        {"infinite", INFINITY, INFINITY},
+        {"huge", 3e38f, 1e300},
+    };
+    auto gridLines = [](const std::string& path) {
+        const auto bytes = testsupport::ReadFile(path);
+        const std::string svg(bytes.begin(), bytes.end());
+        size_t lines = 0;
+        for (size_t at = 0; (at = svg.find("stroke:rgb(80%,80%,80%)", at)) != std::string::npos; ++at) ++lines;
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        instruments::Results results = OneRun();
+        for (float& ms : results.runs[0].frameMs) ms = c.ms;
+        for (instruments::SceneResult& scene : results.runs[0].scenes) scene.fps = c.fps, scene.p99Ms = c.ms;
+        ASSERT_TRUE(instruments::DrawFrameTimeChart(results, "times.svg"));
+        EXPECT_GE(gridLines("times.svg"), 2u);
+        EXPECT_LE(gridLines("times.svg"), 20u);
+        instruments::Results several = results;
+        several.runs.push_back(results.runs[0]);
+        ASSERT_TRUE(instruments::DrawComparisonChart({{"a.json", results}, {"b.json", several}}, "compare.svg"));
+        EXPECT_GE(gridLines("compare.svg"), 4u);  // both panels
+        EXPECT_LE(gridLines("compare.svg"), 40u);
+    }
+}
+
 TEST(Validate, PsnrOfWorkedCases) {
     instruments::RgbImage a{2, 2, std::vector<uint8_t>(12, 100)};
     instruments::RgbImage b = a;
