@@ -1,6 +1,7 @@
 #include "instruments/chart.h"
 
 #include "instruments/output_file.h"
+#include "instruments/printable.h"
 #include "platform/canvas.h"
 #include "shell/clock.h"
 #include "shell/timeline.h"
@@ -69,9 +70,11 @@ void SetColour(Canvas& canvas, Colour c, double alpha = 1) { platform::SetColour
 
 enum class Align { Left, Centre, Right };
 
-// Text with its baseline at y.
-void Label(Canvas& canvas, double x, double y, const std::string& text, double size, Colour colour,
+// Text with its baseline at y; text from a file (a renderer, a machine,
+// a file's name) shows its control characters as escapes.
+void Label(Canvas& canvas, double x, double y, const std::string& label, double size, Colour colour,
            Align align = Align::Left, bool bold = false) {
+    const std::string text = Printable(label);
     platform::SetFont(canvas, kFont, size, bold);
     const double advance = platform::TextAdvance(canvas, text);
     if (align == Align::Centre) x -= advance / 2;

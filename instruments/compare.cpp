@@ -2,6 +2,7 @@
 
 #include "core/data_files.h"
 #include "instruments/machine.h"
+#include "instruments/printable.h"
 #include "instruments/statistics.h"
 
 #include <algorithm>
@@ -45,7 +46,11 @@ std::string ModeText(const RunDescription& run) {
            (run.fullScreen ? " full screen" : " windowed");
 }
 
-std::string Short(const std::string& digest) { return digest.empty() ? "unknown" : digest.substr(0, 12); }
+// "[2] b.json": a file's number and name. Text from the files (names,
+// renderers, scenes, digests) reaches the console through Printable.
+std::string Named(size_t index, const ComparedFile& file) { return Number(index) + " " + Printable(file.name); }
+
+std::string Short(const std::string& digest) { return digest.empty() ? "unknown" : Printable(digest.substr(0, 12)); }
 
 // Frames per second over all frames of each run that has frame times.
 std::vector<double> AllFrames(const Results& results) {
@@ -57,10 +62,10 @@ std::vector<double> AllFrames(const Results& results) {
 
 std::string FileLine(size_t index, const ComparedFile& file) {
     const RunDescription& run = file.results.run;
-    std::string line = Number(index) + " " + file.name + ": " +
-                       (run.glRenderer.empty() ? "unknown renderer" : run.glRenderer) + ", " + ModeText(run) + ", " +
-                       run.clockSource;
-    if (!run.cpuModel.empty()) line += ", " + run.cpuModel;
+    std::string line = Named(index, file) + ": " +
+                       (run.glRenderer.empty() ? "unknown renderer" : Printable(run.glRenderer)) + ", " + ModeText(run) +
+                       ", " + Printable(run.clockSource);
+    if (!run.cpuModel.empty()) line += ", " + Printable(run.cpuModel);
     const RunSummary& s = file.results.summary;
     const std::vector<double> fps = AllFrames(file.results);
     if (s.runs > 1 && IsCapture(run) && fps.size() > 1) {
@@ -143,7 +148,7 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
     table += "\n";
     const std::vector<ScenesByName> scenes = IndexScenes(files);
     for (const std::string& name : SceneNames(files)) {
-        table += LeftColumn(name, kName);
+        table += LeftColumn(Printable(name), kName);
         const SceneResult* base = MedianScene(scenes.front(), name);
         for (size_t f = 0; f < files.size(); ++f) {
             const SceneResult* r = MedianScene(scenes[f], name);
@@ -241,7 +246,7 @@ std::string LoadLine(size_t index, const ComparedFile& file, const MachineLoadSu
     line += " (" + std::to_string(runs) + (runs == 1 ? " run" : " runs");
     if (s.firstUtc && s.lastUtc) {
         // The end's date only when it is another day.
-        const std::string first = UtcText(s.firstUtcText), last = UtcText(s.lastUtcText);
+        const std::string first = UtcText(Printable(s.firstUtcText)), last = UtcText(Printable(s.lastUtcText));
         const bool sameDay = first.compare(0, 11, last, 0, 11) == 0;
         line += ", " + first + " to " + (sameDay ? last.substr(std::min<size_t>(11, last.size())) : last) + " UTC";
     }
@@ -305,7 +310,7 @@ constexpr size_t kRunsName = 16;
 
 std::string RunsRow(const std::string& name, size_t nameWidth, const std::vector<double>& a,
                     const std::vector<double>& b, const std::string& nameB, const std::string& mark) {
-    std::string row = LeftColumn(name, nameWidth);
+    std::string row = LeftColumn(Printable(name), nameWidth);
     row += Column(std::to_string(a.size()) + "/" + std::to_string(b.size()), 7);
     const Comparison c = CompareRuns(a, b);
     if (a.empty() || b.empty() || c.ratio <= 0) return row + Column("-", 8) + "   no figures to compare\n";
@@ -341,7 +346,7 @@ std::string FormatRunComparison(const std::vector<ComparedFile>& files) {
             const NamedScene *inFirst = Find(scenes.front(), name), *inOther = Find(scenes[f], name);
             if (inFirst && inOther) text += RunsRow(name, nameWidth, SceneFps(*inFirst), SceneFps(*inOther), number, mark);
             else if (inFirst || inOther)
-                text += LeftColumn(name, nameWidth) + "not compared: only " + (inFirst ? "[1]" : number) + " has this scene\n";
+                text += LeftColumn(Printable(name), nameWidth) + "not compared: only " + (inFirst ? "[1]" : number) + " has this scene\n";
         }
         const bool captureA = IsCapture(first.run), captureB = IsCapture(other.run);
         const std::string gridScore = "a capture's score counts the frames of its fixed grid, not speed";
@@ -354,9 +359,8 @@ std::string FormatRunComparison(const std::vector<ComparedFile>& files) {
         } else {
             // One line refusing the score, naming which side is which.
             text += "score: not compared: ";
-            text += number;
-            text += " " + files[f].name + (captureB ? " is a capture" : " is a real-time run");
-            text += " and [1] " + files.front().name + (captureB ? " a real-time run" : " a capture");
+            text += Named(f, files[f]) + (captureB ? " is a capture" : " is a real-time run");
+            text += " and " + Named(0, files.front()) + (captureB ? " a real-time run" : " a capture");
             text += "; " + gridScore + "\n";
         }
     }
@@ -370,7 +374,7 @@ std::string SizeText(int width, int height) { return std::to_string(width) + "x"
 std::string LooseFilesText(const std::vector<LooseFile>& files) {
     if (files.empty()) return "none";
     std::string text;
-    for (const LooseFile& f : files) text += (text.empty() ? "" : ", ") + LooseFileText(f);
+    for (const LooseFile& f : files) text += (text.empty() ? "" : ", ") + Printable(LooseFileText(f));
     return text;
 }
 
@@ -390,7 +394,7 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
     const RunDescription& a = files.front().results.run;
     for (size_t f = 1; f < files.size(); ++f) {
         const RunDescription& b = files[f].results.run;
-        const std::string who = "warning: " + Number(f) + " " + files[f].name + " against [1] " + files.front().name + ": ";
+        const std::string who = "warning: " + Named(f, files[f]) + " against " + Named(0, files.front()) + ": ";
         if (a.packSha256.empty() || b.packSha256.empty())
             warnings.push_back(who + "the asset pack is not recorded (no " + core::kPackFileName +
                                " in the run, or a results file of an earlier version): scores are comparable only "
@@ -413,26 +417,29 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
                                SizeText(a.drawnWidth, a.drawnHeight) + ": the part of the picture that reached the "
                                "window)");
         if (a.glRenderer != b.glRenderer || a.glVersion != b.glVersion)
-            warnings.push_back(who + "another renderer (" + b.glRenderer + ", " + b.glVersion + " against " +
-                               a.glRenderer + ", " + a.glVersion + ")");
+            warnings.push_back(who + "another renderer (" + Printable(b.glRenderer) + ", " + Printable(b.glVersion) +
+                               " against " + Printable(a.glRenderer) + ", " + Printable(a.glVersion) + ")");
         if (!a.programVersion.empty() && !b.programVersion.empty() && a.programVersion != b.programVersion)
-            warnings.push_back(who + "another program version (" + b.programVersion + " against " + a.programVersion +
+            warnings.push_back(who + "another program version (" + Printable(b.programVersion) + " against " +
+                               Printable(a.programVersion) +
                                ")");
         if (a.pacedSwaps != b.pacedSwaps)
             warnings.push_back(who + "paced swaps " + (b.pacedSwaps ? "on" : "off") + " against " +
                                (a.pacedSwaps ? "on" : "off") + " (a paced run waits for the display)");
         if (a.clockSource != b.clockSource)
-            warnings.push_back(who + "another clock (" + b.clockSource + " against " + a.clockSource + ")");
+            warnings.push_back(who + "another clock (" + Printable(b.clockSource) + " against " +
+                               Printable(a.clockSource) + ")");
     }
     // Scenes this program does not know: a file of another program, or
     // edited. The first few by name, the rest counted.
     for (size_t f = 0; f < files.size(); ++f) {
-        const std::string who = "warning: " + Number(f) + " " + files[f].name + ": ";
+        const std::string who = "warning: " + Named(f, files[f]) + ": ";
         std::unordered_set<std::string_view> unknown;
         for (const RunResults& run : files[f].results.runs)
             for (const SceneResult& scene : run.scenes)
                 if (!KnownScene(scene.name) && unknown.insert(scene.name).second && unknown.size() <= kUnknownScenesNamed)
-                    warnings.push_back(who + "an unknown scene \"" + scene.name + "\", not one of this program's");
+                    warnings.push_back(who + "an unknown scene \"" + Printable(scene.name) +
+                                       "\", not one of this program's");
         if (unknown.size() > kUnknownScenesNamed)
             warnings.push_back(who + "and " + std::to_string(unknown.size() - kUnknownScenesNamed) +
                                " more unknown scenes");
@@ -448,7 +455,7 @@ bool ReadFiles(const std::vector<std::string>& paths, std::vector<ComparedFile>&
         ComparedFile file{path, {}};
         std::string error;
         if (!ReadResultsFile(path, file.results, error)) {
-            std::fprintf(stderr, "quorvel: compare: %s\n", error.c_str());
+            std::fprintf(stderr, "quorvel: compare: %s\n", Printable(error).c_str());
             return false;
         }
         files.push_back(std::move(file));
@@ -465,7 +472,9 @@ int RunComparison(const std::vector<std::string>& paths, const std::string& char
     const std::vector<std::string> warnings = ComparisonWarnings(files);
     if (!warnings.empty()) text += "\n";
     for (const std::string& w : warnings) text += w + "\n";
-    std::fputs(text.c_str(), stdout);
+    // Every file's text was made printable where it was taken; this is the
+    // net under it, should a field ever be printed without.
+    std::fputs(Printable(text, true).c_str(), stdout);
     std::fflush(stdout);
     if (!chartPath.empty() && !DrawComparisonChart(files, chartPath)) return 1;
     return 0;

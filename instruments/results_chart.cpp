@@ -1,6 +1,7 @@
 #include "instruments/results_chart.h"
 
 #include "instruments/chart.h"
+#include "instruments/printable.h"
 #include "instruments/results.h"
 
 #include <cstdio>
@@ -11,14 +12,14 @@ int ChartResultsFile(const std::string& resultsPath, const std::string& chartPat
     Results results;
     std::string error;
     if (!ReadResultsFile(resultsPath, results, error)) {
-        std::fprintf(stderr, "quorvel: chart: %s\n", error.c_str());
+        std::fprintf(stderr, "quorvel: chart: %s\n", Printable(error).c_str());
         return 1;
     }
     bool anyFrames = false;
     for (const RunResults& run : results.runs) anyFrames = anyFrames || !run.frameMs.empty();
     if (!anyFrames) {
         std::fprintf(stderr, "quorvel: chart: %s: holds no frame times (only .json results files of this version do)\n",
-                     resultsPath.c_str());
+                     Printable(resultsPath).c_str());
         return 1;
     }
     return DrawFrameTimeChart(results, chartPath) ? 0 : 1;

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,6 +172,32 @@ TEST(Chart, AxesEndOnAnyFigures) {
         EXPECT_GE(gridLines("compare.svg"), 4u);  // both panels
         EXPECT_LE(gridLines("compare.svg"), 40u);
     }
+}
+
+// Text from a file is drawn with its control characters as escapes: a
+// renderer, a machine and a file's name holding ESC, CR and LF draw as the
+// same text with the escapes written out.
+TEST(Chart, TextFromAFileIsDrawnEscaped) {
+    testsupport::ScratchDir dir;
+    auto withText = [](const std::string& text) {
+        instruments::Results results = OneRun();
+        results.run.glRenderer = "llvmpipe" + text;
+        results.run.cpuModel = "CPU" + text;
+        results.run.distribution = "Debian" + text;
+        return results;
+    };
+    const instruments::Results raw = withText("\x1b[2J\r\n"), written = withText("\\x1b[2J\\r\\n");
+    // The SVG's surfaces are numbered across the process's pictures.
+    auto drawn = [](const std::string& path) {
+        const auto bytes = testsupport::ReadFile(path);
+        return std::regex_replace(std::string(bytes.begin(), bytes.end()), std::regex("surface[0-9]+"), "surface");
+    };
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(raw, "raw.svg"));
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(written, "written.svg"));
+    EXPECT_EQ(drawn("raw.svg"), drawn("written.svg"));
+    ASSERT_TRUE(instruments::DrawComparisonChart({{"a\x1b[2J.json", raw}, {"b.json", raw}}, "raw.svg"));
+    ASSERT_TRUE(instruments::DrawComparisonChart({{"a\\x1b[2J.json", written}, {"b.json", written}}, "written.svg"));
+    EXPECT_EQ(drawn("raw.svg"), drawn("written.svg"));
 }
 
 TEST(Validate, PsnrOfWorkedCases) {

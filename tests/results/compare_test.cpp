@@ -2,10 +2,12 @@
 // text that is not text, and marks a reader can check against the lines
 // above them.
 #include "instruments/compare.h"
+#include "instruments/printable.h"
 #include "instruments/results.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,70 @@ TEST(Compare, ScenesAreFoundByNameOnceARun) {
     EXPECT_EQ(warnings[0], "warning: [1] a.json: an unknown scene \"extra0\", not one of this program's");
     EXPECT_EQ(warnings[4], "warning: [1] a.json: an unknown scene \"extra4\", not one of this program's");
     EXPECT_EQ(warnings[5], "warning: [1] a.json: and 7 more unknown scenes");
+}
+
+// Control characters and what is not UTF-8 show as escapes; text, in any
+// script, and Windows paths stay as they are.
+TEST(Printable, ControlCharactersShowAsEscapes) {
+    struct Case {
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "llvmpipe (LLVM 15.0.6, 256 bits)"},
+        {"a\x1b[2J\x1b[Hb", "a\\x1b[2J\\x1b[Hb"},          // clear the screen, cursor home
+        {"one\ntwo\r\tthree", "one\\ntwo\\r\\tthree"},
+        {std::string("nul\0bel\x07", 8), "nul\\x00bel\\x07"},
+        {"del\x7f", "del\\x7f"},
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},                 // U+009B, the C1 control sequence introducer
+        {"\x9b" "31m", "\\x9b31m"},                          // the same as a lone byte, not UTF-8
+        {"Ger\xc3\xa4t \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80 \xc2\xa0", "Ger\xc3\xa4t \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80 \xc2\xa0"},
+        {"cut \xe6\x97", "cut \\xe6\\x97"},                  // a sequence the text ends in
+        {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xff", "\\xc0\\xaf \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80 \\xff"},  // overlong, surrogate, past U+10FFFF
+        {"C:\\runs\\r.json", "C:\\runs\\r.json"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(instruments::Printable(c.text), c.shown) << c.shown;
+    EXPECT_EQ(instruments::Printable("line\nnext\x1b", true), "line\nnext\\x1b");
+}
+
+// Text a results file holds reaches the comparison's lines escaped: its
+// renderer, version, clock, machine, digests, loose files, hours and scene
+// names. No control character but the lines' own ends is left, and a name
+// holding a line break still makes one row: the lines are those of the
+// same files with every control character replaced by a letter.
+TEST(Compare, TextFromTheFilesShowsItsControlCharactersEscaped) {
+    const std::string hostile = "\x1b[2J\x1b[H\r\n\x07\xc2\x9b";
+    auto withText = [](const std::string& text) {
+        ComparedFile a = Runs("a.json", {2000, 2010, 1990}, {"star", "lens", "city" + text});
+        ComparedFile b = Runs("b" + text + ".json", {2100, 2110, 2090}, {"star", "lens", "city" + text});
+        instruments::RunDescription& r = b.results.run;
+        r.glRenderer = "llvmpipe" + text;
+        r.glVersion = "4.5" + text;
+        r.clockSource = "system millisecond timer" + text;
+        r.cpuModel = "CPU" + text;
+        r.programVersion = "1.0" + text;
+        r.packSha256 = "ab" + text + std::string(64, 'a');
+        r.musicSha256 = text;
+        r.looseFiles = {{"keret" + text + ".raw", 3, std::string(64, 'e')}};
+        a.results.run.packSha256 = std::string(64, 'a');
+        a.results.run.programVersion = "1.0";
+        for (instruments::RunResults& run : b.results.runs) {
+            run.before = {1.0, 0.0, "2026-12-17T02:00:00Z" + text};
+            run.after = {1.0, 0.0, "2026-12-17T02:03:00Z" + text};
+        }
+        const std::vector<ComparedFile> files = {a, b};
+        std::string text2 = instruments::FormatComparison(files) + instruments::FormatMachineLoad(files) +
+                            instruments::FormatRunComparison(files);
+        for (const std::string& w : instruments::ComparisonWarnings(files)) text2 += w + "\n";
+        return text2;
+    };
+    const std::string shown = withText(hostile);
+    for (char c : shown)
+        EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f) << static_cast<int>(c);
+    EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos);
+    EXPECT_NE(shown.find("llvmpipe\\x1b[2J\\x1b[H\\r\\n\\x07\\xc2\\x9b"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[2] b\\x1b[2J"), std::string::npos) << shown;
+    const std::string plain = withText(std::string(hostile.size(), 'x'));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), std::count(plain.begin(), plain.end(), '\n'));
 }
 
 }  // namespace

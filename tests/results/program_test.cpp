@@ -453,6 +453,33 @@ TEST(BenchmarkTools, UnreadableResultsFilesEndWithOneLineNamingThem) {
     }
 }
 
+// Text of a results file reaches the terminal with its control characters
+// escaped: a renderer and a scene name that would clear the screen, and a
+// scene name that a reader's refusal quotes.
+TEST(BenchmarkTools, TextOfAResultsFileReachesTheTerminalEscaped) {
+    testsupport::ScratchDir dir;
+    const std::string mode = R"("mode": {"width": 640, "height": 480, "colourBits": 32, "fullScreen": false})";
+    testsupport::WriteFile("r.json", "{" + mode + R"(, "runs": [{"score": 7, "scenes": [{"name": "star", "frames": 1, "fps": 1}]}]})");
+    testsupport::WriteFile("screen.json", "{" + mode + R"(, "glRenderer": "llvmpipe\u001b[2J\u001b[H", "runs": [{"score": 7, )"
+                                                       R"("scenes": [{"name": "star\u001b[31m\r", "frames": 1, "fps": 1}]}]})");
+    testsupport::WriteFile("screen.csv", "mode,640x480x32 windowed\nscene,frames,seconds,fps,frameMsMin,frameMsMean,"
+                                         "frameMsMax,frameMsP99,points\nstar,1,1,1,1,1,1,1,1\n"
+                                         "tun\x1b[2Jnel,1,1,1e308,1,1,1,1,1\nscore,1\n");
+    const auto compared = RunQuorvel("--compare r.json screen.json");
+    ASSERT_EQ(compared.exitCode, 0) << compared.err;
+    EXPECT_EQ(compared.out.find('\x1b'), std::string::npos) << compared.out;
+    EXPECT_EQ(compared.out.find('\r'), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find("[2] screen.json: llvmpipe\\x1b[2J\\x1b[H, 640x480x32"), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find("\nstar\\x1b[31m\\r   "), std::string::npos) << compared.out;
+    for (const char* args : {"--compare r.json screen.csv", "--chart=c.png screen.csv"}) {
+        const auto refused = RunQuorvel(args);
+        EXPECT_EQ(refused.exitCode, 1) << args;
+        EXPECT_NE(refused.err.find(": screen.csv: not a results file (line 4, tun\\x1b[2Jnel's fps is 1e+308"),
+                  std::string::npos) << refused.err;
+        EXPECT_EQ(refused.err.find('\x1b'), std::string::npos) << refused.err;
+    }
+}
+
 // Whatever a name given as a results file turns out to be, one line says
 // what is wrong with it, at once and without reading without end: devices
 // that never end, a named pipe no one writes, a directory, and files that
