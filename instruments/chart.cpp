@@ -184,6 +184,17 @@ std::string ScoreTitle(const Results& results) {
 
 // --- frame-time chart -----------------------------------------------------
 
+// A run's scene of each of the program's scenes, found by name: a file
+// edited by hand may hold its scenes in another order, lack one, repeat
+// one (its first counts) or hold others.
+std::array<const SceneResult*, effects::kSceneCount> ProgramScenes(const RunResults& run) {
+    std::array<const SceneResult*, effects::kSceneCount> found{};
+    for (const SceneResult& scene : run.scenes)
+        for (size_t s = 0; s < effects::kSceneCount; ++s)
+            if (!found[s] && scene.name == effects::kScenes[s].name) found[s] = &scene;
+    return found;
+}
+
 struct TimeAxis {
     Area area;
     double yMax;
@@ -208,13 +219,15 @@ double FrameTimeScale(const Results& results) {
     const size_t rank = std::min(all.size() - 1, static_cast<size_t>(0.995 * static_cast<double>(all.size())));
     std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(rank), all.end());
     double top = AxisFigure(all[rank] * 1.25);
-    for (const SceneResult& s : results.runs[results.medianRun].scenes) top = std::max(top, AxisFigure(s.p99Ms * 1.1));
+    for (const SceneResult* s : ProgramScenes(results.runs[results.medianRun]))
+        if (s) top = std::max(top, AxisFigure(s->p99Ms * 1.1));
     return AxisTop(top, NiceStep(std::max(top, 1.0), 6));
 }
 
 // Every scene's window shaded over the plot and a header above it with the
 // scene's name, frames per second and 99th-percentile frame time.
-void DrawSceneWindows(Canvas& canvas, const TimeAxis& axis, const std::vector<SceneResult>& scenes) {
+void DrawSceneWindows(Canvas& canvas, const TimeAxis& axis, const RunResults& run) {
+    const auto scenes = ProgramScenes(run);
     const double headerTop = axis.area.top - 50;
     for (size_t i = 0; i <= kSceneWindows.size(); ++i) {
         const bool closing = i == kSceneWindows.size();
@@ -229,9 +242,9 @@ void DrawSceneWindows(Canvas& canvas, const TimeAxis& axis, const std::vector<Sc
             continue;
         }
         Label(canvas, centre, headerTop + 14, std::string(effects::kScenes[i].name), 11, kInk, Align::Centre, true);
-        if (i < scenes.size() && scenes[i].frames > 0) {
-            Label(canvas, centre, headerTop + 28, Format("%.1f fps", scenes[i].fps), 10, kInk, Align::Centre);
-            Label(canvas, centre, headerTop + 41, Format("p99 %.1f ms", scenes[i].p99Ms), 10, kGrey, Align::Centre);
+        if (scenes[i] && scenes[i]->frames > 0) {
+            Label(canvas, centre, headerTop + 28, Format("%.1f fps", scenes[i]->fps), 10, kInk, Align::Centre);
+            Label(canvas, centre, headerTop + 41, Format("p99 %.1f ms", scenes[i]->p99Ms), 10, kGrey, Align::Centre);
         }
     }
 }
@@ -303,7 +316,7 @@ void DrawFrameTimes(Canvas& canvas, const Results& results) {
     Label(canvas, 70, 54, RunLine(run), 13, kInk);
     Label(canvas, 70, 73, MachineLine(run), 12, kGrey);
     TimeAxis axis{{70, 160, kWidth - 24.0, kHeight - 62.0}, FrameTimeScale(results)};
-    DrawSceneWindows(canvas, axis, results.runs[results.medianRun].scenes);
+    DrawSceneWindows(canvas, axis, results.runs[results.medianRun]);
     DrawTimeGrid(canvas, axis);
     // Many runs overlap: each lighter, so that where they agree reads dark.
     const double alpha = results.runs.size() > 1 ? 0.7 : 0.9;
@@ -315,17 +328,6 @@ void DrawFrameTimes(Canvas& canvas, const Results& results) {
 }
 
 // --- comparison chart -------------------------------------------------------
-
-// A run's scene of each of the program's scenes, found by name: a file
-// edited by hand may hold its scenes in another order, lack one, repeat
-// one (its first counts) or hold others.
-std::array<const SceneResult*, effects::kSceneCount> ProgramScenes(const RunResults& run) {
-    std::array<const SceneResult*, effects::kSceneCount> found{};
-    for (const SceneResult& scene : run.scenes)
-        for (size_t s = 0; s < effects::kSceneCount; ++s)
-            if (!found[s] && scene.name == effects::kScenes[s].name) found[s] = &scene;
-    return found;
-}
 
 // A file's figures of the program's scenes: its median run's scene, and
 // where it holds several runs the spread of the scene's frames per second.
@@ -387,8 +389,10 @@ void DrawBarPanel(Canvas& canvas, const Area& a, const std::vector<ComparedFile>
     }
     const double group = a.Width() / static_cast<double>(scenes);
     const double width = group * 0.8 / static_cast<double>(files.size());
-    for (size_t s = 0; s < scenes; ++s) {
-        const double groupLeft = a.left + group * static_cast<double>(s) + group * 0.1;
+    // The scenes in the order the timeline plays them.
+    for (size_t place = 0; place < scenes; ++place) {
+        const size_t s = shell::kScenesInTimelineOrder[place];
+        const double groupLeft = a.left + group * static_cast<double>(place) + group * 0.1;
         Label(canvas, groupLeft + group * 0.4, a.bottom + 17, std::string(effects::kScenes[s].name), 11, kInk, Align::Centre);
         for (size_t f = 0; f < files.size(); ++f) {
             const std::optional<double> figure = bar(f, s);

@@ -4,6 +4,7 @@
 #include "instruments/machine.h"
 #include "instruments/printable.h"
 #include "instruments/statistics.h"
+#include "shell/timeline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,11 +122,18 @@ const SceneResult* MedianScene(const ScenesByName& index, const std::string& nam
     return named ? named->median : nullptr;
 }
 
-// The scenes as rows: those of the first file in its order, then those
-// only later files hold. Scenes pair by name, never by their place.
-std::vector<std::string> SceneNames(const std::vector<ComparedFile>& files) {
+// The scenes as rows: the program's that any file holds, in the order the
+// timeline plays them, then the others in the order the files hold them.
+// Scenes pair by name, never by their place.
+std::vector<std::string> SceneNames(const std::vector<ComparedFile>& files, const std::vector<ScenesByName>& scenes) {
     std::vector<std::string> names;
     std::unordered_set<std::string_view> seen;
+    for (const effects::SceneIndex s : shell::kScenesInTimelineOrder) {
+        const std::string name(effects::kScenes[s].name);
+        seen.insert(effects::kScenes[s].name);
+        if (std::any_of(scenes.begin(), scenes.end(), [&](const ScenesByName& file) { return Find(file, name); }))
+            names.push_back(name);
+    }
     for (const ComparedFile& file : files)
         for (const RunResults& run : file.results.runs)
             for (const SceneResult& scene : run.scenes)
@@ -147,7 +155,7 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
     }
     table += "\n";
     const std::vector<ScenesByName> scenes = IndexScenes(files);
-    for (const std::string& name : SceneNames(files)) {
+    for (const std::string& name : SceneNames(files, scenes)) {
         table += LeftColumn(Printable(name), kName);
         const SceneResult* base = MedianScene(scenes.front(), name);
         for (size_t f = 0; f < files.size(); ++f) {
@@ -330,8 +338,8 @@ std::string FormatRunComparison(const std::vector<ComparedFile>& files) {
         Format("%.0f", 100 * kNoiseBand) + " % are noise\n";
     const Results& first = files.front().results;
     const MachineLoadSummary firstLoad = SummariseLoad(first);
-    const std::vector<std::string> names = SceneNames(files);
     const std::vector<ScenesByName> scenes = IndexScenes(files);
+    const std::vector<std::string> names = SceneNames(files, scenes);
     for (size_t f = 1; f < files.size(); ++f) {
         const Results& other = files[f].results;
         const std::string number = Number(f);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <set>
@@ -30,6 +31,13 @@ instruments::Results OneRun() {
     run.height = 480;
     run.colourBits = 32;
     return instruments::CollectResults(run, runs);
+}
+
+// An SVG chart as drawn, its surfaces' numbers (counted across the
+// process's pictures) left out.
+std::string Drawn(const std::string& path) {
+    const auto bytes = testsupport::ReadFile(path);
+    return std::regex_replace(std::string(bytes.begin(), bytes.end()), std::regex("surface[0-9]+"), "surface");
 }
 
 bool PngSize(const std::string& path, unsigned& width, unsigned& height) {
@@ -187,17 +195,57 @@ TEST(Chart, TextFromAFileIsDrawnEscaped) {
         return results;
     };
     const instruments::Results raw = withText("\x1b[2J\r\n"), written = withText("\\x1b[2J\\r\\n");
-    // The SVG's surfaces are numbered across the process's pictures.
-    auto drawn = [](const std::string& path) {
-        const auto bytes = testsupport::ReadFile(path);
-        return std::regex_replace(std::string(bytes.begin(), bytes.end()), std::regex("surface[0-9]+"), "surface");
-    };
     ASSERT_TRUE(instruments::DrawFrameTimeChart(raw, "raw.svg"));
     ASSERT_TRUE(instruments::DrawFrameTimeChart(written, "written.svg"));
-    EXPECT_EQ(drawn("raw.svg"), drawn("written.svg"));
+    EXPECT_EQ(Drawn("raw.svg"), Drawn("written.svg"));
     ASSERT_TRUE(instruments::DrawComparisonChart({{"a\x1b[2J.json", raw}, {"b.json", raw}}, "raw.svg"));
     ASSERT_TRUE(instruments::DrawComparisonChart({{"a\\x1b[2J.json", written}, {"b.json", written}}, "written.svg"));
-    EXPECT_EQ(drawn("raw.svg"), drawn("written.svg"));
+    EXPECT_EQ(Drawn("raw.svg"), Drawn("written.svg"));
+}
+
+// The frame-time chart pairs a file's scenes with the timeline's by name:
+// a file holding them in another order, or with one of another program
+// among them, draws the chart of the file in the program's order.
+TEST(Chart, AFrameTimeChartFindsTheScenesByName) {
+    testsupport::ScratchDir dir;
+    instruments::Results ordered = OneRun();
+    for (size_t i = 0; i < ordered.runs[0].scenes.size(); ++i) {
+        instruments::SceneResult& scene = ordered.runs[0].scenes[i];
+        scene.frames = 100;
+        scene.fps = 10.0 + static_cast<double>(i);
+        scene.p99Ms = 20.0 + static_cast<double>(i);
+    }
+    instruments::Results shuffled = ordered;
+    std::vector<instruments::SceneResult>& scenes = shuffled.runs[0].scenes;
+    std::reverse(scenes.begin(), scenes.end());
+    scenes.insert(scenes.begin() + 2, instruments::SceneResult{"town", 100, 1, 99, 1, 1, 1, 99, 1, 1});
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(ordered, "ordered.svg"));
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(shuffled, "shuffled.svg"));
+    EXPECT_EQ(Drawn("ordered.svg"), Drawn("shuffled.svg"));
+}
+
+// The comparison chart's groups stand in the timeline's order too: of a
+// file whose android scene alone ran at 100 frames per second, the tall bar
+// is the fifth group's (its bar 457 of 1400 across, 207 to 680 down; the
+// others' reach 444), not the sixth's, platform's.
+TEST(Chart, AComparisonsScenesStandInTheTimelinesOrder) {
+    testsupport::ScratchDir dir;
+    instruments::Results results = OneRun();
+    for (instruments::SceneResult& scene : results.runs[0].scenes) scene.fps = scene.name == "android" ? 100 : 50;
+    ASSERT_TRUE(instruments::DrawComparisonChart({{"a.json", results}}, "order.png"));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, "order.png"));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    auto blue = [&](unsigned x, unsigned y) {
+        const unsigned char* p = &rgb[(y * image.width + x) * 3];
+        return p[2] > 150 && p[0] < 80;  // the first file's colour, 0.12 0.47 0.71
+    };
+    EXPECT_TRUE(blue(457, 300));   // android's bar, fifth
+    EXPECT_FALSE(blue(542, 300));  // platform's, sixth, stops lower
+    EXPECT_TRUE(blue(542, 500));
 }
 
 TEST(Validate, PsnrOfWorkedCases) {

@@ -167,4 +167,23 @@ TEST(Compare, TextFromTheFilesShowsItsControlCharactersEscaped) {
     EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), std::count(plain.begin(), plain.end(), '\n'));
 }
 
+// Tables list the scenes in the order the timeline plays them (android
+// before platform), whatever order the files hold them in, and then the
+// scenes only a file knows.
+TEST(Compare, ScenesStandInTheTimelinesOrder) {
+    const ComparedFile a = Runs("a.json", {2000, 2010, 1990}, {"town", "city", "platform", "android", "star"});
+    const ComparedFile b = Runs("b.json", {2000, 2010, 1990}, kSceneNames);
+    const std::vector<std::string> order = {"star", "lens", "rotatingText", "tunnel", "android", "platform", "city",
+                                            "town"};
+    for (const std::string& text : {instruments::FormatComparison({a, b}), instruments::FormatRunComparison({a, b})}) {
+        size_t last = 0;
+        for (const std::string& scene : order) {
+            const size_t at = text.find("\n" + scene + " ");
+            ASSERT_NE(at, std::string::npos) << scene << "\n" << text;
+            EXPECT_GT(at, last) << scene << "\n" << text;
+            last = at;
+        }
+    }
+}
+
 }  // namespace
