@@ -1,6 +1,7 @@
 #include "instruments/compare.h"
 
 #include "core/data_files.h"
+#include "instruments/file_digest.h"
 #include "instruments/machine.h"
 #include "instruments/printable.h"
 #include "instruments/statistics.h"
@@ -40,7 +41,7 @@ std::string Number(size_t index) {
     return number + "]";
 }
 
-const RunResults& Median(const ComparedFile& file) { return file.results.runs[file.results.medianRun]; }
+const RunResults& MedianRunOf(const ComparedFile& file) { return file.results.runs[file.results.medianRun]; }
 
 std::string ModeText(const RunDescription& run) {
     return std::to_string(run.width) + "x" + std::to_string(run.height) + "x" + std::to_string(run.colourBits) +
@@ -167,9 +168,9 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
         table += "\n";
     }
     table += LeftColumn("score", kName);
-    const int32_t firstScore = Median(files.front()).score;
+    const int32_t firstScore = MedianRunOf(files.front()).score;
     for (size_t f = 0; f < files.size(); ++f) {
-        const int32_t score = Median(files[f]).score;
+        const int32_t score = MedianRunOf(files[f]).score;
         table += Column(std::to_string(score), kFps);
         // A capture's score counts the frames of its grid: no ratio says anything of speed.
         const bool comparable = !IsCapture(files.front().results.run) && !IsCapture(files[f].results.run);
@@ -184,14 +185,18 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
 
 MachineLoadSummary SummariseLoad(const Results& results) {
     MachineLoadSummary s;
-    std::vector<double> before, after, middle;
+    std::vector<double> before, after, means;
+    double stolen = 0, runSeconds = 0;  // over the runs whose steal and hours are both known
     for (const RunResults& r : results.runs) {
         if (r.before.loadAverage) before.push_back(*r.before.loadAverage);
         if (r.after.loadAverage) after.push_back(*r.after.loadAverage);
         if (r.before.loadAverage && r.after.loadAverage)
-            middle.push_back((*r.before.loadAverage + *r.after.loadAverage) / 2);
+            means.push_back((*r.before.loadAverage + *r.after.loadAverage) / 2);
         if (r.before.stealSeconds && r.after.stealSeconds) {
-            s.stealSeconds = s.stealSeconds.value_or(0) + std::max(0.0, *r.after.stealSeconds - *r.before.stealSeconds);
+            const double steal = std::max(0.0, *r.after.stealSeconds - *r.before.stealSeconds);
+            s.stealSeconds = s.stealSeconds.value_or(0) + steal;
+            const std::optional<int64_t> start = UtcSeconds(r.before.utc), end = UtcSeconds(r.after.utc);
+            if (start && end && *end > *start) stolen += steal, runSeconds += static_cast<double>(*end - *start);
         }
         for (const std::string* utc : {&r.before.utc, &r.after.utc}) {
             const std::optional<int64_t> seconds = UtcSeconds(*utc);
@@ -200,27 +205,40 @@ MachineLoadSummary SummariseLoad(const Results& results) {
             if (!s.lastUtc || *seconds > *s.lastUtc) s.lastUtc = seconds, s.lastUtcText = *utc;
         }
     }
-    if (!before.empty()) s.before = Describe(before).median;
-    if (!after.empty()) s.after = Describe(after).median;
-    if (!middle.empty()) s.load = Describe(middle).median;
-    else if (s.before || s.after) s.load = s.after ? s.after : s.before;
+    if (!before.empty()) s.before = Median(before);
+    if (!after.empty()) s.after = Median(after);
+    if (!means.empty()) s.mean = Median(means);
+    if (runSeconds > 0) s.stealShare = stolen / (runSeconds * std::max(1, results.run.logicalCores));
     return s;
 }
 
+namespace {
+
+// The load a set ran under, as its load line shows it.
+std::optional<double> LoadFigure(const MachineLoadSummary& s) {
+    if (s.mean) return s.mean;
+    return s.after ? s.after : s.before;
+}
+
+std::string SharePercent(double share) { return Format("%.2f", 100 * share) + " %"; }
+
+}  // namespace
+
 std::string BusierMark(const MachineLoadSummary& a, const MachineLoadSummary& b, const std::string& nameA,
                        const std::string& nameB) {
-    if (a.load && b.load && std::fabs(*b.load - *a.load) >= kBusierLoad) {
-        const bool second = *b.load > *a.load;
+    const std::optional<double> loadA = LoadFigure(a), loadB = LoadFigure(b);
+    if (loadA && loadB && std::fabs(*loadB - *loadA) >= kBusierLoad) {
+        const bool second = *loadB > *loadA;
         return "(the machine was busier during " + (second ? nameB : nameA) + ": load " +
-               Format("%.1f", second ? *b.load : *a.load) + " against " + Format("%.1f", second ? *a.load : *b.load) +
-               ")";
+               Format("%.2f", second ? *loadB : *loadA) + " against " + Format("%.2f", second ? *loadA : *loadB) + ")";
     }
-    const double stealA = a.stealSeconds.value_or(0), stealB = b.stealSeconds.value_or(0);
-    if ((a.stealSeconds || b.stealSeconds) && std::fabs(stealB - stealA) >= kBusierSteal) {
-        const bool second = stealB > stealA;
+    // Steal as a share of the time the runs took: five runs steal five times
+    // what one run does at the same rate.
+    if (a.stealShare && b.stealShare && std::fabs(*b.stealShare - *a.stealShare) >= kBusierStealShare) {
+        const bool second = *b.stealShare > *a.stealShare;
         return "(the machine was busier during " + (second ? nameB : nameA) + ": steal " +
-               Format("%.2f", second ? stealB : stealA) + " s against " + Format("%.2f", second ? stealA : stealB) +
-               " s)";
+               SharePercent(second ? *b.stealShare : *a.stealShare) + " against " +
+               SharePercent(second ? *a.stealShare : *b.stealShare) + " of the processors' time)";
     }
     return "";
 }
@@ -248,8 +266,10 @@ std::string LoadLine(size_t index, const ComparedFile& file, const MachineLoadSu
     } else {
         line += "load " + (s.before ? Format("%.2f", *s.before) : std::string("-")) + " before, " +
                 (s.after ? Format("%.2f", *s.after) : std::string("-")) + " after";
+        if (s.mean) line += ", " + Format("%.2f", *s.mean) + " mean";
     }
     if (s.stealSeconds) line += ", steal " + Format("%.2f", *s.stealSeconds) + " s";
+    if (s.stealShare) line += ", " + SharePercent(*s.stealShare) + " of the processors' time";
     const size_t runs = file.results.runs.size();
     line += " (" + std::to_string(runs) + (runs == 1 ? " run" : " runs");
     if (s.firstUtc && s.lastUtc) {
@@ -264,8 +284,9 @@ std::string LoadLine(size_t index, const ComparedFile& file, const MachineLoadSu
 }  // namespace
 
 std::string FormatMachineLoad(const std::vector<ComparedFile>& files) {
-    std::string text = "The machine's load: the one-minute load average before and after each run (the median of "
-                       "the runs), the steal time over them:\n";
+    std::string text = "The machine's load: the one-minute load average before and after each run and the mean "
+                       "of the two (each the median of the runs), the steal time over them and its share of the "
+                       "processors' time they took:\n";
     std::vector<MachineLoadSummary> loads;
     for (size_t f = 0; f < files.size(); ++f) {
         loads.push_back(SummariseLoad(files[f].results));
@@ -275,6 +296,12 @@ std::string FormatMachineLoad(const std::vector<ComparedFile>& files) {
     for (size_t f = 1; f < files.size(); ++f) {
         const MachineLoadSummary& b = loads[f];
         const std::string number = Number(f);
+        // The same bytes are the same runs, whatever the file is called.
+        if (!files[f].sha256.empty() && files[f].sha256 == files.front().sha256) {
+            text += number + " is the same file as [1] (the same bytes, SHA-256 " + Short(files[f].sha256) +
+                    "): its runs are [1]'s own, not a second set\n";
+            continue;
+        }
         if (a.firstUtc && a.lastUtc && b.firstUtc && b.lastUtc) {
             if (*b.firstUtc > *a.lastUtc || *a.firstUtc > *b.lastUtc) {
                 const bool after = *b.firstUtc > *a.lastUtc;
@@ -466,6 +493,7 @@ bool ReadFiles(const std::vector<std::string>& paths, std::vector<ComparedFile>&
             std::fprintf(stderr, "quorvel: compare: %s\n", Printable(error).c_str());
             return false;
         }
+        file.sha256 = FileSha256(path);
         files.push_back(std::move(file));
     }
     return true;

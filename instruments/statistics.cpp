@@ -22,11 +22,6 @@ double Mean(const std::vector<double>& values) {
     return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // The mean of a resample with replacement. The index is taken straight from
 // the generator's output (whose sequence the standard fixes), not through a
@@ -73,6 +68,12 @@ std::vector<double> OrderingsByU(int m, int n) {
 }
 
 }  // namespace
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 Spread Describe(const std::vector<double>& values) {
     Spread s;

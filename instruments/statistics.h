@@ -27,6 +27,9 @@ struct Spread {
     Interval ci95;
 };
 Spread Describe(const std::vector<double>& values);
+// The median of one value or more: the mean of the two middle ones for an
+// even count.
+double Median(std::vector<double> values);
 
 // The ratio b / a of two sets of positive figures as the rank test sees it:
 // the Hodges-Lehmann estimate, the median of the ratios of every pair (one

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,71 @@ TEST(Compare, ScenesStandInTheTimelinesOrder) {
             last = at;
         }
     }
+}
+
+// A run's load: the load average before and after, and the steal time it
+// took over its minutes (none recorded where stolen is below 0).
+struct RunLoad {
+    std::optional<double> before, after;
+    double stolen = -1;
+    int minutes = 3;
+};
+
+ComparedFile Loaded(const std::string& name, const std::vector<RunLoad>& loads, int logicalCores = 1) {
+    ComparedFile f = Runs(name, std::vector<int32_t>(loads.size(), 2000));
+    f.results.run.logicalCores = logicalCores;
+    int minute = 0;
+    for (size_t k = 0; k < loads.size(); ++k) {
+        instruments::RunResults& run = f.results.runs[k];
+        char start[32], end[32];
+        std::snprintf(start, sizeof start, "2026-12-17T03:%02d:00Z", minute);
+        minute += loads[k].minutes;
+        std::snprintf(end, sizeof end, "2026-12-17T03:%02d:00Z", minute);
+        run.before = {loads[k].before, std::nullopt, start};
+        run.after = {loads[k].after, std::nullopt, end};
+        if (loads[k].stolen >= 0) run.before.stealSeconds = 100, run.after.stealSeconds = 100 + loads[k].stolen;
+    }
+    return f;
+}
+
+// Every mark quotes figures that the load lines above it show: the first
+// figure is on the busier set's line, the second on the other's. The sets
+// are those where a median of the runs' means is not the mean of the
+// medians, where only one side of the runs is known, and where steal is
+// set against runs of another count and another machine.
+TEST(Compare, MarksQuoteTheFiguresOfTheLoadLines) {
+    struct Case {
+        const char* what;
+        ComparedFile a, b;
+    };
+    const Case cases[] = {
+        {"means of the runs",
+         Loaded("a.json", {{15.19, 15.19}, {15.0, 16.0}, {15.5, 15.19}}),
+         Loaded("b.json", {{18.52, 21.0}, {18.0, 19.09}, {19.5, 22.0}})},
+        {"after only", Loaded("a.json", {{std::nullopt, 2.0}, {std::nullopt, 2.2}}), Loaded("b.json", {{0.9, 1.1}})},
+        {"steal over more runs",
+         Loaded("a.json", {{1.0, 1.0, 0.1}, {1.0, 1.0, 0.1}, {1.0, 1.0, 0.1}, {1.0, 1.0, 0.1}, {1.0, 1.0, 0.1}}),
+         Loaded("b.json", {{1.0, 1.0, 9.0, 5}}, 4)},
+    };
+    const std::regex quoted("busier during \\[([12])\\]: (load|steal) ([0-9.]+)( %)? against ([0-9.]+)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string lines = instruments::FormatMachineLoad({c.a, c.b});
+        const std::string mark = instruments::BusierMark(instruments::SummariseLoad(c.a.results),
+                                                         instruments::SummariseLoad(c.b.results), "[1]", "[2]");
+        std::smatch figures;
+        ASSERT_TRUE(std::regex_search(mark, figures, quoted)) << mark << "\n" << lines;
+        const std::string busier = "[" + figures[1].str() + "] load", other = figures[1] == "1" ? "[2] load" : "[1] load";
+        EXPECT_NE(LineStarting(lines, busier).find(" " + figures[3].str() + " "), std::string::npos) << mark << "\n" << lines;
+        EXPECT_NE(LineStarting(lines, other).find(" " + figures[5].str() + " "), std::string::npos) << mark << "\n" << lines;
+        EXPECT_NE(lines.find(mark.substr(1, mark.size() - 2)), std::string::npos) << mark << "\n" << lines;
+    }
+    // Steal at one rate over five runs and over one marks nothing.
+    const ComparedFile five = Loaded("a.json", {{1, 1, 0.9}, {1, 1, 0.9}, {1, 1, 0.9}, {1, 1, 0.9}, {1, 1, 0.9}});
+    const ComparedFile one = Loaded("b.json", {{1, 1, 0.9}});
+    EXPECT_EQ(instruments::BusierMark(instruments::SummariseLoad(five.results), instruments::SummariseLoad(one.results),
+                                      "[1]", "[2]"),
+              "");
 }
 
 }  // namespace
