@@ -413,6 +413,10 @@ std::string LooseFilesText(const std::vector<LooseFile>& files) {
     return text;
 }
 
+// How the reason a set of runs ended begins when the set was stopped
+// before its end ("stopped after 2 of 5 runs").
+constexpr const char* kStoppedReason = "stopped";
+
 // Unknown scenes a file's warnings name one by one; the rest are counted.
 constexpr size_t kUnknownScenesNamed = 5;
 
@@ -465,10 +469,15 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
             warnings.push_back(who + "another clock (" + Printable(b.clockSource) + " against " +
                                Printable(a.clockSource) + ")");
     }
-    // Scenes this program does not know: a file of another program, or
-    // edited. The first few by name, the rest counted.
     for (size_t f = 0; f < files.size(); ++f) {
         const std::string who = "warning: " + Named(f, files[f]) + ": ";
+        // A set stopped before its end keeps the runs it finished.
+        const std::string& stopped = files[f].results.stopReason;
+        if (stopped.rfind(kStoppedReason, 0) == 0)
+            warnings.push_back(who + Printable(stopped) + ": the set holds only the runs it finished, fewer than it "
+                               "was asked to play, and its verdicts rest on them alone");
+        // Scenes this program does not know: a file of another program, or
+        // edited. The first few by name, the rest counted.
         std::unordered_set<std::string_view> unknown;
         for (const RunResults& run : files[f].results.runs)
             for (const SceneResult& scene : run.scenes)

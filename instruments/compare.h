@@ -24,8 +24,9 @@ std::string FormatComparison(const std::vector<ComparedFile>& files);
 std::string FormatRunComparison(const std::vector<ComparedFile>& files);
 // One line per difference that makes a file unfair to compare with the
 // first: the pack, loose asset files, the mode, the drawn size, the
-// renderer, the program version, paced swaps, the clock; and one per scene
-// name this program does not know.
+// renderer, the program version, paced swaps, the clock; one per file of a
+// set stopped before its end; and one per scene name this program does not
+// know, the first five, then one counting the rest.
 std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& files);
 
 // The machine's load over a file's runs: the median one-minute load average

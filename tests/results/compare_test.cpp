@@ -254,4 +254,41 @@ TEST(Compare, MarksQuoteTheFiguresOfTheLoadLines) {
               "");
 }
 
+// A file whose set was stopped before its end ("stopped after 2 of 5
+// runs") gets a warning naming it, on either side; other reasons none.
+TEST(Compare, AStoppedSetGetsAWarning) {
+    struct Case {
+        std::string reason;
+        std::string warning;  // "" for none
+    };
+    const Case cases[] = {
+        {"stopped after 2 of 5 runs",
+         "warning: [2] b.json: stopped after 2 of 5 runs: the set holds only the runs it finished, fewer than it was "
+         "asked to play, and its verdicts rest on them alone"},
+        {"stopped\x1b[2J", "warning: [2] b.json: stopped\\x1b[2J: the set holds only"},
+        {"5 runs, as asked", ""},
+        {"not steady: RSD 4.71 % after 10 runs, the most allowed", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ComparedFile a = Runs("a.json", {2000}), b = Runs("b.json", {2000});
+        a.results.run.packSha256 = b.results.run.packSha256 = std::string(64, 'a');
+        b.results.stopReason = c.reason;
+        std::vector<std::string> warnings = instruments::ComparisonWarnings({a, b});
+        if (c.warning.empty()) {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].rfind(c.warning, 0), 0u) << warnings[0];
+        }
+        // The first file's too.
+        warnings = instruments::ComparisonWarnings({b, a});
+        ASSERT_EQ(warnings.size(), c.warning.empty() ? 0u : 1u);
+        if (!c.warning.empty()) {
+            EXPECT_EQ(warnings[0].rfind("warning: [1] b.json: " + c.reason.substr(0, 7), 0), 0u) << warnings[0];
+        }
+    }
+}
+
 }  // namespace

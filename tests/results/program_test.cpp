@@ -407,6 +407,24 @@ TEST(BenchmarkTools, ComparisonsShowTheMachinesLoadAndMarkTheVerdictsOfABusierSe
     }
 }
 
+// A set stopped before its end keeps the runs it finished, and says so
+// in its reason: --compare warns of it.
+TEST(BenchmarkTools, AComparisonWarnsOfAStoppedSet) {
+    testsupport::ScratchDir dir;
+    const auto runs = Runs({2000, 2010}, {{"star", {100, 101}}});
+    WriteRecorded("r.json", runs);
+    const auto bytes = testsupport::ReadFile("r.json");
+    testsupport::WriteFile("stopped.json", "{\"stopReason\": \"stopped after 2 of 5 runs\", " +
+                                               std::string(bytes.begin() + 1, bytes.end()));
+    const auto compared = RunQuorvel("--compare r.json stopped.json");
+    ASSERT_EQ(compared.exitCode, 0) << compared.err;
+    EXPECT_NE(compared.out.find("\nwarning: [2] stopped.json: stopped after 2 of 5 runs: the set holds only the runs "
+                                "it finished, fewer than it was asked to play, and its verdicts rest on them alone\n"),
+              std::string::npos)
+        << compared.out;
+    EXPECT_EQ(Count(compared.out, "stopped after"), 1u) << compared.out;
+}
+
 // Scenes pair by their names: a copy without one scene compares every other
 // scene with itself and says which scene only one side has; scenes in
 // another order give the same verdicts; a name the program does not know
