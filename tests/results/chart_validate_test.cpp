@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,7 +36,13 @@ instruments::Results OneRun() {
 // process's pictures) left out.
 std::string Drawn(const std::string& path) {
     const auto bytes = testsupport::ReadFile(path);
-    return std::regex_replace(std::string(bytes.begin(), bytes.end()), std::regex("surface[0-9]+"), "surface");
+    std::string svg(bytes.begin(), bytes.end());
+    for (size_t at = 0; (at = svg.find("surface", at)) != std::string::npos;) {
+        at += 7;
+        const size_t digits = svg.find_first_not_of("0123456789", at);
+        svg.erase(at, digits - at);
+    }
+    return svg;
 }
 
 bool PngSize(const std::string& path, unsigned& width, unsigned& height) {
