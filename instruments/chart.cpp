@@ -201,9 +201,12 @@ struct TimeAxis {
     double X(double t) const {
         return area.left + area.Width() * std::clamp(std::isnan(t) ? 0.0 : t, 0.0, double{kTimelineEnd}) / kTimelineEnd;
     }
-    // Frame times beyond the plot stay near it (the plot clips them), finite.
+    // Frame times far beyond the plot (which clips them) are held to a
+    // thousand times its height: the lines to them keep their slope where
+    // they cross it, and the coordinates stay within what the canvas draws.
     double Y(double ms) const {
-        return area.bottom - area.Height() * std::clamp(std::isnan(ms) ? 0.0 : ms, -yMax, 2 * yMax) / yMax;
+        const double held = std::clamp(std::isnan(ms) ? 0.0 : ms, -1000 * yMax, 1000 * yMax);
+        return area.bottom - area.Height() * held / yMax;
     }
 };
 

@@ -64,9 +64,8 @@ std::vector<double> AllFrames(const Results& results) {
 
 std::string FileLine(size_t index, const ComparedFile& file) {
     const RunDescription& run = file.results.run;
-    std::string line = Named(index, file) + ": " +
-                       (run.glRenderer.empty() ? "unknown renderer" : Printable(run.glRenderer)) + ", " + ModeText(run) +
-                       ", " + Printable(run.clockSource);
+    const std::string renderer = run.glRenderer.empty() ? "unknown renderer" : Printable(run.glRenderer);
+    std::string line = Named(index, file) + ": " + renderer + ", " + ModeText(run) + ", " + Printable(run.clockSource);
     if (!run.cpuModel.empty()) line += ", " + Printable(run.cpuModel);
     const RunSummary& s = file.results.summary;
     const std::vector<double> fps = AllFrames(file.results);
@@ -342,7 +341,6 @@ constexpr size_t kRunsName = 16;
 
 // One row: the runs of each side, the ratio, its interval, the rank test's
 // p and the verdict, marked when the machine was busier on one side.
-
 std::string RunsRow(const std::string& name, size_t nameWidth, const std::vector<double>& a,
                     const std::vector<double>& b, const std::string& nameB, const std::string& mark) {
     std::string row = LeftColumn(Printable(name), nameWidth);
@@ -379,9 +377,11 @@ std::string FormatRunComparison(const std::vector<ComparedFile>& files) {
         text += "   verdict\n";
         for (const std::string& name : names) {
             const NamedScene *inFirst = Find(scenes.front(), name), *inOther = Find(scenes[f], name);
-            if (inFirst && inOther) text += RunsRow(name, nameWidth, SceneFps(*inFirst), SceneFps(*inOther), number, mark);
+            if (inFirst && inOther)
+                text += RunsRow(name, nameWidth, SceneFps(*inFirst), SceneFps(*inOther), number, mark);
             else if (inFirst || inOther)
-                text += LeftColumn(Printable(name), nameWidth) + "not compared: only " + (inFirst ? "[1]" : number) + " has this scene\n";
+                text += LeftColumn(Printable(name), nameWidth) + "not compared: only " + (inFirst ? "[1]" : number) +
+                        " has this scene\n";
         }
         const bool captureA = IsCapture(first.run), captureB = IsCapture(other.run);
         const std::string gridScore = "a capture's score counts the frames of its fixed grid, not speed";
@@ -480,10 +480,12 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
         // edited. The first few by name, the rest counted.
         std::unordered_set<std::string_view> unknown;
         for (const RunResults& run : files[f].results.runs)
-            for (const SceneResult& scene : run.scenes)
-                if (!KnownScene(scene.name) && unknown.insert(scene.name).second && unknown.size() <= kUnknownScenesNamed)
+            for (const SceneResult& scene : run.scenes) {
+                const bool added = !KnownScene(scene.name) && unknown.insert(scene.name).second;
+                if (added && unknown.size() <= kUnknownScenesNamed)
                     warnings.push_back(who + "an unknown scene \"" + Printable(scene.name) +
                                        "\", not one of this program's");
+            }
         if (unknown.size() > kUnknownScenesNamed)
             warnings.push_back(who + "and " + std::to_string(unknown.size() - kUnknownScenesNamed) +
                                " more unknown scenes");

@@ -214,9 +214,10 @@ double SelectDifference(const PairDifferences& d, uint64_t rank) {
         for (const RowWindow& row : rows) candidates += row.high - row.low, left += row.low;
         if (candidates <= rows.size() + d.Columns()) return NthInWindows(d, rows, rank, left, candidates);
         middles.clear();
-        for (size_t r = 0; r < rows.size(); ++r)
-            if (rows[r].low < rows[r].high)
-                middles.emplace_back(d.At(r, rows[r].low + (rows[r].high - rows[r].low) / 2), rows[r].high - rows[r].low);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const size_t width = rows[r].high - rows[r].low;
+            if (width > 0) middles.emplace_back(d.At(r, rows[r].low + width / 2), width);
+        }
         const double pivot = WeightedMedian(middles);
         CountBelow(d, pivot, false, rows, &RowWindow::below);
         CountBelow(d, pivot, true, rows, &RowWindow::notAbove);
