@@ -2,15 +2,18 @@
 
 #include "core/path_text.h"
 #include "instruments/output_file.h"
+#include "instruments/printable.h"
 #include "platform/canvas.h"
 #include "shell/clock.h"
 #include "shell/timeline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 
 namespace instruments {
@@ -68,9 +71,11 @@ void SetColour(Canvas& canvas, Colour c, double alpha = 1) { platform::SetColour
 
 enum class Align { Left, Centre, Right };
 
-// Text with its baseline at y.
-void Label(Canvas& canvas, double x, double y, const std::string& text, double size, Colour colour,
+// Text with its baseline at y; text from a file (a renderer, a machine,
+// a file's name) shows its control characters as escapes.
+void Label(Canvas& canvas, double x, double y, const std::string& label, double size, Colour colour,
            Align align = Align::Left, bool bold = false) {
+    const std::string text = Printable(label);
     platform::SetFont(canvas, kFont, size, bold);
     const double advance = platform::TextAdvance(canvas, text);
     if (align == Align::Centre) x -= advance / 2;
@@ -92,13 +97,49 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
-// 1, 2 or 5 times a power of ten, so that range / step is about `ticks`.
+// The most a value axis reaches: far above any frame time or frames per
+// second a file may hold, and far below the largest double, so that its
+// steps and coordinates stay finite.
+constexpr double kMostAxis = 1e15;
+
+// A figure as an axis takes it: NaN and below 0 as 0, beyond kMostAxis
+// (infinity too) as kMostAxis.
+double AxisFigure(double value) { return std::isnan(value) ? 0 : std::clamp(value, 0.0, kMostAxis); }
+
+// 1, 2 or 5 times a power of ten, so that range / step is about `ticks`;
+// a range that is no positive figure gets the step of a range of 1.
 double NiceStep(double range, int ticks) {
-    const double raw = range / ticks;
+    const double raw = (range > 0 ? AxisFigure(range) : 1.0) / ticks;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
     for (double m : {1.0, 2.0, 5.0})
         if (raw <= m * power) return m * power;
     return 10 * power;
+}
+
+// A grid value's label: whole above a step of 1, otherwise with as many
+// decimals as the step needs (0.2 ms: one, 0.05 ms: two); steps of a
+// million and more in the exponent's form.
+std::string GridLabel(double value, double step) {
+    char text[64];
+    if (step >= 1e6) {
+        std::snprintf(text, sizeof text, "%g", value);  // 2e+14, not fifteen digits
+        return text;
+    }
+    const int decimals = step >= 1 ? 0 : std::min(15, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// An axis's top: `top` (at least 0) rounded up to whole steps of `step`,
+// and one step at least, so that the axis has a height to divide by.
+double AxisTop(double top, double step) { return std::max(step, std::ceil(AxisFigure(top) / step) * step); }
+
+// The grid's values 0, step, 2 step ... up to the top (a thousandth of a
+// step over it still counts), counted rather than summed, so that the
+// loop ends whatever the figures: a few dozen lines at the most.
+constexpr int kMostGridLines = 64;
+int GridLines(double top, double step) {
+    return std::min(kMostGridLines, static_cast<int>(std::floor(top / step + 1e-3)) + 1);
 }
 
 // Draws onto a PNG or SVG picture, by the name's ending, and writes the
@@ -144,13 +185,30 @@ std::string ScoreTitle(const Results& results) {
 
 // --- frame-time chart -----------------------------------------------------
 
+// A run's scene of each of the program's scenes, found by name: a file
+// edited by hand may hold its scenes in another order, lack one, repeat
+// one (its first counts) or hold others.
+std::array<const SceneResult*, effects::kSceneCount> ProgramScenes(const RunResults& run) {
+    std::array<const SceneResult*, effects::kSceneCount> found{};
+    for (const SceneResult& scene : run.scenes)
+        for (size_t s = 0; s < effects::kSceneCount; ++s)
+            if (!found[s] && scene.name == effects::kScenes[s].name) found[s] = &scene;
+    return found;
+}
+
 struct TimeAxis {
     Area area;
     double yMax;
     double X(double t) const {
-        return area.left + area.Width() * std::clamp(t, 0.0, double{kTimelineEnd}) / kTimelineEnd;
+        return area.left + area.Width() * std::clamp(std::isnan(t) ? 0.0 : t, 0.0, double{kTimelineEnd}) / kTimelineEnd;
     }
-    double Y(double ms) const { return area.bottom - area.Height() * ms / yMax; }
+    // Frame times far beyond the plot (which clips them) are held to a
+    // thousand times its height: the lines to them keep their slope where
+    // they cross it, and the coordinates stay within what the canvas draws.
+    double Y(double ms) const {
+        const double held = std::clamp(std::isnan(ms) ? 0.0 : ms, -1000 * yMax, 1000 * yMax);
+        return area.bottom - area.Height() * held / yMax;
+    }
 };
 
 // A scale that shows the bulk of the frames: a little above the 99.5th
@@ -158,18 +216,22 @@ struct TimeAxis {
 // longer frames run off the top and are counted in a note.
 double FrameTimeScale(const Results& results) {
     std::vector<float> all;
-    for (const RunResults& run : results.runs) all.insert(all.end(), run.frameMs.begin(), run.frameMs.end());
+    for (const RunResults& run : results.runs)
+        for (float ms : run.frameMs)
+            if (!std::isnan(ms)) all.push_back(ms);  // NaN has no place in an order
+    if (all.empty()) all.push_back(0);
     const size_t rank = std::min(all.size() - 1, static_cast<size_t>(0.995 * static_cast<double>(all.size())));
     std::nth_element(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(rank), all.end());
-    double top = all[rank] * 1.25;
-    for (const SceneResult& s : results.runs[results.medianRun].scenes) top = std::max(top, s.p99Ms * 1.1);
-    const double step = NiceStep(std::max(top, 1.0), 6);
-    return std::ceil(top / step) * step;
+    double top = AxisFigure(all[rank] * 1.25);
+    for (const SceneResult* s : ProgramScenes(results.runs[results.medianRun]))
+        if (s) top = std::max(top, AxisFigure(s->p99Ms * 1.1));
+    return AxisTop(top, NiceStep(std::max(top, 1.0), 6));
 }
 
 // Every scene's window shaded over the plot and a header above it with the
 // scene's name, frames per second and 99th-percentile frame time.
-void DrawSceneWindows(Canvas& canvas, const TimeAxis& axis, const std::vector<SceneResult>& scenes) {
+void DrawSceneWindows(Canvas& canvas, const TimeAxis& axis, const RunResults& run) {
+    const auto scenes = ProgramScenes(run);
     const double headerTop = axis.area.top - 50;
     for (size_t i = 0; i <= kSceneWindows.size(); ++i) {
         const bool closing = i == kSceneWindows.size();
@@ -184,9 +246,9 @@ void DrawSceneWindows(Canvas& canvas, const TimeAxis& axis, const std::vector<Sc
             continue;
         }
         Label(canvas, centre, headerTop + 14, std::string(effects::kScenes[i].name), 11, kInk, Align::Centre, true);
-        if (i < scenes.size() && scenes[i].frames > 0) {
-            Label(canvas, centre, headerTop + 28, Format("%.1f fps", scenes[i].fps), 10, kInk, Align::Centre);
-            Label(canvas, centre, headerTop + 41, Format("p99 %.1f ms", scenes[i].p99Ms), 10, kGrey, Align::Centre);
+        if (scenes[i] && scenes[i]->frames > 0) {
+            Label(canvas, centre, headerTop + 28, Format("%.1f fps", scenes[i]->fps), 10, kInk, Align::Centre);
+            Label(canvas, centre, headerTop + 41, Format("p99 %.1f ms", scenes[i]->p99Ms), 10, kGrey, Align::Centre);
         }
     }
 }
@@ -194,9 +256,10 @@ void DrawSceneWindows(Canvas& canvas, const TimeAxis& axis, const std::vector<Sc
 void DrawTimeGrid(Canvas& canvas, const TimeAxis& axis) {
     const Area& a = axis.area;
     const double step = NiceStep(axis.yMax, 6);
-    for (double ms = 0; ms <= axis.yMax + step / 1000; ms += step) {
+    for (int line = 0; line < GridLines(axis.yMax, step); ++line) {
+        const double ms = line * step;
         Line(canvas, a.left, axis.Y(ms), a.right, axis.Y(ms), kGrid, ms == 0 ? 1.0 : 0.5);
-        Label(canvas, a.left - 6, axis.Y(ms) + 4, Format(step < 1 ? "%.1f" : "%.0f", ms), 11, kGrey, Align::Right);
+        Label(canvas, a.left - 6, axis.Y(ms) + 4, GridLabel(ms, step), 11, kGrey, Align::Right);
     }
     for (double t = 0; t <= kTimelineEnd; t += 200) {
         Line(canvas, axis.X(t), a.bottom, axis.X(t), a.bottom + 4, kGrey, 1);
@@ -257,7 +320,7 @@ void DrawFrameTimes(Canvas& canvas, const Results& results) {
     Label(canvas, 70, 54, RunLine(run), 13, kInk);
     Label(canvas, 70, 73, MachineLine(run), 12, kGrey);
     TimeAxis axis{{70, 160, kWidth - 24.0, kHeight - 62.0}, FrameTimeScale(results)};
-    DrawSceneWindows(canvas, axis, results.runs[results.medianRun].scenes);
+    DrawSceneWindows(canvas, axis, results.runs[results.medianRun]);
     DrawTimeGrid(canvas, axis);
     // Many runs overlap: each lighter, so that where they agree reads dark.
     const double alpha = results.runs.size() > 1 ? 0.7 : 0.9;
@@ -270,18 +333,26 @@ void DrawFrameTimes(Canvas& canvas, const Results& results) {
 
 // --- comparison chart -------------------------------------------------------
 
-// A file's scene of the timeline's scene s, found by its name: a file
-// edited by hand may hold its scenes in another order, or lack one.
-const SceneResult* SceneOf(const ComparedFile& file, size_t s) {
-    for (const SceneResult& scene : file.results.runs[file.results.medianRun].scenes)
-        if (scene.name == effects::kScenes[s].name) return &scene;
-    return nullptr;
-}
+// A file's figures of the program's scenes: its median run's scene, and
+// where it holds several runs the spread of the scene's frames per second.
+struct FileScenes {
+    std::array<const SceneResult*, effects::kSceneCount> median{};
+    std::array<std::optional<Spread>, effects::kSceneCount> fps;
+};
 
-const SceneStatistics* StatisticsOf(const RunStatistics& statistics, size_t s) {
-    for (const SceneStatistics& scene : statistics.scenes)
-        if (scene.name == effects::kScenes[s].name) return &scene;
-    return nullptr;
+FileScenes ScenesOf(const ComparedFile& file) {
+    FileScenes scenes;
+    scenes.median = ProgramScenes(file.results.runs[file.results.medianRun]);
+    if (file.results.runs.size() < 2) return scenes;
+    std::array<std::vector<double>, effects::kSceneCount> fps;
+    for (const RunResults& run : file.results.runs) {
+        const auto found = ProgramScenes(run);
+        for (size_t s = 0; s < effects::kSceneCount; ++s)
+            if (found[s]) fps[s].push_back(found[s]->fps);
+    }
+    for (size_t s = 0; s < effects::kSceneCount; ++s)
+        if (!fps[s].empty()) scenes.fps[s] = Describe(fps[s]);
+    return scenes;
 }
 
 // One panel of grouped bars: per scene, one bar per file.
@@ -290,15 +361,15 @@ const SceneStatistics* StatisticsOf(const RunStatistics& statistics, size_t s) {
 // over it, so that every bar stands inside its own interval.
 void DrawBarPanel(Canvas& canvas, const Area& a, const std::vector<ComparedFile>& files, const std::string& title,
                   double (*value)(const SceneResult&), bool intervals) {
-    std::vector<RunStatistics> statistics;
-    for (const ComparedFile& f : files) statistics.push_back(DescribeRuns(f.results.runs));
-    auto spread = [&](size_t f, size_t s) -> const SceneStatistics* {
-        if (!intervals || files[f].results.runs.size() < 2) return nullptr;
-        return StatisticsOf(statistics[f], s);
+    std::vector<FileScenes> scenesOf;
+    for (const ComparedFile& f : files) scenesOf.push_back(ScenesOf(f));
+    auto spread = [&](size_t f, size_t s) -> const Spread* {
+        const std::optional<Spread>& fps = scenesOf[f].fps[s];
+        return intervals && fps ? &*fps : nullptr;
     };
     auto bar = [&](size_t f, size_t s) -> std::optional<double> {
-        if (const SceneStatistics* scene = spread(f, s)) return scene->fps.mean;
-        if (const SceneResult* scene = SceneOf(files[f], s)) return value(*scene);
+        if (const Spread* fps = spread(f, s)) return fps->mean;
+        if (const SceneResult* scene = scenesOf[f].median[s]) return value(*scene);
         return std::nullopt;
     };
     const size_t scenes = kSceneWindows.size();
@@ -306,32 +377,37 @@ void DrawBarPanel(Canvas& canvas, const Area& a, const std::vector<ComparedFile>
     for (size_t f = 0; f < files.size(); ++f) {
         for (size_t s = 0; s < scenes; ++s) {
             if (const auto v = bar(f, s)) top = std::max(top, *v);
-            if (const SceneStatistics* scene = spread(f, s)) top = std::max(top, scene->fps.ci95.high);
+            if (const Spread* fps = spread(f, s)) top = std::max(top, fps->ci95.high);
         }
     }
+    top = AxisFigure(top);
     const double step = NiceStep(std::max(top, 1e-3), 5);
-    const double yMax = std::ceil(top * 1.12 / step) * step;
-    auto y = [&](double v) { return a.bottom - a.Height() * v / yMax; };
+    const double yMax = AxisTop(top * 1.12, step);
+    // A bar or a whisker beyond the scale stops at its top.
+    auto y = [&](double v) { return a.bottom - a.Height() * std::min(AxisFigure(v), yMax) / yMax; };
     Label(canvas, a.left, a.top - 12, title, 14, kInk, Align::Left, true);
-    for (double v = 0; v <= yMax + step / 1000; v += step) {
+    for (int line = 0; line < GridLines(yMax, step); ++line) {
+        const double v = line * step;
         Line(canvas, a.left, y(v), a.right, y(v), kGrid, v == 0 ? 1.0 : 0.5);
-        Label(canvas, a.left - 6, y(v) + 4, Format(step < 1 ? "%.1f" : "%.0f", v), 11, kGrey, Align::Right);
+        Label(canvas, a.left - 6, y(v) + 4, GridLabel(v, step), 11, kGrey, Align::Right);
     }
     const double group = a.Width() / static_cast<double>(scenes);
     const double width = group * 0.8 / static_cast<double>(files.size());
-    for (size_t s = 0; s < scenes; ++s) {
-        const double groupLeft = a.left + group * static_cast<double>(s) + group * 0.1;
+    // The scenes in the order the timeline plays them.
+    for (size_t place = 0; place < scenes; ++place) {
+        const size_t s = shell::kScenesInTimelineOrder[place];
+        const double groupLeft = a.left + group * static_cast<double>(place) + group * 0.1;
         Label(canvas, groupLeft + group * 0.4, a.bottom + 17, std::string(effects::kScenes[s].name), 11, kInk, Align::Centre);
         for (size_t f = 0; f < files.size(); ++f) {
             const std::optional<double> figure = bar(f, s);
-            if (!figure) continue;
+            if (!figure || std::isnan(*figure)) continue;
             const double v = *figure;
             const double x = groupLeft + width * static_cast<double>(f);
             SetColour(canvas, SeriesColour(f));
             platform::FillRectangle(canvas, x + 1, y(v), width - 2, a.bottom - y(v));
-            if (const SceneStatistics* scene = spread(f, s)) {
+            if (const Spread* fps = spread(f, s)) {
                 // A whisker with caps, in ink, over the bar's middle.
-                const Interval& ci = scene->fps.ci95;
+                const Interval& ci = fps->ci95;
                 const double centre = x + width / 2, cap = std::min(6.0, width / 4);
                 Line(canvas, centre, y(ci.low), centre, y(ci.high), kInk, 1.5);
                 Line(canvas, centre - cap, y(ci.low), centre + cap, y(ci.low), kInk, 1.5);

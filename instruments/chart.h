@@ -26,6 +26,7 @@ bool DrawFrameTimeChart(const Results& results, const std::string& path);
 struct ComparedFile {
     std::string name;
     Results results;
+    std::string sha256 = {};  // of the file's bytes; empty when unknown
 };
 bool DrawComparisonChart(const std::vector<ComparedFile>& files, const std::string& path);
 

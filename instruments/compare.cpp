@@ -1,12 +1,18 @@
 #include "instruments/compare.h"
 
 #include "core/data_files.h"
+#include "instruments/file_digest.h"
 #include "instruments/machine.h"
+#include "instruments/printable.h"
 #include "instruments/statistics.h"
+#include "shell/timeline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace instruments {
 
@@ -18,24 +24,35 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
-std::string Column(const std::string& text, int width) {
-    return text.size() >= static_cast<size_t>(width) ? text + " " : std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+// Text right-aligned in a column, and left-aligned (a name); text as wide as
+// its column or wider keeps one blank after it, so the row goes on, only
+// out of line.
+std::string Column(const std::string& text, size_t width) {
+    return text.size() >= width ? text + " " : std::string(width - text.size(), ' ') + text;
+}
+
+std::string LeftColumn(const std::string& text, size_t width) {
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
 std::string Number(size_t index) {
-    char text[32];
-    std::snprintf(text, sizeof text, "[%zu]", index + 1);
-    return text;
+    std::string number = "[";
+    number += std::to_string(index + 1);
+    return number + "]";
 }
 
-const RunResults& Median(const ComparedFile& file) { return file.results.runs[file.results.medianRun]; }
+const RunResults& MedianRunOf(const ComparedFile& file) { return file.results.runs[file.results.medianRun]; }
 
 std::string ModeText(const RunDescription& run) {
     return std::to_string(run.width) + "x" + std::to_string(run.height) + "x" + std::to_string(run.colourBits) +
            (run.fullScreen ? " full screen" : " windowed");
 }
 
-std::string Short(const std::string& digest) { return digest.empty() ? "unknown" : digest.substr(0, 12); }
+// "[2] b.json": a file's number and name. Text from the files (names,
+// renderers, scenes, digests) reaches the console through Printable.
+std::string Named(size_t index, const ComparedFile& file) { return Number(index) + " " + Printable(file.name); }
+
+std::string Short(const std::string& digest) { return digest.empty() ? "unknown" : Printable(digest.substr(0, 12)); }
 
 // Frames per second over all frames of each run that has frame times.
 std::vector<double> AllFrames(const Results& results) {
@@ -47,10 +64,9 @@ std::vector<double> AllFrames(const Results& results) {
 
 std::string FileLine(size_t index, const ComparedFile& file) {
     const RunDescription& run = file.results.run;
-    std::string line = Number(index) + " " + file.name + ": " +
-                       (run.glRenderer.empty() ? "unknown renderer" : run.glRenderer) + ", " + ModeText(run) + ", " +
-                       run.clockSource;
-    if (!run.cpuModel.empty()) line += ", " + run.cpuModel;
+    const std::string renderer = run.glRenderer.empty() ? "unknown renderer" : Printable(run.glRenderer);
+    std::string line = Named(index, file) + ": " + renderer + ", " + ModeText(run) + ", " + Printable(run.clockSource);
+    if (!run.cpuModel.empty()) line += ", " + Printable(run.cpuModel);
     const RunSummary& s = file.results.summary;
     const std::vector<double> fps = AllFrames(file.results);
     if (s.runs > 1 && IsCapture(run) && fps.size() > 1) {
@@ -66,57 +82,94 @@ std::string FileLine(size_t index, const ComparedFile& file) {
     return line + "\n";
 }
 
-// The scenes as rows: those of the first file in its order, then those
-// only later files hold. Scenes pair by name, never by their place.
-std::vector<std::string> SceneNames(const std::vector<ComparedFile>& files) {
+// A file's scenes by name: the scene of each run that holds the name (the
+// run's first of that name, where a file edited by hand repeats one), in
+// the runs' order, and the median run's. Looked up by name, so that a file
+// of many scenes costs its size and no more.
+struct NamedScene {
+    std::vector<const SceneResult*> runs;
+    const SceneResult* median = nullptr;
+    size_t lastRun = 0;  // the run that added the last of `runs`
+};
+using ScenesByName = std::unordered_map<std::string_view, NamedScene>;
+
+ScenesByName IndexScenes(const Results& results) {
+    ScenesByName index;
+    for (size_t r = 0; r < results.runs.size(); ++r)
+        for (const SceneResult& scene : results.runs[r].scenes) {
+            NamedScene& named = index[scene.name];
+            if (!named.runs.empty() && named.lastRun == r) continue;
+            named.runs.push_back(&scene);
+            named.lastRun = r;
+            if (r == results.medianRun) named.median = &scene;
+        }
+    return index;
+}
+
+std::vector<ScenesByName> IndexScenes(const std::vector<ComparedFile>& files) {
+    std::vector<ScenesByName> indexes;
+    for (const ComparedFile& file : files) indexes.push_back(IndexScenes(file.results));
+    return indexes;
+}
+
+const NamedScene* Find(const ScenesByName& index, const std::string& name) {
+    const auto it = index.find(name);
+    return it == index.end() ? nullptr : &it->second;
+}
+
+const SceneResult* MedianScene(const ScenesByName& index, const std::string& name) {
+    const NamedScene* named = Find(index, name);
+    return named ? named->median : nullptr;
+}
+
+// The scenes as rows: the program's that any file holds, in the order the
+// timeline plays them, then the others in the order the files hold them.
+// Scenes pair by name, never by their place.
+std::vector<std::string> SceneNames(const std::vector<ComparedFile>& files, const std::vector<ScenesByName>& scenes) {
     std::vector<std::string> names;
+    std::unordered_set<std::string_view> seen;
+    for (const effects::SceneIndex s : shell::kScenesInTimelineOrder) {
+        const std::string name(effects::kScenes[s].name);
+        seen.insert(effects::kScenes[s].name);
+        if (std::any_of(scenes.begin(), scenes.end(), [&](const ScenesByName& file) { return Find(file, name); }))
+            names.push_back(name);
+    }
     for (const ComparedFile& file : files)
         for (const RunResults& run : file.results.runs)
             for (const SceneResult& scene : run.scenes)
-                if (std::find(names.begin(), names.end(), scene.name) == names.end()) names.push_back(scene.name);
+                if (seen.insert(scene.name).second) names.push_back(scene.name);
     return names;
-}
-
-const SceneResult* FindScene(const RunResults& run, const std::string& name) {
-    for (const SceneResult& scene : run.scenes)
-        if (scene.name == name) return &scene;
-    return nullptr;
-}
-
-bool HasScene(const Results& results, const std::string& name) {
-    for (const RunResults& run : results.runs)
-        if (FindScene(run, name)) return true;
-    return false;
 }
 
 }  // namespace
 
 std::string FormatComparison(const std::vector<ComparedFile>& files) {
-    constexpr int kName = 14, kFps = 10, kRatio = 8, kP99 = 9;
+    constexpr size_t kName = 14, kFps = 10, kRatio = 8, kP99 = 9;
     std::string table;
     for (size_t f = 0; f < files.size(); ++f) table += FileLine(f, files[f]);
-    table += "\nscene" + std::string(kName - 5, ' ');
+    table += "\n" + LeftColumn("scene", kName);
     for (size_t f = 0; f < files.size(); ++f) {
         table += Column(Number(f) + " fps", kFps);
         if (f > 0) table += Column("ratio", kRatio);
         table += Column("p99 ms", kP99);
     }
     table += "\n";
-    for (const std::string& name : SceneNames(files)) {
-        table += name + std::string(static_cast<size_t>(kName) - std::min<size_t>(name.size(), kName - 1), ' ');
-        const SceneResult* base = FindScene(Median(files.front()), name);
+    const std::vector<ScenesByName> scenes = IndexScenes(files);
+    for (const std::string& name : SceneNames(files, scenes)) {
+        table += LeftColumn(Printable(name), kName);
+        const SceneResult* base = MedianScene(scenes.front(), name);
         for (size_t f = 0; f < files.size(); ++f) {
-            const SceneResult* r = FindScene(Median(files[f]), name);
+            const SceneResult* r = MedianScene(scenes[f], name);
             table += Column(r ? Format("%.1f", r->fps) : "-", kFps);
             if (f > 0) table += Column(r && base && base->fps > 0 ? Format("%.3f", r->fps / base->fps) : "-", kRatio);
             table += Column(r ? Format("%.1f", r->p99Ms) : "-", kP99);
         }
         table += "\n";
     }
-    table += "score" + std::string(kName - 5, ' ');
-    const int32_t firstScore = Median(files.front()).score;
+    table += LeftColumn("score", kName);
+    const int32_t firstScore = MedianRunOf(files.front()).score;
     for (size_t f = 0; f < files.size(); ++f) {
-        const int32_t score = Median(files[f]).score;
+        const int32_t score = MedianRunOf(files[f]).score;
         table += Column(std::to_string(score), kFps);
         // A capture's score counts the frames of its grid: no ratio says anything of speed.
         const bool comparable = !IsCapture(files.front().results.run) && !IsCapture(files[f].results.run);
@@ -131,14 +184,18 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
 
 MachineLoadSummary SummariseLoad(const Results& results) {
     MachineLoadSummary s;
-    std::vector<double> before, after, middle;
+    std::vector<double> before, after, means;
+    double stolen = 0, runSeconds = 0;  // over the runs whose steal and hours are both known
     for (const RunResults& r : results.runs) {
         if (r.before.loadAverage) before.push_back(*r.before.loadAverage);
         if (r.after.loadAverage) after.push_back(*r.after.loadAverage);
         if (r.before.loadAverage && r.after.loadAverage)
-            middle.push_back((*r.before.loadAverage + *r.after.loadAverage) / 2);
+            means.push_back((*r.before.loadAverage + *r.after.loadAverage) / 2);
         if (r.before.stealSeconds && r.after.stealSeconds) {
-            s.stealSeconds = s.stealSeconds.value_or(0) + std::max(0.0, *r.after.stealSeconds - *r.before.stealSeconds);
+            const double steal = std::max(0.0, *r.after.stealSeconds - *r.before.stealSeconds);
+            s.stealSeconds = s.stealSeconds.value_or(0) + steal;
+            const std::optional<int64_t> start = UtcSeconds(r.before.utc), end = UtcSeconds(r.after.utc);
+            if (start && end && *end > *start) stolen += steal, runSeconds += static_cast<double>(*end - *start);
         }
         for (const std::string* utc : {&r.before.utc, &r.after.utc}) {
             const std::optional<int64_t> seconds = UtcSeconds(*utc);
@@ -147,27 +204,40 @@ MachineLoadSummary SummariseLoad(const Results& results) {
             if (!s.lastUtc || *seconds > *s.lastUtc) s.lastUtc = seconds, s.lastUtcText = *utc;
         }
     }
-    if (!before.empty()) s.before = Describe(before).median;
-    if (!after.empty()) s.after = Describe(after).median;
-    if (!middle.empty()) s.load = Describe(middle).median;
-    else if (s.before || s.after) s.load = s.after ? s.after : s.before;
+    if (!before.empty()) s.before = Median(before);
+    if (!after.empty()) s.after = Median(after);
+    if (!means.empty()) s.mean = Median(means);
+    if (runSeconds > 0) s.stealShare = stolen / (runSeconds * std::max(1, results.run.logicalCores));
     return s;
 }
 
+namespace {
+
+// The load a set ran under, as its load line shows it.
+std::optional<double> LoadFigure(const MachineLoadSummary& s) {
+    if (s.mean) return s.mean;
+    return s.after ? s.after : s.before;
+}
+
+std::string SharePercent(double share) { return Format("%.2f", 100 * share) + " %"; }
+
+}  // namespace
+
 std::string BusierMark(const MachineLoadSummary& a, const MachineLoadSummary& b, const std::string& nameA,
                        const std::string& nameB) {
-    if (a.load && b.load && std::fabs(*b.load - *a.load) >= kBusierLoad) {
-        const bool second = *b.load > *a.load;
+    const std::optional<double> loadA = LoadFigure(a), loadB = LoadFigure(b);
+    if (loadA && loadB && std::fabs(*loadB - *loadA) >= kBusierLoad) {
+        const bool second = *loadB > *loadA;
         return "(the machine was busier during " + (second ? nameB : nameA) + ": load " +
-               Format("%.1f", second ? *b.load : *a.load) + " against " + Format("%.1f", second ? *a.load : *b.load) +
-               ")";
+               Format("%.2f", second ? *loadB : *loadA) + " against " + Format("%.2f", second ? *loadA : *loadB) + ")";
     }
-    const double stealA = a.stealSeconds.value_or(0), stealB = b.stealSeconds.value_or(0);
-    if ((a.stealSeconds || b.stealSeconds) && std::fabs(stealB - stealA) >= kBusierSteal) {
-        const bool second = stealB > stealA;
+    // Steal as a share of the time the runs took: five runs steal five times
+    // what one run does at the same rate.
+    if (a.stealShare && b.stealShare && std::fabs(*b.stealShare - *a.stealShare) >= kBusierStealShare) {
+        const bool second = *b.stealShare > *a.stealShare;
         return "(the machine was busier during " + (second ? nameB : nameA) + ": steal " +
-               Format("%.2f", second ? stealB : stealA) + " s against " + Format("%.2f", second ? stealA : stealB) +
-               " s)";
+               SharePercent(second ? *b.stealShare : *a.stealShare) + " against " +
+               SharePercent(second ? *a.stealShare : *b.stealShare) + " of the processors' time)";
     }
     return "";
 }
@@ -195,13 +265,15 @@ std::string LoadLine(size_t index, const ComparedFile& file, const MachineLoadSu
     } else {
         line += "load " + (s.before ? Format("%.2f", *s.before) : std::string("-")) + " before, " +
                 (s.after ? Format("%.2f", *s.after) : std::string("-")) + " after";
+        if (s.mean) line += ", " + Format("%.2f", *s.mean) + " mean";
     }
     if (s.stealSeconds) line += ", steal " + Format("%.2f", *s.stealSeconds) + " s";
+    if (s.stealShare) line += ", " + SharePercent(*s.stealShare) + " of the processors' time";
     const size_t runs = file.results.runs.size();
     line += " (" + std::to_string(runs) + (runs == 1 ? " run" : " runs");
     if (s.firstUtc && s.lastUtc) {
         // The end's date only when it is another day.
-        const std::string first = UtcText(s.firstUtcText), last = UtcText(s.lastUtcText);
+        const std::string first = UtcText(Printable(s.firstUtcText)), last = UtcText(Printable(s.lastUtcText));
         const bool sameDay = first.compare(0, 11, last, 0, 11) == 0;
         line += ", " + first + " to " + (sameDay ? last.substr(std::min<size_t>(11, last.size())) : last) + " UTC";
     }
@@ -211,8 +283,9 @@ std::string LoadLine(size_t index, const ComparedFile& file, const MachineLoadSu
 }  // namespace
 
 std::string FormatMachineLoad(const std::vector<ComparedFile>& files) {
-    std::string text = "The machine's load: the one-minute load average before and after each run (the median of "
-                       "the runs), the steal time over them:\n";
+    std::string text = "The machine's load: the one-minute load average before and after each run and the mean "
+                       "of the two (each the median of the runs), the steal time over them and its share of the "
+                       "processors' time they took:\n";
     std::vector<MachineLoadSummary> loads;
     for (size_t f = 0; f < files.size(); ++f) {
         loads.push_back(SummariseLoad(files[f].results));
@@ -222,6 +295,12 @@ std::string FormatMachineLoad(const std::vector<ComparedFile>& files) {
     for (size_t f = 1; f < files.size(); ++f) {
         const MachineLoadSummary& b = loads[f];
         const std::string number = Number(f);
+        // The same bytes are the same runs, whatever the file is called.
+        if (!files[f].sha256.empty() && files[f].sha256 == files.front().sha256) {
+            text += number + " is the same file as [1] (the same bytes, SHA-256 " + Short(files[f].sha256) +
+                    "): its runs are [1]'s own, not a second set\n";
+            continue;
+        }
         if (a.firstUtc && a.lastUtc && b.firstUtc && b.lastUtc) {
             if (*b.firstUtc > *a.lastUtc || *a.firstUtc > *b.lastUtc) {
                 const bool after = *b.firstUtc > *a.lastUtc;
@@ -244,10 +323,9 @@ std::string FormatMachineLoad(const std::vector<ComparedFile>& files) {
 namespace {
 
 // The figure of each run that holds the scene.
-std::vector<double> SceneFps(const Results& results, const std::string& name) {
+std::vector<double> SceneFps(const NamedScene& scene) {
     std::vector<double> fps;
-    for (const RunResults& r : results.runs)
-        if (const SceneResult* scene = FindScene(r, name)) fps.push_back(scene->fps);
+    for (const SceneResult* run : scene.runs) fps.push_back(run->fps);
     return fps;
 }
 
@@ -257,17 +335,15 @@ std::vector<double> Scores(const Results& results) {
     return scores;
 }
 
+// The names' column: 16 wide, or as wide as the heading "[N] against [1]"
+// needs, so that a hundred files and more still line up.
+constexpr size_t kRunsName = 16;
+
 // One row: the runs of each side, the ratio, its interval, the rank test's
 // p and the verdict, marked when the machine was busier on one side.
-constexpr int kRunsName = 16;
-
-std::string RowName(const std::string& name) {
-    return name + std::string(static_cast<size_t>(kRunsName) - std::min<size_t>(name.size(), kRunsName - 1), ' ');
-}
-
-std::string RunsRow(const std::string& name, const std::vector<double>& a, const std::vector<double>& b,
-                    const std::string& nameB, const std::string& mark) {
-    std::string row = RowName(name);
+std::string RunsRow(const std::string& name, size_t nameWidth, const std::vector<double>& a,
+                    const std::vector<double>& b, const std::string& nameB, const std::string& mark) {
+    std::string row = LeftColumn(Printable(name), nameWidth);
     row += Column(std::to_string(a.size()) + "/" + std::to_string(b.size()), 7);
     const Comparison c = CompareRuns(a, b);
     if (a.empty() || b.empty() || c.ratio <= 0) return row + Column("-", 8) + "   no figures to compare\n";
@@ -287,37 +363,39 @@ std::string FormatRunComparison(const std::vector<ComparedFile>& files) {
         Format("%.0f", 100 * kNoiseBand) + " % are noise\n";
     const Results& first = files.front().results;
     const MachineLoadSummary firstLoad = SummariseLoad(first);
-    const std::vector<std::string> names = SceneNames(files);
+    const std::vector<ScenesByName> scenes = IndexScenes(files);
+    const std::vector<std::string> names = SceneNames(files, scenes);
     for (size_t f = 1; f < files.size(); ++f) {
         const Results& other = files[f].results;
         const std::string number = Number(f);
         const std::string mark = BusierMark(firstLoad, SummariseLoad(other), "[1]", number);
         const std::string label = number + " against [1]";
+        const size_t nameWidth = std::max(kRunsName, label.size() + 1);
         text += "\n";
-        text += label;
-        text += std::string(kRunsName - label.size(), ' ');
+        text += LeftColumn(label, nameWidth);
         text += Column("runs", 7) + Column("ratio", 8) + Column("95 % interval", 16) + Column("p", 8);
         text += "   verdict\n";
         for (const std::string& name : names) {
-            const bool inFirst = HasScene(first, name), inOther = HasScene(other, name);
-            if (inFirst && inOther) text += RunsRow(name, SceneFps(first, name), SceneFps(other, name), number, mark);
+            const NamedScene *inFirst = Find(scenes.front(), name), *inOther = Find(scenes[f], name);
+            if (inFirst && inOther)
+                text += RunsRow(name, nameWidth, SceneFps(*inFirst), SceneFps(*inOther), number, mark);
             else if (inFirst || inOther)
-                text += RowName(name) + "not compared: only " + (inFirst ? "[1]" : number) + " has this scene\n";
+                text += LeftColumn(Printable(name), nameWidth) + "not compared: only " + (inFirst ? "[1]" : number) +
+                        " has this scene\n";
         }
         const bool captureA = IsCapture(first.run), captureB = IsCapture(other.run);
         const std::string gridScore = "a capture's score counts the frames of its fixed grid, not speed";
         if (!captureA && !captureB) {
-            text += RunsRow("score", Scores(first), Scores(other), number, mark);
+            text += RunsRow("score", nameWidth, Scores(first), Scores(other), number, mark);
         } else if (captureA && captureB) {
-            text += RunsRow("all frames", AllFrames(first), AllFrames(other), number, mark);
+            text += RunsRow("all frames", nameWidth, AllFrames(first), AllFrames(other), number, mark);
             text += "score: " + gridScore + ": the captures are compared by their frame times (all frames, frames "
                     "per second)\n";
         } else {
             // One line refusing the score, naming which side is which.
             text += "score: not compared: ";
-            text += number;
-            text += " " + files[f].name + (captureB ? " is a capture" : " is a real-time run");
-            text += " and [1] " + files.front().name + (captureB ? " a real-time run" : " a capture");
+            text += Named(f, files[f]) + (captureB ? " is a capture" : " is a real-time run");
+            text += " and " + Named(0, files.front()) + (captureB ? " a real-time run" : " a capture");
             text += "; " + gridScore + "\n";
         }
     }
@@ -331,9 +409,12 @@ std::string SizeText(int width, int height) { return std::to_string(width) + "x"
 std::string LooseFilesText(const std::vector<LooseFile>& files) {
     if (files.empty()) return "none";
     std::string text;
-    for (const LooseFile& f : files) text += (text.empty() ? "" : ", ") + LooseFileText(f);
+    for (const LooseFile& f : files) text += (text.empty() ? "" : ", ") + Printable(LooseFileText(f));
     return text;
 }
+
+// Unknown scenes a file's warnings name one by one; the rest are counted.
+constexpr size_t kUnknownScenesNamed = 5;
 
 bool KnownScene(const std::string& name) {
     for (const auto& scene : effects::kScenes)
@@ -348,7 +429,7 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
     const RunDescription& a = files.front().results.run;
     for (size_t f = 1; f < files.size(); ++f) {
         const RunDescription& b = files[f].results.run;
-        const std::string who = "warning: " + Number(f) + " " + files[f].name + " against [1] " + files.front().name + ": ";
+        const std::string who = "warning: " + Named(f, files[f]) + " against " + Named(0, files.front()) + ": ";
         if (a.packSha256.empty() || b.packSha256.empty())
             warnings.push_back(who + "the asset pack is not recorded (no " + core::kPackFileName +
                                " in the run, or a results file of an earlier version): scores are comparable only "
@@ -371,27 +452,39 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
                                SizeText(a.drawnWidth, a.drawnHeight) + ": the part of the picture that reached the "
                                "window)");
         if (a.glRenderer != b.glRenderer || a.glVersion != b.glVersion)
-            warnings.push_back(who + "another renderer (" + b.glRenderer + ", " + b.glVersion + " against " +
-                               a.glRenderer + ", " + a.glVersion + ")");
+            warnings.push_back(who + "another renderer (" + Printable(b.glRenderer) + ", " + Printable(b.glVersion) +
+                               " against " + Printable(a.glRenderer) + ", " + Printable(a.glVersion) + ")");
         if (!a.programVersion.empty() && !b.programVersion.empty() && a.programVersion != b.programVersion)
-            warnings.push_back(who + "another program version (" + b.programVersion + " against " + a.programVersion +
+            warnings.push_back(who + "another program version (" + Printable(b.programVersion) + " against " +
+                               Printable(a.programVersion) +
                                ")");
         if (a.pacedSwaps != b.pacedSwaps)
             warnings.push_back(who + "paced swaps " + (b.pacedSwaps ? "on" : "off") + " against " +
                                (a.pacedSwaps ? "on" : "off") + " (a paced run waits for the display)");
         if (a.clockSource != b.clockSource)
-            warnings.push_back(who + "another clock (" + b.clockSource + " against " + a.clockSource + ")");
+            warnings.push_back(who + "another clock (" + Printable(b.clockSource) + " against " +
+                               Printable(a.clockSource) + ")");
     }
-    // Scenes this program does not know: a file of another program, or edited.
     for (size_t f = 0; f < files.size(); ++f) {
-        std::vector<std::string> unknown;
+        const std::string who = "warning: " + Named(f, files[f]) + ": ";
+        // A set stopped before its end keeps the runs it finished.
+        const std::string& stopped = files[f].results.stopReason;
+        if (stopped.rfind(kStoppedReason, 0) == 0)
+            warnings.push_back(who + Printable(stopped) + ": the set holds only the runs it finished, fewer than it "
+                               "was asked to play, and its verdicts rest on them alone");
+        // Scenes this program does not know: a file of another program, or
+        // edited. The first few by name, the rest counted.
+        std::unordered_set<std::string_view> unknown;
         for (const RunResults& run : files[f].results.runs)
-            for (const SceneResult& scene : run.scenes)
-                if (!KnownScene(scene.name) && std::find(unknown.begin(), unknown.end(), scene.name) == unknown.end())
-                    unknown.push_back(scene.name);
-        for (const std::string& name : unknown)
-            warnings.push_back("warning: " + Number(f) + " " + files[f].name + ": an unknown scene \"" + name +
-                               "\", not one of this program's");
+            for (const SceneResult& scene : run.scenes) {
+                const bool added = !KnownScene(scene.name) && unknown.insert(scene.name).second;
+                if (added && unknown.size() <= kUnknownScenesNamed)
+                    warnings.push_back(who + "an unknown scene \"" + Printable(scene.name) +
+                                       "\", not one of this program's");
+            }
+        if (unknown.size() > kUnknownScenesNamed)
+            warnings.push_back(who + "and " + std::to_string(unknown.size() - kUnknownScenesNamed) +
+                               " more unknown scenes");
     }
     return warnings;
 }
@@ -404,9 +497,10 @@ bool ReadFiles(const std::vector<std::string>& paths, std::vector<ComparedFile>&
         ComparedFile file{path, {}};
         std::string error;
         if (!ReadResultsFile(path, file.results, error)) {
-            std::fprintf(stderr, "quorvel: compare: %s\n", error.c_str());
+            std::fprintf(stderr, "quorvel: compare: %s\n", Printable(error).c_str());
             return false;
         }
+        file.sha256 = FileSha256(path);
         files.push_back(std::move(file));
     }
     return true;
@@ -421,7 +515,9 @@ int RunComparison(const std::vector<std::string>& paths, const std::string& char
     const std::vector<std::string> warnings = ComparisonWarnings(files);
     if (!warnings.empty()) text += "\n";
     for (const std::string& w : warnings) text += w + "\n";
-    std::fputs(text.c_str(), stdout);
+    // Every file's text was made printable where it was taken; this is the
+    // net under it, should a field ever be printed without.
+    std::fputs(Printable(text, true).c_str(), stdout);
     std::fflush(stdout);
     if (!chartPath.empty() && !DrawComparisonChart(files, chartPath)) return 1;
     return 0;

@@ -227,7 +227,7 @@ bool WriteWholeFile(const std::string& shown, std::string_view bytes, const char
 bool WriteWholeFiles(const std::vector<WholeFile>& files, const char* subsystem) {
     std::vector<PartFile> parts;
     auto discard = [&] {
-        for (const PartFile& part : parts) DiscardPartFile(part);
+        for (PartFile& part : parts) DiscardPartFile(part);
         return false;
     };
     for (const WholeFile& file : files) {

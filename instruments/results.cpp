@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace instruments {
@@ -72,22 +73,28 @@ RunStatistics DescribeRuns(const std::vector<RunResults>& runs) {
     statistics.score = Describe(scores);
     statistics.allFramesFps = Describe(allFrames);
     // Scenes by name, in the order of the first run that holds each: a file
-    // edited by hand may hold them in another order, or lack one.
-    std::vector<std::string> names;
-    for (const RunResults& r : runs)
-        for (const SceneResult& scene : r.scenes)
-            if (std::find(names.begin(), names.end(), scene.name) == names.end()) names.push_back(scene.name);
-    for (const std::string& name : names) {
+    // edited by hand may hold them in another order, or lack one, and a run
+    // that repeats a name counts its first. Looked up in a map, so that a
+    // file of many scenes costs its size.
+    struct SceneFigures {
+        std::string name;
         std::vector<double> fps, low;
-        for (const RunResults& r : runs)
-            for (const SceneResult& scene : r.scenes)
-                if (scene.name == name) {
-                    fps.push_back(scene.fps);
-                    low.push_back(scene.onePercentLowFps);
-                    break;
-                }
-        statistics.scenes.push_back({name, Describe(fps), Describe(low)});
-    }
+        size_t lastRun = 0;
+    };
+    std::vector<SceneFigures> scenes;
+    std::unordered_map<std::string_view, size_t> byName;
+    for (size_t r = 0; r < runs.size(); ++r)
+        for (const SceneResult& scene : runs[r].scenes) {
+            const auto [at, added] = byName.try_emplace(scene.name, scenes.size());
+            if (added) scenes.push_back({scene.name, {}, {}, r});
+            SceneFigures& figures = scenes[at->second];
+            if (!figures.fps.empty() && figures.lastRun == r) continue;
+            figures.fps.push_back(scene.fps);
+            figures.low.push_back(scene.onePercentLowFps);
+            figures.lastRun = r;
+        }
+    for (const SceneFigures& figures : scenes)
+        statistics.scenes.push_back({figures.name, Describe(figures.fps), Describe(figures.low)});
     return statistics;
 }
 

@@ -27,6 +27,9 @@ struct Spread {
     Interval ci95;
 };
 Spread Describe(const std::vector<double>& values);
+// The median of one value or more: the mean of the two middle ones for an
+// even count.
+double Median(std::vector<double> values);
 
 // The ratio b / a of two sets of positive figures as the rank test sees it:
 // the Hodges-Lehmann estimate, the median of the ratios of every pair (one
@@ -45,7 +48,9 @@ std::optional<RankRatio> HodgesLehmannRatio(const std::vector<double>& a, const 
 // The Mann-Whitney U test, two-sided. `u` is the count of pairs (x of a,
 // y of b) with x > y, ties counting a half. The p-value is exact (every
 // ordering of the pooled values equally likely) when there are no ties,
-// otherwise from the normal approximation with the tie correction.
+// otherwise from the normal approximation with the tie correction. U comes
+// from the ranks of the pooled values, in O((m + n) log(m + n)); a side
+// holding NaN gives the empty test (u 0, p 1).
 struct RankTest {
     double u = 0;
     double p = 1;

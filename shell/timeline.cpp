@@ -112,9 +112,32 @@ constexpr std::array<SceneWindow, effects::kSceneCount> WindowsOf(const decltype
     return windows;
 }
 
+// The scenes' rows stand in the order of their windows, so that the order
+// in which they call the scenes is the order the timeline plays them.
+constexpr bool SceneRowsInTimeOrder() {
+    float last = kNoLowerBound;
+    for (const TimelineRow& row : kTimeline) {
+        if (row.call.kind != TimelineCall::Kind::Scene) continue;
+        if (row.lo < last) return false;
+        last = row.lo;
+    }
+    return true;
+}
+static_assert(SceneRowsInTimeOrder(), "the timeline's scene rows stand in the order of their windows");
+
+// The scenes as the rows call them, top to bottom.
+constexpr std::array<effects::SceneIndex, effects::kSceneCount> SceneOrderOf(const decltype(kTimeline)& timeline) {
+    std::array<effects::SceneIndex, effects::kSceneCount> order{};
+    size_t next = 0;
+    for (const TimelineRow& row : timeline)
+        if (row.call.kind == TimelineCall::Kind::Scene) order[next++] = row.call.scene;
+    return order;
+}
+
 }  // namespace
 
 const std::array<SceneWindow, effects::kSceneCount> kSceneWindows = WindowsOf(kTimeline);
+const std::array<effects::SceneIndex, effects::kSceneCount> kScenesInTimelineOrder = SceneOrderOf(kTimeline);
 
 TimelineFrame TimelineAt(float t) {
     TimelineFrame frame;

@@ -61,6 +61,11 @@ struct SceneWindow {
 };
 extern const std::array<SceneWindow, effects::kSceneCount> kSceneWindows;
 
+// The scenes in the order the timeline plays them (android before
+// platform, unlike the scene table), for every table and chart that lists
+// them.
+extern const std::array<effects::SceneIndex, effects::kSceneCount> kScenesInTimelineOrder;
+
 // Draws scene i of the table as the timeline does at demo time t, whether
 // or not its window is open there (the scene bench).
 void DrawSceneAt(size_t scene, float t);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -29,6 +30,19 @@ instruments::Results OneRun() {
     run.height = 480;
     run.colourBits = 32;
     return instruments::CollectResults(run, runs);
+}
+
+// An SVG chart as drawn, its surfaces' numbers (counted across the
+// process's pictures) left out.
+std::string Drawn(const std::string& path) {
+    const auto bytes = testsupport::ReadFile(path);
+    std::string svg(bytes.begin(), bytes.end());
+    for (size_t at = 0; (at = svg.find("surface", at)) != std::string::npos;) {
+        at += 7;
+        const size_t digits = svg.find_first_not_of("0123456789", at);
+        svg.erase(at, digits - at);
+    }
+    return svg;
 }
 
 bool PngSize(const std::string& path, unsigned& width, unsigned& height) {
@@ -130,6 +144,113 @@ TEST(Chart, EachRunHasItsOwnColour) {
         if (colour < end) lineColours.insert(svg.substr(colour, svg.find(')', colour) - colour));
     }
     EXPECT_EQ(lineColours.size(), kRuns);
+}
+
+// Every axis and grid ends, whatever the figures: frame times and frames
+// per second all 0 (a file whose frame times are missing reads so), below
+// 0, NaN, infinite or far beyond any run. Each chart is drawn, with a few
+// grid lines (kGrid's grey in the SVG) and not a runaway count of them.
+TEST(Chart, AxesEndOnAnyFigures) {
+    testsupport::ScratchDir dir;
+    struct Case {
+        const char* what;
+        float ms;
+        double fps;
+    };
+    const Case cases[] = {
+        {"zero", 0, 0},
+        {"negative", -5, -5},
+        {"NaN", std::nanf(""), std::nan("")},
+        {"infinite", INFINITY, INFINITY},
+        {"huge", 3e38f, 1e300},
+    };
+    auto gridLines = [](const std::string& path) {
+        const auto bytes = testsupport::ReadFile(path);
+        const std::string svg(bytes.begin(), bytes.end());
+        size_t lines = 0;
+        for (size_t at = 0; (at = svg.find("stroke:rgb(80%,80%,80%)", at)) != std::string::npos; ++at) ++lines;
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        instruments::Results results = OneRun();
+        for (float& ms : results.runs[0].frameMs) ms = c.ms;
+        for (instruments::SceneResult& scene : results.runs[0].scenes) scene.fps = c.fps, scene.p99Ms = c.ms;
+        ASSERT_TRUE(instruments::DrawFrameTimeChart(results, "times.svg"));
+        EXPECT_GE(gridLines("times.svg"), 2u);
+        EXPECT_LE(gridLines("times.svg"), 20u);
+        instruments::Results several = results;
+        several.runs.push_back(results.runs[0]);
+        ASSERT_TRUE(instruments::DrawComparisonChart({{"a.json", results}, {"b.json", several}}, "compare.svg"));
+        EXPECT_GE(gridLines("compare.svg"), 4u);  // both panels
+        EXPECT_LE(gridLines("compare.svg"), 40u);
+    }
+}
+
+// Text from a file is drawn with its control characters as escapes: a
+// renderer, a machine and a file's name holding ESC, CR and LF draw as the
+// same text with the escapes written out.
+TEST(Chart, TextFromAFileIsDrawnEscaped) {
+    testsupport::ScratchDir dir;
+    auto withText = [](const std::string& text) {
+        instruments::Results results = OneRun();
+        results.run.glRenderer = "llvmpipe" + text;
+        results.run.cpuModel = "CPU" + text;
+        results.run.distribution = "Debian" + text;
+        return results;
+    };
+    const instruments::Results raw = withText("\x1b[2J\r\n"), written = withText("\\x1b[2J\\r\\n");
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(raw, "raw.svg"));
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(written, "written.svg"));
+    EXPECT_EQ(Drawn("raw.svg"), Drawn("written.svg"));
+    ASSERT_TRUE(instruments::DrawComparisonChart({{"a\x1b[2J.json", raw}, {"b.json", raw}}, "raw.svg"));
+    ASSERT_TRUE(instruments::DrawComparisonChart({{"a\\x1b[2J.json", written}, {"b.json", written}}, "written.svg"));
+    EXPECT_EQ(Drawn("raw.svg"), Drawn("written.svg"));
+}
+
+// The frame-time chart pairs a file's scenes with the timeline's by name:
+// a file holding them in another order, or with one of another program
+// among them, draws the chart of the file in the program's order.
+TEST(Chart, AFrameTimeChartFindsTheScenesByName) {
+    testsupport::ScratchDir dir;
+    instruments::Results ordered = OneRun();
+    for (size_t i = 0; i < ordered.runs[0].scenes.size(); ++i) {
+        instruments::SceneResult& scene = ordered.runs[0].scenes[i];
+        scene.frames = 100;
+        scene.fps = 10.0 + static_cast<double>(i);
+        scene.p99Ms = 20.0 + static_cast<double>(i);
+    }
+    instruments::Results shuffled = ordered;
+    std::vector<instruments::SceneResult>& scenes = shuffled.runs[0].scenes;
+    std::reverse(scenes.begin(), scenes.end());
+    scenes.insert(scenes.begin() + 2, instruments::SceneResult{"town", 100, 1, 99, 1, 1, 1, 99, 1, 1});
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(ordered, "ordered.svg"));
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(shuffled, "shuffled.svg"));
+    EXPECT_EQ(Drawn("ordered.svg"), Drawn("shuffled.svg"));
+}
+
+// The comparison chart's groups stand in the timeline's order too: of a
+// file whose android scene alone ran at 100 frames per second, the tall bar
+// is the fifth group's (its bar 457 of 1400 across, 207 to 680 down; the
+// others' reach 444), not the sixth's, platform's.
+TEST(Chart, AComparisonsScenesStandInTheTimelinesOrder) {
+    testsupport::ScratchDir dir;
+    instruments::Results results = OneRun();
+    for (instruments::SceneResult& scene : results.runs[0].scenes) scene.fps = scene.name == "android" ? 100 : 50;
+    ASSERT_TRUE(instruments::DrawComparisonChart({{"a.json", results}}, "order.png"));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, "order.png"));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    auto blue = [&](unsigned x, unsigned y) {
+        const unsigned char* p = &rgb[(y * image.width + x) * 3];
+        return p[2] > 150 && p[0] < 80;  // the first file's colour, 0.12 0.47 0.71
+    };
+    EXPECT_TRUE(blue(457, 300));   // android's bar, fifth
+    EXPECT_FALSE(blue(542, 300));  // platform's, sixth, stops lower
+    EXPECT_TRUE(blue(542, 500));
 }
 
 TEST(Validate, PsnrOfWorkedCases) {

@@ -328,20 +328,30 @@ std::string RecordedLoad(double before, double after, double stealBefore, double
     return text;
 }
 
-// Five runs of two minutes each from `startMinute`, at these loads.
+// Runs of two minutes each from `startMinute`, at these loads; five of them
+// unless `runs` says otherwise.
 void WriteLoaded(const std::string& path, const std::vector<double>& fps, double before, double after,
-                 double stealPerRun, int startMinute) {
+                 double stealPerRun, int startMinute, size_t runs = 5) {
     std::vector<std::string> loads;
-    for (int k = 0; k < 5; ++k)
-        loads.push_back(RecordedLoad(before, after, 50 + k * stealPerRun, 50 + (k + 1) * stealPerRun,
-                                     startMinute + 2 * k, startMinute + 2 * k + 2));
-    WriteRecorded(path, Runs({2000, 2010, 1990, 2005, 1995}, {{"star", fps}}), kSceneNames, loads);
+    for (size_t k = 0; k < runs; ++k) {
+        const int start = startMinute + 2 * static_cast<int>(k);
+        loads.push_back(RecordedLoad(before, after, 50 + static_cast<double>(k) * stealPerRun,
+                                     50 + static_cast<double>(k + 1) * stealPerRun, start, start + 2));
+    }
+    const std::vector<int> scores = {2000, 2010, 1990, 2005, 1995};
+    WriteRecorded(path, Runs(std::vector<int>(scores.begin(), scores.begin() + static_cast<std::ptrdiff_t>(runs)),
+                             {{"star", fps}}),
+                  kSceneNames, loads);
 }
 
-// Each set's load, steal time and hours; sets played one after the other
-// are named as such with the time between them; and where the machine was
-// busier during one set by half a core or more, or stole time from one,
-// every verdict says so. Loads that match mark nothing.
+// Each set's load (before, after and the mean the marks compare), steal time
+// (in seconds and as a share of the processors' time) and hours; sets
+// played one after the other are named as such with the time between them,
+// a file compared with itself as the same file; and where the machine was
+// busier during one set by half a core or more, or stole a larger share of
+// its time, every verdict says so, quoting the figures of the load lines.
+// Loads that match mark nothing, nor does the same rate of steal over more
+// runs.
 TEST(BenchmarkTools, ComparisonsShowTheMachinesLoadAndMarkTheVerdictsOfABusierSet) {
     testsupport::ScratchDir dir;
     const std::vector<double> fps = {100, 101, 99, 100.5, 99.5};
@@ -349,7 +359,8 @@ TEST(BenchmarkTools, ComparisonsShowTheMachinesLoadAndMarkTheVerdictsOfABusierSe
     WriteLoaded("alike.json", {130, 131, 129, 130.5, 129.5}, 1.4, 1.6, 0, 12);
     WriteLoaded("busy.json", {130, 131, 129, 130.5, 129.5}, 3.8, 4.0, 0, 1);
     WriteLoaded("stolen.json", fps, 1.1, 1.3, 0.8, 30);
-    const std::string busier = " (the machine was busier during [2]: load 3.9 against 1.2)\n";
+    WriteLoaded("stolenonce.json", fps, 1.1, 1.3, 0.8, 50, 1);
+    const std::string busier = " (the machine was busier during [2]: load 3.90 against 1.20)\n";
     struct Case {
         const char* files;
         std::vector<std::string> lines;
@@ -357,23 +368,34 @@ TEST(BenchmarkTools, ComparisonsShowTheMachinesLoadAndMarkTheVerdictsOfABusierSe
     };
     const Case cases[] = {
         {"quiet.json alike.json",
-         {"\n[1] load 1.10 before, 1.30 after, steal 0.00 s (5 runs, 2026-12-17 02:00:00 to 02:10:00 UTC)\n",
-          "\n[2] load 1.40 before, 1.60 after, steal 0.00 s (5 runs, 2026-12-17 02:12:00 to 02:22:00 UTC)\n",
+         {"\n[1] load 1.10 before, 1.30 after, 1.20 mean, steal 0.00 s, 0.00 % of the processors' time (5 runs, "
+          "2026-12-17 02:00:00 to 02:10:00 UTC)\n",
+          "\n[2] load 1.40 before, 1.60 after, 1.50 mean, steal 0.00 s, 0.00 % of the processors' time (5 runs, "
+          "2026-12-17 02:12:00 to 02:22:00 UTC)\n",
           "\n[2] was played after [1], not interleaved with it: 2 min 0 s between them; what changed on the machine "
           "meanwhile weighs on one side only (bench/wholerun/ab.sh interleaves the runs)\n",
           "\nstar                5/5   1.300   1.284 - 1.317   0.008   faster\n"},
          ""},
         {"quiet.json busy.json",
-         {"\n[2] and [1] were played at the same time (side by side or interleaved)\n",
-          "\n[2] against [1]: the machine was busier during [2]: load 3.9 against 1.2: its verdicts may be the "
+         {"\n[2] load 3.80 before, 4.00 after, 3.90 mean, ",
+          "\n[2] and [1] were played at the same time (side by side or interleaved)\n",
+          "\n[2] against [1]: the machine was busier during [2]: load 3.90 against 1.20: its verdicts may be the "
           "machine's, and are marked\n",
           "\nstar                5/5   1.300   1.284 - 1.317   0.008   faster" + busier},
          busier},
-        {"busy.json quiet.json", {"\nstar                5/5   0.769   0.760 - 0.779   0.008   slower (the machine was busier during [1]: load 3.9 against 1.2)\n"},
-         " (the machine was busier during [1]: load 3.9 against 1.2)\n"},
+        {"busy.json quiet.json", {"\nstar                5/5   0.769   0.760 - 0.779   0.008   slower (the machine was busier during [1]: load 3.90 against 1.20)\n"},
+         " (the machine was busier during [1]: load 3.90 against 1.20)\n"},
         {"quiet.json stolen.json",
-         {"\n[2] load 1.10 before, 1.30 after, steal 4.00 s (5 runs, 2026-12-17 02:30:00 to 02:40:00 UTC)\n"},
-         " (the machine was busier during [2]: steal 4.00 s against 0.00 s)\n"},
+         {"\n[2] load 1.10 before, 1.30 after, 1.20 mean, steal 4.00 s, 0.67 % of the processors' time (5 runs, "
+          "2026-12-17 02:30:00 to 02:40:00 UTC)\n"},
+         " (the machine was busier during [2]: steal 0.67 % against 0.00 % of the processors' time)\n"},
+        {"stolen.json stolenonce.json",
+         {"\n[2] load 1.10 before, 1.30 after, 1.20 mean, steal 0.80 s, 0.67 % of the processors' time (1 run, "
+          "2026-12-17 02:50:00 to 02:52:00 UTC)\n"},
+         ""},
+        {"quiet.json quiet.json",
+         {"\n[2] is the same file as [1] (the same bytes, SHA-256 "},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files);
@@ -382,7 +404,28 @@ TEST(BenchmarkTools, ComparisonsShowTheMachinesLoadAndMarkTheVerdictsOfABusierSe
         for (const std::string& line : c.lines) EXPECT_NE(compared.out.find(line), std::string::npos) << line << compared.out;
         if (c.mark.empty()) EXPECT_EQ(compared.out.find("busier"), std::string::npos) << compared.out;
         else EXPECT_EQ(Count(compared.out, c.mark), kSceneNames.size() + 1) << compared.out;  // every scene, the score
+        if (std::string(c.files) == "quiet.json quiet.json") {
+            EXPECT_EQ(compared.out.find("played at the same time"), std::string::npos) << compared.out;
+        }
     }
+}
+
+// A set stopped before its end keeps the runs it finished, and says so
+// in its reason: --compare warns of it.
+TEST(BenchmarkTools, AComparisonWarnsOfAStoppedSet) {
+    testsupport::ScratchDir dir;
+    const auto runs = Runs({2000, 2010}, {{"star", {100, 101}}});
+    WriteRecorded("r.json", runs);
+    const auto bytes = testsupport::ReadFile("r.json");
+    testsupport::WriteFile("stopped.json", "{\"stopReason\": \"stopped after 2 of 5 runs\", " +
+                                               std::string(bytes.begin() + 1, bytes.end()));
+    const auto compared = RunQuorvel("--compare r.json stopped.json");
+    ASSERT_EQ(compared.exitCode, 0) << compared.err;
+    EXPECT_NE(compared.out.find("\nwarning: [2] stopped.json: stopped after 2 of 5 runs: the set holds only the runs "
+                                "it finished, fewer than it was asked to play, and its verdicts rest on them alone\n"),
+              std::string::npos)
+        << compared.out;
+    EXPECT_EQ(Count(compared.out, "stopped after"), 1u) << compared.out;
 }
 
 // Scenes pair by their names: a copy without one scene compares every other
@@ -453,6 +496,34 @@ TEST(BenchmarkTools, UnreadableResultsFilesEndWithOneLineNamingThem) {
         EXPECT_EQ(run.err.rfind(c.line, 0), 0u) << c.args << ": " << run.err;
         EXPECT_EQ(Count(run.err, "\n"), 1u) << run.err;
         EXPECT_EQ(run.out, "") << c.args;
+    }
+}
+
+// Text of a results file reaches the terminal with its control characters
+// escaped: a renderer and a scene name that would clear the screen, and a
+// reader's refusal of a line whose scene name would.
+TEST(BenchmarkTools, TextOfAResultsFileReachesTheTerminalEscaped) {
+    testsupport::ScratchDir dir;
+    const std::string mode = R"("mode": {"width": 640, "height": 480, "colourBits": 32, "fullScreen": false})";
+    testsupport::WriteFile("r.json", "{" + mode + R"(, "runs": [{"score": 7, "scenes": [{"name": "star", "frames": 1, "fps": 1}]}]})");
+    testsupport::WriteFile("screen.json", "{" + mode + R"(, "glRenderer": "llvmpipe\u001b[2J\u001b[H", "runs": [{"score": 7, )"
+                                                       R"("scenes": [{"name": "star\u001b[31m\r", "frames": 1, "fps": 1}]}]})");
+    testsupport::WriteFile("screen.csv", "mode,640x480x32 windowed\nscene,frames,seconds,fps,frameMsMin,frameMsMean,"
+                                         "frameMsMax,frameMsP99,points\nstar,1,1,1,1,1,1,1,1\n"
+                                         "tun\x1b[2Jnel,1,1,1e308,1,1,1,1,1\nscore,1\n");
+    const auto compared = RunQuorvel("--compare r.json screen.json");
+    ASSERT_EQ(compared.exitCode, 0) << compared.err;
+    EXPECT_EQ(compared.out.find('\x1b'), std::string::npos) << compared.out;
+    EXPECT_EQ(compared.out.find('\r'), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find("[2] screen.json: llvmpipe\\x1b[2J\\x1b[H, 640x480x32"), std::string::npos) << compared.out;
+    EXPECT_NE(compared.out.find("\nstar\\x1b[31m\\r   "), std::string::npos) << compared.out;
+    for (const char* args : {"--compare r.json screen.csv", "--chart=c.png screen.csv"}) {
+        const auto refused = RunQuorvel(args);
+        EXPECT_EQ(refused.exitCode, 1) << args;
+        // A refusal quotes no name the program does not know.
+        EXPECT_NE(refused.err.find(": screen.csv: not a results file (line 4, the scene's fps is 1e+308"),
+                  std::string::npos) << refused.err;
+        EXPECT_EQ(refused.err.find('\x1b'), std::string::npos) << refused.err;
     }
 }
 

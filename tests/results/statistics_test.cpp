@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -163,6 +166,78 @@ TEST(Statistics, HodgesLehmannRatioOnWorkedSamples) {
     }
     EXPECT_GT(significant, 40);  // the property was tried on both sides of the line
     EXPECT_LT(significant, 360);
+}
+
+// The figures as every pair gives them, listed: U by counting the pairs,
+// the ratio as the median of the sorted log ratios of every pair, the
+// interval at the k-th pair from either end, k the count of lower U that
+// the test rejects, each U's p taken from a sample made to have that U.
+double PairsU(const std::vector<double>& a, const std::vector<double>& b) {
+    double u = 0;
+    for (double x : a)
+        for (double y : b) u += x > y ? 1.0 : x == y ? 0.5 : 0.0;
+    return u;
+}
+
+// m values against n, no two equal, whose U is u: b at 0 .. n-1, and each
+// value of a just above the b values it passes.
+double POfU(size_t m, size_t n, uint64_t u) {
+    std::vector<double> a, b;
+    for (size_t j = 0; j < n; ++j) b.push_back(static_cast<double>(j));
+    for (size_t i = 0; i < m; ++i) {
+        const uint64_t passes = std::min<uint64_t>(u, n);
+        u -= passes;
+        a.push_back(static_cast<double>(passes) - 0.5 + static_cast<double>(i + 1) / static_cast<double>(2 * m + 2));
+    }
+    return instruments::MannWhitney(a, b).p;
+}
+
+std::optional<instruments::RankRatio> PairsRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> logs;
+    for (double y : b)
+        for (double x : a) logs.push_back(std::log(y) - std::log(x));
+    std::sort(logs.begin(), logs.end());
+    const size_t count = logs.size();
+    instruments::RankRatio r;
+    r.ratio = std::exp(count % 2 == 1 ? logs[count / 2] : (logs[count / 2 - 1] + logs[count / 2]) / 2);
+    // The first lower U the test does not reject, p growing with U.
+    size_t k = 0, kept = count / 2 + 1;
+    while (k < kept) {
+        const size_t u = (k + kept) / 2;
+        if (POfU(a.size(), b.size(), u) < 0.05) k = u + 1;
+        else kept = u;
+    }
+    if (k > 0) r.ci95 = instruments::Interval{std::exp(logs[k - 1]), std::exp(logs[count - k])};
+    return r;
+}
+
+// The rank test and the ratio never list the pairs; over random samples of
+// 1 to 60 values a side, and a few of hundreds, with and without ties
+// (values of a few levels only), they give exactly what the pairs give.
+TEST(Statistics, RankFiguresEqualThoseOfEveryPair) {
+    uint64_t state = 987654321;
+    auto next = [&](uint64_t range) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return (state >> 33) % range;
+    };
+    for (int sample = 0; sample < 240; ++sample) {
+        const bool large = sample % 40 == 39;
+        const size_t m = large ? 150 + next(100) : 1 + next(60), n = large ? 150 + next(100) : 1 + next(60);
+        const bool tied = sample % 3 == 0;
+        const double shift = 0.8 + static_cast<double>(next(5)) * 0.1;
+        std::vector<double> a(m), b(n);
+        for (double& v : a) v = tied ? 10.0 + static_cast<double>(next(6)) : 50 + static_cast<double>(next(1u << 20)) / 1e4;
+        for (double& v : b) v = (tied ? 10.0 + static_cast<double>(next(6)) : 50 + static_cast<double>(next(1u << 20)) / 1e4) * shift;
+        SCOPED_TRACE(testing::Message() << "sample " << sample << ": " << m << " against " << n << (tied ? ", tied" : ""));
+        EXPECT_EQ(instruments::MannWhitney(a, b).u, PairsU(a, b));
+        const auto fast = instruments::HodgesLehmannRatio(a, b), pairs = PairsRatio(a, b);
+        ASSERT_TRUE(fast.has_value());
+        EXPECT_EQ(fast->ratio, pairs->ratio);
+        ASSERT_EQ(fast->ci95.has_value(), pairs->ci95.has_value());
+        if (!fast->ci95) continue;
+        EXPECT_EQ(fast->ci95->low, pairs->ci95->low);
+        EXPECT_EQ(fast->ci95->high, pairs->ci95->high);
+    }
 }
 
 }  // namespace
