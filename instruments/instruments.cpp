@@ -6,11 +6,13 @@
 #include "instruments/back_buffer.h"
 #include "instruments/chart.h"
 #include "instruments/contact_sheet.h"
+#include "instruments/history.h"
 #include "instruments/machine.h"
 #include "instruments/output_file.h"
 #include "instruments/pack_files.h"
 #include "instruments/validate.h"
 #include "platform/console.h"
+#include "platform/database.h"
 #include "shell/run_state.h"
 #include "shell/setup_dialog.h"
 #include "shell/timeline.h"
@@ -97,6 +99,7 @@ VideoFrameLayout VideoLayout(const shell::VideoOutput& output) {
 bool CheckOutputs(const shell::RunPlan& plan) {
     const shell::RunOutputs& outputs = plan.outputs;
     if (!outputs.resultsPath.empty() && !CanMakeFile(outputs.resultsPath, "results")) return false;
+    if (!outputs.historyPath.empty() && !CheckHistory(outputs.historyPath)) return false;
     if (!outputs.chartPath.empty() && !CanMakeFile(outputs.chartPath, "chart")) return false;
     if (!outputs.contactSheetPath.empty() && !CanMakeFile(outputs.contactSheetPath, kContactSheet)) return false;
     if (!outputs.differencesDir.empty() && !CanMakeDirectory(outputs.differencesDir, "validate")) return false;
@@ -238,6 +241,8 @@ bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
     if (runs.size() > 1) std::fprintf(stderr, "%s\n", RunsLine(results).c_str());
     bool written = true;
     if (!plan_.outputs.resultsPath.empty()) written = WriteResultsFile(plan_.outputs.resultsPath, results);
+    // After the results file: a history that fails leaves that written.
+    if (!plan_.outputs.historyPath.empty()) written = AppendToHistory(plan_.outputs.historyPath, results) && written;
     if (!plan_.outputs.chartPath.empty()) written = DrawFrameTimeChart(results, plan_.outputs.chartPath) && written;
     return written;
 }
@@ -252,6 +257,9 @@ int Instruments::Finish(int exitCode) {
         if (!plan_.outputs.chartPath.empty())
             std::fprintf(stderr, "quorvel: chart: %s: chart not written: the run was stopped before the end\n",
                          plan_.outputs.chartPath.c_str());
+        if (!plan_.outputs.historyPath.empty())
+            std::fprintf(stderr, "quorvel: history: %s: the run was not added: it was stopped before the end\n",
+                         platform::ShownDatabaseName(plan_.outputs.historyPath).c_str());
     }
     if (!EndVideo(video_, reachedEnd_)) exitCode = 1;
     if (!capture_.active) return exitCode;

@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include "platform/database.h"
 #include "platform/video_encoder.h"
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
@@ -441,6 +442,14 @@ const OptionRow kOptionTable[] = {
          "verdict needs. Captures are compared by their\n"
          "frame times: their score is no speed\n"},
       {}}}},
+    {"--history", ActsOn::kRun, Takes::kValue, [](Value v, Options& o) { o.historyPath = *v; return kAccepted; },
+     {{{"--history=FILE",
+         "at the end of the timeline append the run to a\n"
+         "history: an SQLite file (made on first use) or a\n"
+         "postgresql:// URI, whose password libpq may also\n"
+         "take from PGPASSWORD or ~/.pgpass (it is never\n"
+         "written down or shown)\n"},
+      {}}}},
     {"--validate", ActsOn::kRun, Takes::kOptionalValue, [](Value v, Options& o) { o.validateDir = std::string(v.value_or("")); return kAccepted; },
      {{{"--validate[=DIR]",
          "draw the reference moments at 640x480 in a\n"
@@ -578,10 +587,12 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
     if (options.loopCycles == 0 && (!options.resultsPath.empty() || !options.chartPath.empty()))
         return bad("--loop without a count plays for ever: --results and --chart are written at the end, "
                    "so give --loop=N");
+    if (options.loopCycles == 0 && !options.historyPath.empty())
+        return bad("--loop without a count plays for ever: --history is appended to at the end, so give --loop=N");
     // A sheet alone draws on a fixed step: what measures a real-time run
     // would measure that instead. With --capture the fixed step is asked for.
     if (!options.contactSheetPath.empty() && !options.capturePath) {
-        for (std::string_view name : {"--results", "--chart", "--runs", "--loop"}) {
+        for (std::string_view name : {"--results", "--history", "--chart", "--runs", "--loop"}) {
             if (!given(name)) continue;
             return bad("--contact-sheet draws its moments on a fixed step, not in real time: " + std::string(name) +
                        " would measure that instead of the benchmark; make the sheet in a run of its own");
@@ -674,6 +685,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         options.flyMode = first == "/fly";
     }
     std::vector<std::string> words(argv, argv + argc);
+    // A database's password stays out of results files and histories.
+    for (std::string& word : words)
+        if (const size_t eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos)
+            word = word.substr(0, eq + 1) + platform::ShownDatabaseName(word.substr(eq + 1));
     options.commandLine = QuotedCommandLine(words);
     // A long option given twice keeps its last value.
     std::vector<std::string_view> given;
@@ -759,9 +774,11 @@ RunPlan PlanRun(const Options& options) {
     plan.repeatedRuns = options.runs > 1 || options.runsUntilSteady;
     plan.cycles = plan.repeatedRuns ? 1 : options.loopCycles;
     plan.runsRule = {options.runs, options.runsUntilSteady, options.rsdPercent};
-    plan.wholeTimeline = !options.resultsPath.empty() || !options.chartPath.empty() || plan.repeatedRuns ||
+    plan.wholeTimeline = !options.resultsPath.empty() || !options.historyPath.empty() || !options.chartPath.empty() ||
+                         plan.repeatedRuns ||
                          options.loopCycles != 1 || video;
     plan.outputs = {.resultsPath = options.resultsPath,
+                    .historyPath = options.historyPath,
                     .chartPath = options.chartPath,
                     .captureDir = options.capturePath.value_or(""),
                     .atTimes = options.atTimes,

@@ -54,6 +54,9 @@ struct Options {
     // Arguments that are neither long options nor the first argument's
     // switch: the results files of --compare and of --chart without a run.
     std::vector<std::string> files;
+    // The run history: where each run is appended (an SQLite file or a
+    // postgresql:// URI).
+    std::string historyPath;
     std::optional<std::string> validateDir;  // --validate[=DIR]; "" writes no difference pictures
     std::string referencesDir;               // --make-references=DIR
 
