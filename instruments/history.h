@@ -8,6 +8,7 @@
 #include "instruments/results.h"
 
 #include <string>
+#include <vector>
 
 namespace instruments {
 
@@ -19,5 +20,11 @@ bool CheckHistory(const std::string& name);
 // Appends the run's results to the history in one transaction; false
 // after the line, the history as it was.
 bool AppendToHistory(const std::string& name, const Results& results);
+
+// --history-import: brings results files (.json, .csv) into the history,
+// each once (its SHA-256 is kept): a file imported before is skipped with
+// a line. Ends with a line of what was done on standard output; the exit
+// status is 1 when a file could not be read or the history not written.
+int ImportIntoHistory(const std::string& name, const std::vector<std::string>& files);
 
 }  // namespace instruments

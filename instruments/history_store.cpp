@@ -30,6 +30,7 @@ constexpr const char* kResultsTable = "quorvel_results";
 constexpr const char* kLooseFilesTable = "quorvel_loose_files";
 constexpr const char* kRunsTable = "quorvel_runs";
 constexpr const char* kScenesTable = "quorvel_scenes";
+constexpr const char* kImportsTable = "quorvel_imports";  // since schema 2
 
 std::string SqlType(ColumnType type) {
     switch (type) {
@@ -161,6 +162,10 @@ bool MigrateTo(History& history, int version, std::string& error) {
                run(std::string("CREATE INDEX quorvel_scenes_run ON ") + kScenesTable + " (run_id)") &&
                run(std::string("CREATE INDEX quorvel_loose_files_result ON ") + kLooseFilesTable + " (result_id)");
     }
+    // Results files brought in, each once: their SHA-256.
+    if (version == 2 && !run(std::string("CREATE TABLE ") + kImportsTable +
+                             " (digest TEXT PRIMARY KEY, result_id BIGINT NOT NULL)"))
+        return false;
     return AddColumnsOf(history, kResultsTable, ResultsColumns(), version, error) &&
            AddColumnsOf(history, kLooseFilesTable, LooseFileColumns(), version, error) &&
            AddColumnsOf(history, kRunsTable, RunColumns(), version, error) &&
@@ -275,7 +280,6 @@ bool MakeSchemaOfVersion(History& history, int version, std::string& error) {
 
 bool AddEntry(History& history, const Results& results, const std::string& source, const std::string& digest,
               int64_t& id, std::string& error) {
-    (void)digest;
     Database* db = history.db;
     if (!platform::BeginWrite(db, error)) return false;
     auto fail = [&] {
@@ -317,12 +321,21 @@ bool AddEntry(History& history, const Results& results, const std::string& sourc
                 return fail();
         }
     }
+    // A second import of the same file, even one begun at the same time, stops here.
+    if (!digest.empty() && !platform::Execute(db, std::string("INSERT INTO ") + kImportsTable +
+                                                      " (digest, result_id) VALUES (?, ?)",
+                                              {digest, id}, nullptr, error))
+        return fail();
     if (!platform::Commit(db, error)) return fail();
     return true;
 }
 
-bool Imported(History&, const std::string&, bool& found, std::string&) {
-    found = false;
+bool Imported(History& history, const std::string& digest, bool& found, std::string& error) {
+    std::vector<SqlRow> rows;
+    if (!platform::Execute(history.db, std::string("SELECT result_id FROM ") + kImportsTable + " WHERE digest = ?",
+                           {digest}, &rows, error))
+        return false;
+    found = !rows.empty();
     return true;
 }
 

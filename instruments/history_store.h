@@ -15,7 +15,7 @@
 namespace instruments {
 
 // The schema this program writes; a history of a later one is refused.
-inline constexpr int kHistorySchema = 1;
+inline constexpr int kHistorySchema = 2;
 
 // One entry of the history: a results file's worth.
 struct HistoryEntry {

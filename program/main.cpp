@@ -5,6 +5,7 @@
 #include "display/window.h"
 #include "instruments/chart.h"
 #include "instruments/compare.h"
+#include "instruments/history.h"
 #include "instruments/instruments.h"
 #include "instruments/pack_files.h"
 #include "instruments/references.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.compare) return instruments::RunComparison(options.files, options.chartPath);
+    if (options.historyImport) return instruments::ImportIntoHistory(options.historyPath, options.files);
     if (shell::ChartsResultsFile(options)) return instruments::ChartResultsFile(options.files.front(), options.chartPath);
     const shell::RunPlan plan = shell::PlanRun(options);
     // Every output is known to be possible before the run is played.

@@ -450,6 +450,12 @@ const OptionRow kOptionTable[] = {
          "take from PGPASSWORD or ~/.pgpass (it is never\n"
          "written down or shown)\n"},
       {}}}},
+    {"--history-import", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.historyImport); },
+     {{{"--history-import A.json B.csv ...",
+         "with --history=FILE: bring results files into the\n"
+         "history instead of playing a run, each file once\n"
+         "(its SHA-256 is kept; a second import skips it)\n"},
+      {}}}},
     {"--validate", ActsOn::kRun, Takes::kOptionalValue, [](Value v, Options& o) { o.validateDir = std::string(v.value_or("")); return kAccepted; },
      {{{"--validate[=DIR]",
          "draw the reference moments at 640x480 in a\n"
@@ -565,10 +571,13 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
     };
     if (!options.atTimes.empty() && !options.capturePath && options.contactSheetPath.empty())
         return bad("--at needs --capture=DIR or --contact-sheet=FILE.png");
-    const bool readsFiles = options.compare || ChartsResultsFile(options);
+    const bool readsFiles = options.compare || ChartsResultsFile(options) || options.historyImport;
     for (const OptionRow& row : kOptionTable) {
         if (!readsFiles || row.actsOn != ActsOn::kRun || !given(row.name)) continue;
-        const char* reader = options.compare ? "--compare" : "--chart of a results file";
+        if (row.name == "--history" && options.historyImport) continue;
+        const char* reader = options.compare            ? "--compare"
+                             : options.historyImport ? "--history-import"
+                                                     : "--chart of a results file";
         return bad(std::string(reader) + " reads results files and plays no run: " + std::string(row.name) +
                    " has nothing to act on");
     }
@@ -626,6 +635,9 @@ bool CheckCombinations(const Options& options, const RunPlan& plan, std::string&
     if (options.runs > 1 && options.loopCycles != 1) return bad("--runs and --loop cannot be combined");
     if (options.rsdGiven && !options.runsUntilSteady) return bad("--rsd sets when --runs=auto stops: it needs --runs=auto");
     if (options.compare && options.files.size() < 2) return bad("--compare needs two or more results files");
+    if (options.historyImport && (options.historyPath.empty() || options.files.empty()))
+        return bad("--history-import needs --history=FILE and the results files to bring in");
+    if (options.historyImport && options.compare) return bad("--history-import and --compare cannot be combined");
     if (!options.compare && !options.chartPath.empty() && options.files.size() > 1)
         return bad("--chart draws one results file (--compare draws several)");
     if (options.validateDir && !options.referencesDir.empty())

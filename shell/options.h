@@ -57,6 +57,7 @@ struct Options {
     // The run history: where each run is appended (an SQLite file or a
     // postgresql:// URI).
     std::string historyPath;
+    bool historyImport = false;  // --history-import: the files go into the history; no run
     std::optional<std::string> validateDir;  // --validate[=DIR]; "" writes no difference pictures
     std::string referencesDir;               // --make-references=DIR
 

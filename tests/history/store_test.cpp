@@ -109,6 +109,69 @@ TEST(HistoryStore, MakesItsSchemaOnFirstUseAndRefusesANewerOne) {
                          "): a newer quorvel reads it");
 }
 
+// A history written by the program of schema 1 (before imports were kept):
+// opened by this one, it is migrated forward with its entries, and takes
+// imports.
+TEST(HistoryStore, MigratesAnEarlierSchemaForward) {
+    testsupport::ScratchDir dir;
+    History old;
+    std::string error;
+    old.db = platform::OpenDatabase("h.db", {.create = true}, error);
+    ASSERT_TRUE(old.db) << error;
+    ASSERT_TRUE(instruments::MakeSchemaOfVersion(old, 1, error)) << error;
+    int64_t id = 0;
+    ASSERT_TRUE(instruments::AddEntry(old, SampleResults({100, 101}), "", "", id, error)) << error;
+    std::vector<platform::SqlRow> rows;
+    ASSERT_TRUE(platform::Execute(old.db, "SELECT name FROM sqlite_master WHERE name = 'quorvel_imports'", {}, &rows,
+                                  error));
+    EXPECT_TRUE(rows.empty());
+    instruments::CloseHistory(old);
+
+    ASSERT_TRUE(instruments::WriteResultsFile("a.json", SampleResults({90})));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(instruments::ImportIntoHistory("h.db", {"a.json"}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "quorvel: history: h.db: 1 imported, 0 imported before, 0 not imported\n");
+    const std::vector<HistoryEntry> entries = Entries("h.db");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].results.runs.size(), 2u);
+    EXPECT_EQ(entries[0].results.runs[1].scenes[6].fps, 101 * 1.6);
+    EXPECT_EQ(entries[1].source, "a.json");
+}
+
+// Results files of both formats brought in once each, whatever the order
+// or the repeats; a file that is none is named and counted.
+TEST(HistoryStore, ImportsEachResultsFileOnce) {
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(instruments::WriteResultsFile("a.json", SampleResults({100, 104})));
+    ASSERT_TRUE(instruments::WriteResultsFile("b.csv", SampleResults({80})));
+    std::ofstream("c.json") << "{\"score\": ";
+    std::filesystem::copy_file("a.json", "a-copy.json");  // the same bytes under another name
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(instruments::ImportIntoHistory("h.db", {"a.json", "b.csv", "c.json", "a.json", "a-copy.json", "d.json"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "quorvel: history: h.db: 2 imported, 2 imported before, 2 not imported\n");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("quorvel: history: c.json: not a results file ("), std::string::npos) << err;
+    EXPECT_NE(err.find("quorvel: history: a.json: imported before, skipped\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("quorvel: history: a-copy.json: imported before, skipped\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("quorvel: history: d.json: No such file or directory\n"), std::string::npos) << err;
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(instruments::ImportIntoHistory("h.db", {"b.csv", "a.json"}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "quorvel: history: h.db: 0 imported, 2 imported before, 0 not imported\n");
+    testing::internal::GetCapturedStderr();
+    const std::vector<HistoryEntry> entries = Entries("h.db");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].source, "a.json");
+    EXPECT_EQ(entries[0].results.runs.size(), 2u);
+    EXPECT_EQ(entries[1].source, "b.csv");
+    EXPECT_EQ(entries[1].results.runs[0].score, 800);
+}
+
 // A statement that fails partway through an entry (here a trigger on the
 // fourth scene of a run) leaves none of the entry behind.
 TEST(HistoryStore, AFailedWriteLeavesNoHalfEntry) {
