@@ -58,6 +58,13 @@ int main(int argc, char** argv) {
     }
     if (options.compare) return instruments::RunComparison(options.files, options.chartPath);
     if (options.historyImport) return instruments::ImportIntoHistory(options.historyPath, options.files);
+    instruments::HistoryReading reading;
+    reading.changes.significance = options.significance.value_or(instruments::kDefaultSignificance);
+    reading.changes.minChangePercent = options.minChangePercent.value_or(instruments::kDefaultMinChangePercent);
+    reading.htmlPath = options.htmlPath;
+    if (!options.historyReportPath.empty())
+        return options.historyCheck ? instruments::CheckHistoryRuns(options.historyReportPath, reading, false)
+                                    : instruments::ReportHistory(options.historyReportPath, reading);
     if (shell::ChartsResultsFile(options)) return instruments::ChartResultsFile(options.files.front(), options.chartPath);
     const shell::RunPlan plan = shell::PlanRun(options);
     // Every output is known to be possible before the run is played.
@@ -73,5 +80,8 @@ int main(int argc, char** argv) {
     }
     display::InstallSignalHandlers();
     instruments::Instruments attached(plan);
-    return shell::RunDemo(options, plan, attached);
+    const int status = shell::RunDemo(options, plan, attached);
+    // A nightly job's check of the run just added, with its own status.
+    if (status != 0 || !options.historyCheck) return status;
+    return instruments::CheckHistoryRuns(options.historyPath, reading, true);
 }

@@ -224,6 +224,32 @@ std::string ApplyRsd(Value value, Options& options) {
     return kAccepted;
 }
 
+// The history's reading: its page, the level and the minimum size of a change.
+std::string ApplyHtml(Value value, Options& options) {
+    if (!EndsWith(*value, ".html") && !EndsWith(*value, ".htm")) return "the file name must end in .html";
+    options.htmlPath = *value;
+    return kAccepted;
+}
+
+bool ParseDouble(std::string_view text, double& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+std::string ApplySignificance(Value value, Options& options) {
+    double p = 0;
+    if (!ParseDouble(*value, p) || p <= 0 || p >= 1) return "expected a p-value above 0 and below 1, e.g. 0.05";
+    options.significance = p;
+    return kAccepted;
+}
+
+std::string ApplyMinChange(Value value, Options& options) {
+    double percent = 0;
+    if (!ParseDouble(*value, percent) || percent < 0 || percent > 100) return "expected per cent, 0 to 100";
+    options.minChangePercent = percent;
+    return kAccepted;
+}
+
 using platform::FindVideoContainer;
 
 // The video containers and what they hold, in words for the lines that
@@ -456,6 +482,41 @@ const OptionRow kOptionTable[] = {
          "history instead of playing a run, each file once\n"
          "(its SHA-256 is kept; a second import skips it)\n"},
       {}}}},
+    {"--history-report", ActsOn::kProgram, Takes::kValue, [](Value v, Options& o) { o.historyReportPath = *v; return kAccepted; },
+     {{{"--history-report=FILE",
+         "read a history instead of playing a run: for each\n"
+         "series (machine, renderer and mode, pack, clock)\n"
+         "and for its score and every scene, the change\n"
+         "points (hierarchical E-divisive with a permutation\n"
+         "test), each with its run, time and version, the\n"
+         "medians before and after with their 95 % intervals,\n"
+         "the ratio and what else changed at that run\n"},
+      {}}}},
+    {"--html", ActsOn::kProgram, Takes::kValue, ApplyHtml,
+     {{{"--html=FILE.html",
+         "with --history-report: also one self-contained page\n"
+         "with a chart per series and figure, every run a\n"
+         "point, the medians between changes as steps\n"},
+      {}}}},
+    {"--history-check", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.historyCheck); },
+     {{{"--history-check",
+         "set the newest run of each series against the runs\n"
+         "since its last change, and end with status 3 when\n"
+         "a figure moved (significant, and by the minimum at\n"
+         "least): with --history-report=FILE in place of the\n"
+         "report; with --history=FILE after the run, for the\n"
+         "run's own series\n"},
+      {}}}},
+    {"--history-significance", ActsOn::kProgram, Takes::kValue, ApplySignificance,
+     {{{"--history-significance=P",
+         "a change counts when its p-value is below P\n"
+         "(default 0.05)\n"},
+      {}}}},
+    {"--history-min-change", ActsOn::kProgram, Takes::kValue, ApplyMinChange,
+     {{{"--history-min-change=PERCENT",
+         "and when it moves the median by PERCENT at least\n"
+         "(default 3)\n"},
+      {}}}},
     {"--validate", ActsOn::kRun, Takes::kOptionalValue, [](Value v, Options& o) { o.validateDir = std::string(v.value_or("")); return kAccepted; },
      {{{"--validate[=DIR]",
          "draw the reference moments at 640x480 in a\n"
@@ -571,13 +632,15 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
     };
     if (!options.atTimes.empty() && !options.capturePath && options.contactSheetPath.empty())
         return bad("--at needs --capture=DIR or --contact-sheet=FILE.png");
-    const bool readsFiles = options.compare || ChartsResultsFile(options) || options.historyImport;
+    const bool readsFiles =
+        options.compare || ChartsResultsFile(options) || options.historyImport || !options.historyReportPath.empty();
     for (const OptionRow& row : kOptionTable) {
         if (!readsFiles || row.actsOn != ActsOn::kRun || !given(row.name)) continue;
         if (row.name == "--history" && options.historyImport) continue;
-        const char* reader = options.compare            ? "--compare"
-                             : options.historyImport ? "--history-import"
-                                                     : "--chart of a results file";
+        const char* reader = options.compare                     ? "--compare"
+                             : options.historyImport          ? "--history-import"
+                             : !options.historyReportPath.empty() ? "--history-report"
+                                                              : "--chart of a results file";
         return bad(std::string(reader) + " reads results files and plays no run: " + std::string(row.name) +
                    " has nothing to act on");
     }
@@ -638,6 +701,15 @@ bool CheckCombinations(const Options& options, const RunPlan& plan, std::string&
     if (options.historyImport && (options.historyPath.empty() || options.files.empty()))
         return bad("--history-import needs --history=FILE and the results files to bring in");
     if (options.historyImport && options.compare) return bad("--history-import and --compare cannot be combined");
+    const bool reads = !options.historyReportPath.empty();
+    if (reads && (options.compare || options.historyImport || !options.historyPath.empty()))
+        return bad("--history-report reads a history: it takes no --compare, --history-import or --history");
+    if (!options.htmlPath.empty() && !reads) return bad("--html writes the page of --history-report=FILE: it needs it");
+    if (options.historyCheck && !reads && options.historyPath.empty())
+        return bad("--history-check needs a history: --history-report=FILE, or --history=FILE in a run");
+    if ((options.significance || options.minChangePercent) && !reads && !options.historyCheck)
+        return bad("--history-significance and --history-min-change set how a history is read: they need "
+                   "--history-report or --history-check");
     if (!options.compare && !options.chartPath.empty() && options.files.size() > 1)
         return bad("--chart draws one results file (--compare draws several)");
     if (options.validateDir && !options.referencesDir.empty())

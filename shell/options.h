@@ -58,6 +58,11 @@ struct Options {
     // postgresql:// URI).
     std::string historyPath;
     bool historyImport = false;  // --history-import: the files go into the history; no run
+    std::string historyReportPath;  // --history-report: the history read, no run
+    std::string htmlPath;           // --html: its page
+    bool historyCheck = false;      // --history-check: the newest runs against the history
+    std::optional<double> significance;      // --history-significance: changes with p below it
+    std::optional<double> minChangePercent;  // --history-min-change: and of this much at least
     std::optional<std::string> validateDir;  // --validate[=DIR]; "" writes no difference pictures
     std::string referencesDir;               // --make-references=DIR
 
