@@ -37,11 +37,11 @@ figcaption { font-weight: 600; font-size: 0.9rem; }
 figcaption span { font-weight: 400; color: var(--muted); }
 svg { display: block; width: 100%; height: auto; }
 svg text { font: 11px system-ui, sans-serif; fill: var(--muted); }
-.dots { stroke: #3b6fb6; stroke-opacity: 0.55; stroke-width: 5; stroke-linecap: round; fill: none; }
-.steps { stroke: #d9480f; stroke-width: 2.5; fill: none; }
+.dots { stroke: #3b6fb6; stroke-opacity: 0.55; stroke-width: 8; stroke-linecap: round; fill: none; }
+.steps { stroke: #d9480f; stroke-width: 3; fill: none; }
 .change line { stroke: #1d2330; stroke-width: 1.5; stroke-dasharray: 5 3; }
 .change polygon { fill: #1d2330; }
-.axis { stroke: var(--rule); stroke-width: 1; }
+.axis { stroke: var(--rule); stroke-width: 1; fill: none; }
 .scroll { overflow-x: auto; }
 table { border-collapse: collapse; font-size: 0.85rem; margin: 0.5rem 0; min-width: 100%; }
 th, td { text-align: left; padding: 4px 8px; border-bottom: 1px solid var(--rule); vertical-align: top; }
@@ -133,11 +133,17 @@ std::string Chart(const std::vector<HistoryEntry>& entries, const Series& series
         dots += "h0";
     }
     svg += "<path class=\"dots\" d=\"" + dots + "\"/>";
-    // The medians between the changes, as steps.
+    // The medians between the changes, as steps rising or falling halfway
+    // between the last run before a change and the first after it.
     std::string steps;
-    for (const SegmentLevel& level : figure.changes.levels) {
+    const std::vector<SegmentLevel>& levels = figure.changes.levels;
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const SegmentLevel& level = levels[l];
         if (level.end <= level.begin) continue;
-        const double x0 = s.X(figure.runs[level.begin]), x1 = s.X(figure.runs[level.end - 1]);
+        const double x0 = l == 0 ? s.X(figure.runs[level.begin])
+                                 : (s.X(figure.runs[level.begin - 1]) + s.X(figure.runs[level.begin])) / 2;
+        const double x1 = l + 1 == levels.size() ? s.X(figure.runs[level.end - 1])
+                                                 : (s.X(figure.runs[level.end - 1]) + s.X(figure.runs[level.end])) / 2;
         steps += steps.empty() ? 'M' : 'L';
         steps += Number(x0) + " " + Number(s.Y(level.median)) + "H" + Number(std::max(x1, x0 + 1));
     }

@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-dev
   zip unzip python3 valgrind xvfb
   dpkg-dev help2man lintian desktop-file-utils man-db
+  chromium postgresql
 )
 if [ $# -gt 0 ]; then packages=("$@"); fi
 
