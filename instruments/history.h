@@ -8,6 +8,7 @@
 #include "instruments/history_changes.h"
 #include "instruments/results.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ inline constexpr int kHistoryMovedStatus = 3;
 // p below the level and that differs from their median by the minimum
 // size has moved. A line per figure that moved and one in all; the status
 // is kHistoryMovedStatus when one did, 1 when the history cannot be read.
-int CheckHistoryRuns(const std::string& name, const HistoryReading& reading, bool newestSeriesOnly);
+// The lines go to `out` (standard error after a run, whose standard output
+// may carry raw frames).
+int CheckHistoryRuns(const std::string& name, const HistoryReading& reading, bool newestSeriesOnly,
+                     std::FILE* out = stdout);
 
 }  // namespace instruments

@@ -199,7 +199,7 @@ int ReportHistory(const std::string& name, const HistoryReading& reading) {
     return WriteHistoryPage(reading.htmlPath, shown, entries, series, reading.changes) ? 0 : 1;
 }
 
-int CheckHistoryRuns(const std::string& name, const HistoryReading& reading, bool newestSeriesOnly) {
+int CheckHistoryRuns(const std::string& name, const HistoryReading& reading, bool newestSeriesOnly, std::FILE* out) {
     std::vector<HistoryEntry> entries;
     std::string shown;
     if (!ReadHistory(name, entries, shown)) return 1;
@@ -210,6 +210,7 @@ int CheckHistoryRuns(const std::string& name, const HistoryReading& reading, boo
         Series& s = series[i];
         if (newestSeriesOnly && s.runs.back().entry != newestEntry) continue;
         ++checked;
+        std::string tooFew;  // the figures with too few runs since their last change, and how many
         for (SeriesFigure& figure : s.figures) {
             // The newest run against the runs since the last change before it.
             if (figure.runs.back() + 1 != s.runs.size()) continue;  // the newest run lacks the figure
@@ -218,9 +219,7 @@ int CheckHistoryRuns(const std::string& name, const HistoryReading& reading, boo
             const Changes changes = FindChanges(earlier, reading.changes);
             const SegmentLevel since = changes.levels.empty() ? SegmentLevel{} : changes.levels.back();
             if (since.end - since.begin < reading.changes.minSegment) {
-                std::printf("quorvel: history: series %zu: %s: %zu runs since the last change, too few to check "
-                            "(%zu at least)\n",
-                            i + 1, figure.name.c_str(), since.end - since.begin, reading.changes.minSegment);
+                tooFew += (tooFew.empty() ? "" : ", ") + figure.name + " " + std::to_string(since.end - since.begin);
                 continue;
             }
             // A robust z: the distance from the median in median absolute deviations, scaled to a normal sd.
@@ -235,14 +234,17 @@ int CheckHistoryRuns(const std::string& name, const HistoryReading& reading, boo
             if (!significant || !large) continue;
             ++moved;
             const SeriesRun& run = s.runs.back();
-            std::printf("quorvel: history: series %zu: %s moved: the newest run (%s, version %s) %s %s against a "
+            std::fprintf(out, "quorvel: history: series %zu: %s moved: the newest run (%s, version %s) %s %s against a "
                         "median of %s since the last change, ratio %.3f, %s\n",
                         i + 1, figure.name.c_str(), run.utc.c_str(), DescriptionOf(entries, run).programVersion.c_str(),
                         ReportFigure(newest).c_str(), figure.unit.c_str(), LevelText(since).c_str(), ratio,
                         PText(p).c_str());
         }
+        if (!tooFew.empty())
+            std::fprintf(out, "quorvel: history: series %zu: too few runs since the last change to check (%zu at least): %s\n",
+                         i + 1, reading.changes.minSegment, tooFew.c_str());
     }
-    std::printf("quorvel: history: %s: %d series checked, %s\n", shown.c_str(), checked,
+    std::fprintf(out, "quorvel: history: %s: %d series checked, %s\n", shown.c_str(), checked,
                 moved == 0 ? "nothing moved" : (std::to_string(moved) + (moved == 1 ? " figure" : " figures") + " moved").c_str());
     if (!reading.htmlPath.empty() &&
         !WriteHistoryPage(reading.htmlPath, shown, entries, BuildSeries(entries, &reading.changes), reading.changes))

@@ -83,5 +83,5 @@ int main(int argc, char** argv) {
     const int status = shell::RunDemo(options, plan, attached);
     // A nightly job's check of the run just added, with its own status.
     if (status != 0 || !options.historyCheck) return status;
-    return instruments::CheckHistoryRuns(options.historyPath, reading, true);
+    return instruments::CheckHistoryRuns(options.historyPath, reading, true, stderr);
 }

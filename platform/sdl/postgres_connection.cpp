@@ -91,8 +91,11 @@ PostgresConnection* OpenPostgres(const std::string& uri, int waitMs, std::string
     PQsetNoticeProcessor(connection, IgnoreNotice, nullptr);
     auto* postgres = new PostgresConnection;
     postgres->connection = connection;
-    // A server that answers slowly: every statement ends after waitMs.
-    if (!ExecutePostgres(postgres, "SELECT set_config('statement_timeout', ?, false)", {tcpMs}, nullptr, error)) {
+    // A server that answers slowly: every statement ends after waitMs,
+    // unless the URI's options or PGOPTIONS set a time of their own.
+    if (!ExecutePostgres(postgres,
+                         "SELECT set_config('statement_timeout', ?, false) WHERE current_setting('statement_timeout') = '0'",
+                         {tcpMs}, nullptr, error)) {
         ClosePostgres(postgres);
         return nullptr;
     }

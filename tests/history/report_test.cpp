@@ -96,7 +96,8 @@ TEST(HistoryReport, TheCheckEndsWithItsOwnStatusWhenTheNewestRunMoved) {
         {"after an earlier step", Levels({{20, 100}, {10, 120}, {1, 120}}), 0,
          "quorvel: history: h.db: 2 series checked, nothing moved\n"},
         {"too few runs", Levels({{3, 100}, {1, 50}}), 0,
-         "quorvel: history: series 1: score: 3 runs since the last change, too few to check (5 at least)\n"},
+         "quorvel: history: series 1: too few runs since the last change to check (5 at least): score 3, star 3, "
+         "lens 3, "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
