@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <unordered_map>
@@ -97,6 +98,12 @@ std::string SqliteError(sqlite3* lite) {
     switch (sqlite3_extended_errcode(lite) & 0xff) {
     case SQLITE_CORRUPT: return "the database is damaged (" + message + ")";
     case SQLITE_READONLY: return "cannot be written: " + message;
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+        // The system's own words say which: "No space left on device", "File too large", ...
+        if (const int code = sqlite3_system_errno(lite); code != 0) return message + " (" + std::strerror(code) + ")";
+        return message;
     default: return message;
     }
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -285,6 +287,48 @@ TEST(HistoryStore, DatabasesThatAreNoHistorySaySo) {
             EXPECT_TRUE(Bytes(c.name) == before);
         }
     }
+}
+
+// The disk fills while an entry is written (the file size limit stands for
+// it: the system refuses the write as a full disk would): one line, and the
+// history keeps its entries, undamaged.
+TEST(HistoryStore, AFullDiskLeavesTheHistoryAsItWas) {
+    testsupport::ScratchDir dir;
+    MakeHistory("h.db");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        dup2(out[1], 2);
+        History history;
+        std::string error;
+        if (!instruments::OpenHistory("h.db", true, history, error)) _exit(2);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int64_t id = 0;
+        const bool added = instruments::AddEntry(history, SampleResults(std::vector<double>(40, 100.0)), "", "", id, error);
+        std::fprintf(stderr, "%s\n", error.c_str());
+        instruments::CloseHistory(history);
+        _exit(added ? 1 : 0);
+    }
+    close(out[1]);
+    std::string err;
+    char buffer[512];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<size_t>(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    EXPECT_TRUE(err == "database or disk is full\n" || err == "disk I/O error (File too large)\n") << err;
+    const std::vector<HistoryEntry> entries = Entries("h.db");
+    EXPECT_EQ(entries.size(), 3u);
+    History history;
+    Open("h.db", history);
+    EXPECT_EQ(platform::DamageFound(history.db), "");
+    instruments::CloseHistory(history);
 }
 
 // A history the user may only read: the check before a run says so, and
