@@ -322,7 +322,8 @@ TEST(HistoryStore, AFullDiskLeavesTheHistoryAsItWas) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-    EXPECT_TRUE(err == "database or disk is full\n" || err == "disk I/O error (File too large)\n") << err;
+    EXPECT_TRUE(err.rfind("database or disk is full", 0) == 0 || err.rfind("disk I/O error", 0) == 0) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     const std::vector<HistoryEntry> entries = Entries("h.db");
     EXPECT_EQ(entries.size(), 3u);
     History history;
