@@ -641,7 +641,8 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
                              : options.historyImport          ? "--history-import"
                              : !options.historyReportPath.empty() ? "--history-report"
                                                               : "--chart of a results file";
-        return bad(std::string(reader) + " reads results files and plays no run: " + std::string(row.name) +
+        const char* reads = options.historyReportPath.empty() || options.compare ? "results files" : "a history";
+        return bad(std::string(reader) + " reads " + reads + " and plays no run: " + std::string(row.name) +
                    " has nothing to act on");
     }
     if (given("--windowed") && given("--fullscreen"))
@@ -702,8 +703,8 @@ bool CheckCombinations(const Options& options, const RunPlan& plan, std::string&
         return bad("--history-import needs --history=FILE and the results files to bring in");
     if (options.historyImport && options.compare) return bad("--history-import and --compare cannot be combined");
     const bool reads = !options.historyReportPath.empty();
-    if (reads && (options.compare || options.historyImport || !options.historyPath.empty()))
-        return bad("--history-report reads a history: it takes no --compare, --history-import or --history");
+    if (reads && (options.compare || options.historyImport))
+        return bad("--history-report reads a history: it takes no --compare or --history-import");
     if (!options.htmlPath.empty() && !reads) return bad("--html writes the page of --history-report=FILE: it needs it");
     if (options.historyCheck && !reads && options.historyPath.empty())
         return bad("--history-check needs a history: --history-report=FILE, or --history=FILE in a run");
@@ -928,7 +929,9 @@ Exit status:
   1                      a bad option; the window or the sound device could
                          not be opened; an output could not be written; a
                          results file could not be read; --validate found a
-                         moment below its threshold
+                         moment below its threshold; a history could not be
+                         read, or the run not added to it
+  3                      --history-check: a figure of the newest run moved
   128+N                  stopped by signal N (130 for Ctrl-C)
 )";
     return text;
