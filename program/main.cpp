@@ -11,6 +11,7 @@
 #include "instruments/references.h"
 #include "instruments/results_chart.h"
 #include "platform/console.h"
+#include "platform/database.h"
 #include "shell/console.h"
 #include "shell/demo.h"
 #include "shell/options.h"
@@ -36,7 +37,10 @@ int main(int argc, char** argv) {
     }
     for (const std::string& note : options.notes) std::fprintf(stderr, "quorvel: %s\n", note.c_str());
     if (options.help) {
-        std::fputs(shell::HelpText(instruments::ChartsAvailable(), instruments::VideosAvailable()).c_str(), stdout);
+        std::fputs(shell::HelpText(instruments::ChartsAvailable(), instruments::VideosAvailable(),
+                                   platform::PostgresAvailable())
+                       .c_str(),
+                   stdout);
         return 0;
     }
     if (options.version) {

@@ -471,11 +471,11 @@ const OptionRow kOptionTable[] = {
     {"--history", ActsOn::kRun, Takes::kValue, [](Value v, Options& o) { o.historyPath = *v; return kAccepted; },
      {{{"--history=FILE",
          "at the end of the timeline append the run to a\n"
-         "history: an SQLite file (made on first use) or a\n"
-         "postgresql:// URI, whose password libpq may also\n"
-         "take from PGPASSWORD or ~/.pgpass (it is never\n"
-         "written down or shown)\n"},
-      {}}}},
+         "history, an SQLite file (made on first use)\n"},
+      {"--history=postgresql://USER@HOST/DB",
+         "or to a PostgreSQL database; libpq takes the\n"
+         "password from the URI, PGPASSWORD or ~/.pgpass,\n"
+         "and it is never written down or shown\n"}}}},
     {"--history-import", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.historyImport); },
      {{{"--history-import A.json B.csv ...",
          "with --history=FILE: bring results files into the\n"
@@ -886,7 +886,7 @@ bool ChartsResultsFile(const Options& options) { return !options.chartPath.empty
 
 std::string VersionText() { return "quorvel 1.0\n"; }
 
-std::string HelpText(bool withCharts, bool withVideos) {
+std::string HelpText(bool withCharts, bool withVideos, bool withPostgres) {
     // Descriptions start in this column; a longer synopsis stands on a line of its own.
     constexpr size_t kDescriptionColumn = 25;
     std::string text = R"(Usage: quorvel [/basstime | /fly] [options]
@@ -904,6 +904,8 @@ Options (in any position):
         if (row.name.substr(0, 7) == "--video" && !withVideos) continue;
         for (const HelpEntry& entry : row.help) {
             if (!entry.synopsis) continue;
+            if (!withPostgres && std::string_view(entry.synopsis).find("postgresql://") != std::string_view::npos)
+                continue;
             std::string line = std::string("  ") + entry.synopsis;
             line = line.size() + 2 <= kDescriptionColumn ? line + std::string(kDescriptionColumn - line.size(), ' ')
                                                          : line + "\n" + std::string(kDescriptionColumn, ' ');

@@ -93,9 +93,10 @@ std::string WindowsCommandQuoted(const std::string& word);
 // The words joined as this system's shell would take them again.
 std::string QuotedCommandLine(const std::vector<std::string>& words);
 
-// The options this build has: without charts, --chart is left out, and
-// without videos the --video options.
-std::string HelpText(bool withCharts = true, bool withVideos = true);
+// The options this build has: without charts, --chart is left out,
+// without videos the --video options, and without PostgreSQL its form of
+// --history.
+std::string HelpText(bool withCharts = true, bool withVideos = true, bool withPostgres = true);
 std::string VersionText();
 
 }  // namespace shell
