@@ -63,6 +63,35 @@ std::string Bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Runs `body` in a child process (as the user "nobody" when `unprivileged`
+// and the test runs as root, who may write any file) and returns its exit
+// status, 77 when it could not give up root; what it printed on standard
+// error in `err`.
+int InChild(const std::function<int()>& body, std::string& err, bool unprivileged = false) {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        dup2(out[1], 2);
+        constexpr uid_t kNobody = 65534;
+        if (unprivileged && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+             setresuid(kNobody, kNobody, kNobody) != 0))
+            _exit(77);
+        const int status = body();
+        std::fflush(stderr);
+        _exit(status);
+    }
+    close(out[1]);
+    char buffer[512];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<size_t>(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 TEST(HistoryStore, KeepsEveryFieldOfAnEntry) {
     testsupport::ScratchDir dir;
     instruments::Results results = SampleResults({100, 112.5, 91.25});
@@ -295,33 +324,24 @@ TEST(HistoryStore, DatabasesThatAreNoHistorySaySo) {
 TEST(HistoryStore, AFullDiskLeavesTheHistoryAsItWas) {
     testsupport::ScratchDir dir;
     MakeHistory("h.db");
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(out[0]);
-        dup2(out[1], 2);
-        History history;
-        std::string error;
-        if (!instruments::OpenHistory("h.db", true, history, error)) _exit(2);
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{8192, 8192};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        int64_t id = 0;
-        const bool added = instruments::AddEntry(history, SampleResults(std::vector<double>(40, 100.0)), "", "", id, error);
-        std::fprintf(stderr, "%s\n", error.c_str());
-        instruments::CloseHistory(history);
-        _exit(added ? 1 : 0);
-    }
-    close(out[1]);
     std::string err;
-    char buffer[512];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<size_t>(got));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    const int status = InChild(
+        [] {
+            History history;
+            std::string error;
+            if (!instruments::OpenHistory("h.db", true, history, error)) return 2;
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{8192, 8192};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            int64_t id = 0;
+            const bool added =
+                instruments::AddEntry(history, SampleResults(std::vector<double>(40, 100.0)), "", "", id, error);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            instruments::CloseHistory(history);
+            return added ? 1 : 0;
+        },
+        err);
+    EXPECT_EQ(status, 0) << err;
     EXPECT_TRUE(err.rfind("database or disk is full", 0) == 0 || err.rfind("disk I/O error", 0) == 0) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     const std::vector<HistoryEntry> entries = Entries("h.db");
@@ -341,30 +361,16 @@ TEST(HistoryStore, AHistoryThatMayNotBeWrittenSaysSo) {
     MakeHistory("h.db");
     ASSERT_EQ(chmod("h.db", 0444), 0);
     const std::string before = Bytes("h.db");
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(out[0]);
-        dup2(out[1], 2);
-        constexpr uid_t kNobody = 65534;
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-                               setresuid(kNobody, kNobody, kNobody) != 0))
-            _exit(77);
-        const bool checked = instruments::CheckHistory("h.db");
-        const bool added = instruments::AppendToHistory("h.db", SampleResults({1}));
-        _exit(checked || added ? 1 : 0);
-    }
-    close(out[1]);
     std::string err;
-    char buffer[512];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<size_t>(got));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 77) << "could not give up root";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    const int status = InChild(
+        [] {
+            const bool checked = instruments::CheckHistory("h.db");
+            const bool added = instruments::AppendToHistory("h.db", SampleResults({1}));
+            return checked || added ? 1 : 0;
+        },
+        err, true);
+    ASSERT_NE(status, 77) << "could not give up root";
+    EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(err, "quorvel: history: h.db: cannot be written: attempt to write a readonly database\n"
                    "quorvel: history: h.db: the run was not added: cannot be written: attempt to write a readonly "
                    "database\n");
