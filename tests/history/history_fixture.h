@@ -4,7 +4,10 @@
 #pragma once
 
 #include "effects/scene_table.h"
+#include "instruments/history_store.h"
 #include "instruments/results.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -67,6 +70,19 @@ inline instruments::Results SampleResults(const std::vector<double>& fps, const 
     }
     instruments::SummariseResults(results);
     return results;
+}
+
+// Every entry of the history, or none after a failure of the test.
+inline std::vector<instruments::HistoryEntry> HistoryEntries(const std::string& name) {
+    instruments::History history;
+    std::string error;
+    std::vector<instruments::HistoryEntry> entries;
+    EXPECT_TRUE(instruments::OpenHistory(name, false, history, error)) << error;
+    if (history.db) {
+        EXPECT_TRUE(instruments::ReadEntries(history, entries, error)) << error;
+    }
+    instruments::CloseHistory(history);
+    return entries;
 }
 
 }  // namespace testsupport

@@ -24,18 +24,6 @@ using instruments::HistoryEntry;
 using testsupport::PostgresServer;
 using testsupport::SampleResults;
 
-std::vector<HistoryEntry> Entries(const std::string& uri) {
-    History history;
-    std::string error;
-    std::vector<HistoryEntry> entries;
-    EXPECT_TRUE(instruments::OpenHistory(uri, false, history, error)) << error;
-    if (history.db) {
-        EXPECT_TRUE(instruments::ReadEntries(history, entries, error)) << error;
-    }
-    instruments::CloseHistory(history);
-    return entries;
-}
-
 TEST(PostgresHistory, KeepsEntriesAndTakesTwoWritersAtOnce) {
     testsupport::ScratchDir dir;
     PostgresServer server;
@@ -67,7 +55,7 @@ TEST(PostgresHistory, KeepsEntriesAndTakesTwoWritersAtOnce) {
     EXPECT_NE(out.find(": 1 imported, 1 imported before, 0 not imported\n"), std::string::npos) << out;
     EXPECT_EQ(out.find(PostgresServer::Password()), std::string::npos) << out;
 
-    const std::vector<HistoryEntry> entries = Entries(server.Uri());
+    const std::vector<HistoryEntry> entries = testsupport::HistoryEntries(server.Uri());
     ASSERT_EQ(entries.size(), 2u + 2 * kEach);
     instruments::Results expected = results;
     expected.run.commandLine = "quorvel caf\xEF\xBF\xBD";
@@ -146,7 +134,7 @@ TEST(PostgresHistory, AServerThatAnswersTooSlowlyEndsTheStatement) {
     EXPECT_EQ(err, "quorvel: history: " + platform::ShownDatabaseName(impatient) +
                        ": the run was not added: ERROR:  canceling statement due to statement timeout\n");
     platform::CloseDatabase(holder);
-    const std::vector<HistoryEntry> entries = Entries(server.Uri());
+    const std::vector<HistoryEntry> entries = testsupport::HistoryEntries(server.Uri());
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].results.runs[0].score, 1000);
 }

@@ -30,18 +30,6 @@ void Open(const std::string& name, History& history) {
     ASSERT_TRUE(instruments::OpenHistory(name, true, history, error)) << error;
 }
 
-std::vector<HistoryEntry> Entries(const std::string& name) {
-    History history;
-    std::string error;
-    std::vector<HistoryEntry> entries;
-    EXPECT_TRUE(instruments::OpenHistory(name, false, history, error)) << error;
-    if (history.db) {
-        EXPECT_TRUE(instruments::ReadEntries(history, entries, error)) << error;
-    }
-    instruments::CloseHistory(history);
-    return entries;
-}
-
 void Add(const std::string& name, const instruments::Results& results) {
     History history;
     Open(name, history);
@@ -102,7 +90,7 @@ TEST(HistoryStore, KeepsEveryFieldOfAnEntry) {
     Add("h.db", results);
     Add("h.db", SampleResults({50}));
 
-    const std::vector<HistoryEntry> entries = Entries("h.db");
+    const std::vector<HistoryEntry> entries = testsupport::HistoryEntries("h.db");
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_LT(entries[0].id, entries[1].id);
     EXPECT_EQ(entries[0].source, "");
@@ -163,7 +151,7 @@ TEST(HistoryStore, MigratesAnEarlierSchemaForward) {
     EXPECT_EQ(instruments::ImportIntoHistory("h.db", {"a.json"}), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "quorvel: history: h.db: 1 imported, 0 imported before, 0 not imported\n");
-    const std::vector<HistoryEntry> entries = Entries("h.db");
+    const std::vector<HistoryEntry> entries = testsupport::HistoryEntries("h.db");
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].results.runs.size(), 2u);
     EXPECT_EQ(entries[0].results.runs[1].scenes[6].fps, 101 * 1.6);
@@ -195,7 +183,7 @@ TEST(HistoryStore, ImportsEachResultsFileOnce) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "quorvel: history: h.db: 0 imported, 2 imported before, 0 not imported\n");
     testing::internal::GetCapturedStderr();
-    const std::vector<HistoryEntry> entries = Entries("h.db");
+    const std::vector<HistoryEntry> entries = testsupport::HistoryEntries("h.db");
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].source, "a.json");
     EXPECT_EQ(entries[0].results.runs.size(), 2u);
@@ -217,7 +205,7 @@ TEST(HistoryStore, AFailedWriteLeavesNoHalfEntry) {
     EXPECT_FALSE(instruments::AddEntry(history, SampleResults({120, 130}), "", "", id, error));
     EXPECT_EQ(error, "the disk gave out");
     instruments::CloseHistory(history);
-    const std::vector<HistoryEntry> entries = Entries("h.db");
+    const std::vector<HistoryEntry> entries = testsupport::HistoryEntries("h.db");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].results.runs.size(), 1u);
     EXPECT_EQ(entries[0].results.runs[0].scenes.size(), effects::kSceneCount);
@@ -247,7 +235,7 @@ TEST(HistoryStore, TwoWritersAtOnceBothLand) {
         waitpid(writer, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    const std::vector<HistoryEntry> entries = Entries("h.db");
+    const std::vector<HistoryEntry> entries = testsupport::HistoryEntries("h.db");
     EXPECT_EQ(entries.size(), 1u + 2 * kEach);
     int fromEach[2] = {};
     for (const HistoryEntry& entry : entries)
@@ -344,7 +332,7 @@ TEST(HistoryStore, AFullDiskLeavesTheHistoryAsItWas) {
     EXPECT_EQ(status, 0) << err;
     EXPECT_TRUE(err.rfind("database or disk is full", 0) == 0 || err.rfind("disk I/O error", 0) == 0) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    const std::vector<HistoryEntry> entries = Entries("h.db");
+    const std::vector<HistoryEntry> entries = testsupport::HistoryEntries("h.db");
     EXPECT_EQ(entries.size(), 3u);
     History history;
     Open("h.db", history);
@@ -375,7 +363,7 @@ TEST(HistoryStore, AHistoryThatMayNotBeWrittenSaysSo) {
                    "quorvel: history: h.db: the run was not added: cannot be written: attempt to write a readonly "
                    "database\n");
     EXPECT_TRUE(Bytes("h.db") == before);
-    EXPECT_EQ(Entries("h.db").size(), 3u);
+    EXPECT_EQ(testsupport::HistoryEntries("h.db").size(), 3u);
 }
 
 }  // namespace
