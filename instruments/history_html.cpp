@@ -164,7 +164,7 @@ std::string ChangeRows(const std::vector<HistoryEntry>& entries, const Series& s
         for (const ChangePoint& point : figure.changes.points) {
             const SeriesRun& at = series.runs[figure.runs[point.index]];
             const SeriesRun& last = series.runs[figure.runs[point.index - 1]];
-            const std::string also = WhatElseChanged(DescriptionOf(entries, last), DescriptionOf(entries, at));
+            const std::string also = WhatElseChanged(entries, last, at);
             auto level = [](const SegmentLevel& l) {
                 return ReportFigure(l.median) + " (" + ReportFigure(l.low) + "&ndash;" + ReportFigure(l.high) + ")";
             };

@@ -96,7 +96,7 @@ void PrintChanges(const std::vector<HistoryEntry>& entries, const Series& series
         const SeriesRun& at = series.runs[figure.runs[point.index]];
         const SeriesRun& last = series.runs[figure.runs[point.index - 1]];
         const RunDescription& d = DescriptionOf(entries, at);
-        const std::string also = WhatElseChanged(DescriptionOf(entries, last), d);
+        const std::string also = WhatElseChanged(entries, last, at);
         std::printf("  %s: changed at run %zu of %zu (%s, version %s): %s -> %s %s, ratio %.3f, %s; %s\n",
                     figure.name.c_str(), figure.runs[point.index] + 1, series.runs.size(), at.utc.c_str(),
                     d.programVersion.c_str(), LevelText(point.before).c_str(), LevelText(point.after).c_str(),
@@ -158,7 +158,9 @@ std::vector<Series> BuildSeries(const std::vector<HistoryEntry>& entries, const 
     return series;
 }
 
-std::string WhatElseChanged(const RunDescription& before, const RunDescription& after) {
+std::string WhatElseChanged(const std::vector<HistoryEntry>& entries, const SeriesRun& last, const SeriesRun& first) {
+    const RunDescription& before = DescriptionOf(entries, last);
+    const RunDescription& after = DescriptionOf(entries, first);
     const struct {
         const char* what;
         std::string a, b;
@@ -176,6 +178,11 @@ std::string WhatElseChanged(const RunDescription& before, const RunDescription& 
     std::string text;
     for (const auto& f : fields)
         if (f.a != f.b) text += (text.empty() ? "" : "; ") + std::string(f.what) + " " + f.a + " -> " + f.b;
+    const std::optional<double>& loadBefore = entries[last.entry].results.runs[last.run].before.loadAverage;
+    const std::optional<double>& loadAfter = entries[first.entry].results.runs[first.run].before.loadAverage;
+    if (loadBefore && loadAfter && std::fabs(*loadAfter - *loadBefore) >= 1)
+        text += (text.empty() ? "" : "; ") + std::string("load average ") + FigureText(*loadBefore, "%.1f") + " -> " +
+                FigureText(*loadAfter, "%.1f");
     return text;
 }
 

@@ -28,7 +28,11 @@ void AddSeries(instruments::History& history, const std::vector<double>& fps, in
         instruments::Results results = SampleResults({fps[i] * (1 + 0.004 * static_cast<double>(i * 7 % 5))}, "cpu A",
                                                      "llvmpipe", width);
         results.runs[0].before.utc = Hour(firstHour + static_cast<int>(i));
-        if (!versionFrom.empty() && i >= from) results.run.programVersion = versionFrom;
+        results.runs[0].before.loadAverage = 0.5;
+        if (!versionFrom.empty() && i >= from) {
+            results.run.programVersion = versionFrom;
+            results.runs[0].before.loadAverage = 7.25;  // and the machine got busy
+        }
         std::string error;
         int64_t id = 0;
         ASSERT_TRUE(instruments::AddEntry(history, results, "", "", id, error)) << error;
@@ -68,7 +72,7 @@ TEST(HistoryReport, GivesEachChangeWithItsRunAndWhatElseChanged) {
     // 0.8 % above and the ranks 5 and 16 around it are 0.4 and 1.2 %.
     EXPECT_NE(out.find("\n  score: changed at run 21 of 40 (2026-02-01T20:00:00Z, version 1.1 (def5678)): 1008 (1004 "
                        "to 1012, 20 runs) -> 1209 (1204 to 1214, 20 runs) quorvelPoints, ratio 1.199, p = 0.005; also "
-                       "changed: program version 1.0 (abc1234) -> 1.1 (def5678)\n"),
+                       "changed: program version 1.0 (abc1234) -> 1.1 (def5678); load average 0.5 -> 7.2\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("\n  city: changed at run 21 of 40"), std::string::npos) << out;
