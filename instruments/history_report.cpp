@@ -180,7 +180,7 @@ std::string WhatElseChanged(const std::vector<HistoryEntry>& entries, const Seri
         if (f.a != f.b) text += (text.empty() ? "" : "; ") + std::string(f.what) + " " + f.a + " -> " + f.b;
     const std::optional<double>& loadBefore = entries[last.entry].results.runs[last.run].before.loadAverage;
     const std::optional<double>& loadAfter = entries[first.entry].results.runs[first.run].before.loadAverage;
-    if (loadBefore && loadAfter && std::fabs(*loadAfter - *loadBefore) >= 1)
+    if (loadBefore && loadAfter && std::fabs(*loadAfter - *loadBefore) >= std::max(1.0, 0.25 * std::max(*loadBefore, *loadAfter)))
         text += (text.empty() ? "" : "; ") + std::string("load average ") + FigureText(*loadBefore, "%.1f") + " -> " +
                 FigureText(*loadAfter, "%.1f");
     return text;

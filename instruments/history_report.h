@@ -44,9 +44,9 @@ std::vector<Series> BuildSeries(const std::vector<HistoryEntry>& entries, const 
 
 // What differs between two runs, in words ("program version 1.0 (a) -> 1.0
 // (b); GL version ... -> ..."): their entries' descriptions, and the
-// machine's load as they started where it differs by 1 or more (another
-// program, not the one measured, may have moved the figures). Empty when
-// nothing.
+// machine's load as they started where it differs by 1 and a quarter or more
+// (another program, not the one measured, may have moved the figures).
+// Empty when nothing.
 std::string WhatElseChanged(const std::vector<HistoryEntry>& entries, const SeriesRun& before, const SeriesRun& after);
 
 // The run's program version, for the lines and the page.
