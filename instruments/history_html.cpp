@@ -47,6 +47,7 @@ table { border-collapse: collapse; font-size: 0.85rem; margin: 0.5rem 0; min-wid
 th, td { text-align: left; padding: 4px 8px; border-bottom: 1px solid var(--rule); vertical-align: top; }
 th { background: #eef1f6; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+td:last-child { min-width: 18rem; }  /* on a phone the table scrolls rather than grow tall */
 )";
 
 std::string Escaped(const std::string& text) {
