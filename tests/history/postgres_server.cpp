@@ -72,9 +72,20 @@ std::string MakeDirectory(const char* prefix) {
     return pattern;
 }
 
+// A directory removed when the test program ends.
+struct RemovedAtExit {
+    std::string path;
+    ~RemovedAtExit() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
 // The data directory made once per test program, copied for every server.
 const std::string& Template() {
-    static const std::string made = [] {
+    static RemovedAtExit made;
+    if (!made.path.empty()) return made.path;
+    made.path = [] {
         const std::string base = MakeDirectory("quorvel-pg-template-");
         if (base.empty()) return std::string();
         std::ofstream(base + "/password") << PostgresServer::Password() << "\n";
@@ -90,7 +101,7 @@ const std::string& Template() {
         }
         return base;
     }();
-    return made;
+    return made.path;
 }
 
 }  // namespace
