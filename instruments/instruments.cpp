@@ -7,11 +7,13 @@
 #include "instruments/back_buffer.h"
 #include "instruments/chart.h"
 #include "instruments/contact_sheet.h"
+#include "instruments/history.h"
 #include "instruments/machine.h"
 #include "instruments/output_file.h"
 #include "instruments/pack_files.h"
 #include "instruments/validate.h"
 #include "platform/console.h"
+#include "platform/database.h"
 #include "shell/run_state.h"
 #include "shell/setup_dialog.h"
 #include "shell/timeline.h"
@@ -102,6 +104,7 @@ bool CheckOutputs(const shell::RunPlan& plan) {
     if (!outputs.resultsPath.empty() && !CanMakeFile(outputs.resultsPath, "results")) return false;
     if (core::HasEnding(outputs.resultsPath, ".csv") && !CanMakeFile(FrameTimesPath(outputs.resultsPath), "results"))
         return false;
+    if (!outputs.historyPath.empty() && !CheckHistory(outputs.historyPath)) return false;
     if (!outputs.chartPath.empty() && !CanMakeFile(outputs.chartPath, "chart")) return false;
     if (!outputs.contactSheetPath.empty() && !CanMakeFile(outputs.contactSheetPath, kContactSheet)) return false;
     if (!outputs.differencesDir.empty() && !CanMakeDirectory(outputs.differencesDir, "validate")) return false;
@@ -267,28 +270,35 @@ bool Instruments::WriteRuns(const std::vector<shell::RunRecord>& runs, const std
     if (runs.size() > 1) std::fprintf(stderr, "%s\n", RunsLine(results).c_str());
     bool written = true;
     if (!plan_.outputs.resultsPath.empty()) written = WriteResultsFile(plan_.outputs.resultsPath, results);
+    // After the results file: a history that fails leaves that written.
+    if (!plan_.outputs.historyPath.empty()) written = AppendToHistory(plan_.outputs.historyPath, results) && written;
     if (!plan_.outputs.chartPath.empty()) written = DrawFrameTimeChart(results, plan_.outputs.chartPath) && written;
     return written;
 }
 
 // A stop before the end of the timeline (Escape, a closed window, a
 // signal, a failed frame). With --runs the runs finished before it are
-// written, marked as stopped; otherwise, or inside the first run, the
-// results and the chart are not, and one line says so for each.
+// written (and added to the history), marked as stopped; otherwise, or
+// inside the first run, nothing is, and one line says so for each output.
 bool Instruments::WriteStoppedRuns(const std::vector<shell::RunRecord>& runs) {
     const shell::RunOutputs& outputs = plan_.outputs;
     // A run is finished once the instruments were asked whether another follows.
     const size_t finished = std::min(loadAfter_.size(), runs.size());
-    if (plan_.repeatedRuns && finished > 0 && (!outputs.resultsPath.empty() || !outputs.chartPath.empty())) {
+    if (plan_.repeatedRuns && finished > 0 &&
+        (!outputs.resultsPath.empty() || !outputs.chartPath.empty() || !outputs.historyPath.empty())) {
         const std::vector<shell::RunRecord> kept(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(finished));
         const std::string reason = StoppedReason(plan_.runsRule, static_cast<int>(finished));
         if (!WriteRuns(kept, reason)) return false;
-        const std::string note = "written with the " + std::to_string(finished) + (finished == 1 ? " run" : " runs") +
+        const std::string what = "the " + std::to_string(finished) + (finished == 1 ? " run" : " runs") +
                                  " finished (" + reason + ")";
+        const std::string note = "written with " + what;
         if (!outputs.resultsPath.empty())
             std::fprintf(stderr, "quorvel: results: %s: %s\n", outputs.resultsPath.c_str(), note.c_str());
         if (!outputs.chartPath.empty())
             std::fprintf(stderr, "quorvel: chart: %s: %s\n", outputs.chartPath.c_str(), note.c_str());
+        if (!outputs.historyPath.empty())
+            std::fprintf(stderr, "quorvel: history: %s: added with %s\n",
+                         platform::ShownDatabaseName(outputs.historyPath).c_str(), what.c_str());
         return true;
     }
     if (!outputs.resultsPath.empty())
@@ -297,6 +307,9 @@ bool Instruments::WriteStoppedRuns(const std::vector<shell::RunRecord>& runs) {
     if (!outputs.chartPath.empty())
         std::fprintf(stderr, "quorvel: chart: %s: chart not written: the run was stopped before the end\n",
                      outputs.chartPath.c_str());
+    if (!outputs.historyPath.empty())
+        std::fprintf(stderr, "quorvel: history: %s: the run was not added: it was stopped before the end\n",
+                     platform::ShownDatabaseName(outputs.historyPath).c_str());
     return true;
 }
 

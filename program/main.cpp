@@ -5,11 +5,13 @@
 #include "display/window.h"
 #include "instruments/chart.h"
 #include "instruments/compare.h"
+#include "instruments/history.h"
 #include "instruments/instruments.h"
 #include "instruments/pack_files.h"
 #include "instruments/references.h"
 #include "instruments/results_chart.h"
 #include "platform/console.h"
+#include "platform/database.h"
 #include "shell/console.h"
 #include "shell/demo.h"
 #include "shell/options.h"
@@ -35,7 +37,10 @@ int main(int argc, char** argv) {
     }
     for (const std::string& note : options.notes) std::fprintf(stderr, "quorvel: %s\n", note.c_str());
     if (options.help) {
-        std::fputs(shell::HelpText(instruments::ChartsAvailable(), instruments::VideosAvailable()).c_str(), stdout);
+        std::fputs(shell::HelpText(instruments::ChartsAvailable(), instruments::VideosAvailable(),
+                                   platform::PostgresAvailable())
+                       .c_str(),
+                   stdout);
         return 0;
     }
     if (options.version) {
@@ -56,6 +61,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.compare) return instruments::RunComparison(options.files, options.chartPath);
+    if (options.historyImport) return instruments::ImportIntoHistory(options.historyPath, options.files);
+    instruments::HistoryReading reading;
+    reading.changes.significance = options.significance.value_or(instruments::kDefaultSignificance);
+    reading.changes.minChangePercent = options.minChangePercent.value_or(instruments::kDefaultMinChangePercent);
+    reading.htmlPath = options.htmlPath;
+    if (!options.historyReportPath.empty())
+        return options.historyCheck ? instruments::CheckHistoryRuns(options.historyReportPath, reading, false)
+                                    : instruments::ReportHistory(options.historyReportPath, reading);
     if (shell::ChartsResultsFile(options)) return instruments::ChartResultsFile(options.files.front(), options.chartPath);
     const shell::RunPlan plan = shell::PlanRun(options);
     // Every output is known to be possible before the run is played.
@@ -71,5 +84,8 @@ int main(int argc, char** argv) {
     }
     display::InstallSignalHandlers();
     instruments::Instruments attached(plan);
-    return shell::RunDemo(options, plan, attached);
+    const int status = shell::RunDemo(options, plan, attached);
+    // A nightly job's check of the run just added, with its own status.
+    if (status != 0 || !options.historyCheck) return status;
+    return instruments::CheckHistoryRuns(options.historyPath, reading, true, stderr);
 }

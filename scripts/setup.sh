@@ -10,12 +10,13 @@ packages=(
   libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libmpg123-dev zlib1g-dev libfltk1.3-dev
   libzip-dev libmp3lame-dev libfreetype-dev libpng-dev fonts-dejavu-core
-  libcairo2-dev libssl-dev nlohmann-json3-dev
+  libcairo2-dev libssl-dev nlohmann-json3-dev libsqlite3-dev libpq-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-dev
   zip unzip python3 valgrind xvfb
   dpkg-dev help2man lintian desktop-file-utils man-db
+  chromium postgresql
 )
 if [ $# -gt 0 ]; then packages=("$@"); fi
 

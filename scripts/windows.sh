@@ -33,7 +33,11 @@ trap 'echo "windows: FAILED while $step (exit $?)" >&2' ERR
 "$here/scripts/setup.sh" \
   cmake make ccache zip xvfb python3 nlohmann-json3-dev googletest \
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 libz-mingw-w64-dev \
-  wine wine64
+  wine wine64 dpkg-dev tcl libsqlite3-dev
+
+# SQLite for the history, from Debian's source package of it.
+step="making SQLite from Debian's source (scripts/sqlite_source.sh)"
+sqlite="$("$here/scripts/sqlite_source.sh" "$here/build-sqlite")"
 
 source "$here/scripts/ccache.sh"
 if [ -z "$pack_dir" ]; then
@@ -51,7 +55,7 @@ for arch in x86_64:win64 i686:win32; do
   build="$here/build-${arch#*:}"
   step="building the ${arch#*:} program in $build"
   cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-${arch%%:*}.cmake" \
-        -DCMAKE_BUILD_TYPE=Release "${ccache_flags[@]}" >/dev/null
+        -DCMAKE_BUILD_TYPE=Release -DQV_SQLITE_SOURCE="$sqlite" "${ccache_flags[@]}" >/dev/null
   cmake --build "$build" -j"$(nproc)"
 done
 

@@ -1,6 +1,7 @@
 #include "shell/options.h"
 
 #include "core/path_text.h"
+#include "platform/database.h"
 #include "platform/video_encoder.h"
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
@@ -217,6 +218,32 @@ std::string ApplyRsd(Value value, Options& options) {
         return "expected a relative standard deviation in per cent, above 0 and at most 100";
     options.rsdPercent = percent;
     options.rsdGiven = true;
+    return kAccepted;
+}
+
+// The history's reading: its page, the level and the minimum size of a change.
+std::string ApplyHtml(Value value, Options& options) {
+    if (!EndsWith(*value, ".html") && !EndsWith(*value, ".htm")) return "the file name must end in .html";
+    options.htmlPath = *value;
+    return kAccepted;
+}
+
+bool ParseDouble(std::string_view text, double& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+std::string ApplySignificance(Value value, Options& options) {
+    double p = 0;
+    if (!ParseDouble(*value, p) || p <= 0 || p >= 1) return "expected a p-value above 0 and below 1, e.g. 0.05";
+    options.significance = p;
+    return kAccepted;
+}
+
+std::string ApplyMinChange(Value value, Options& options) {
+    double percent = 0;
+    if (!ParseDouble(*value, percent) || percent < 0 || percent > 100) return "expected per cent, 0 to 100";
+    options.minChangePercent = percent;
     return kAccepted;
 }
 
@@ -440,6 +467,55 @@ const OptionRow kOptionTable[] = {
          "verdict needs. Captures are compared by their\n"
          "frame times: their score is no speed\n"},
       {}}}},
+    {"--history", ActsOn::kRun, Takes::kValue, [](Value v, Options& o) { o.historyPath = *v; return kAccepted; },
+     {{{"--history=FILE",
+         "at the end of the timeline append the run to a\n"
+         "history, an SQLite file (made on first use)\n"},
+      {"--history=postgresql://USER@HOST/DB",
+         "or to a PostgreSQL database; libpq takes the\n"
+         "password from the URI, PGPASSWORD or ~/.pgpass,\n"
+         "and it is never written down or shown\n"}}}},
+    {"--history-import", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.historyImport); },
+     {{{"--history-import A.json B.csv ...",
+         "with --history=FILE: bring results files into the\n"
+         "history instead of playing a run, each file once\n"
+         "(its SHA-256 is kept; a second import skips it)\n"},
+      {}}}},
+    {"--history-report", ActsOn::kProgram, Takes::kValue, [](Value v, Options& o) { o.historyReportPath = *v; return kAccepted; },
+     {{{"--history-report=FILE",
+         "read a history instead of playing a run: for each\n"
+         "series (machine, renderer and mode, pack, clock)\n"
+         "and for its score and every scene, the change\n"
+         "points (hierarchical E-divisive with a permutation\n"
+         "test), each with its run, time and version, the\n"
+         "medians before and after with their 95 % intervals,\n"
+         "the ratio and what else changed at that run\n"},
+      {}}}},
+    {"--html", ActsOn::kProgram, Takes::kValue, ApplyHtml,
+     {{{"--html=FILE.html",
+         "with --history-report: also one self-contained page\n"
+         "with a chart per series and figure, every run a\n"
+         "point, the medians between changes as steps\n"},
+      {}}}},
+    {"--history-check", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.historyCheck); },
+     {{{"--history-check",
+         "set the newest run of each series against the runs\n"
+         "since its last change, and end with status 3 when\n"
+         "a figure moved (significant, and by the minimum at\n"
+         "least): with --history-report=FILE in place of the\n"
+         "report; with --history=FILE after the run, for the\n"
+         "run's own series\n"},
+      {}}}},
+    {"--history-significance", ActsOn::kProgram, Takes::kValue, ApplySignificance,
+     {{{"--history-significance=P",
+         "a change counts when its p-value is below P\n"
+         "(default 0.05)\n"},
+      {}}}},
+    {"--history-min-change", ActsOn::kProgram, Takes::kValue, ApplyMinChange,
+     {{{"--history-min-change=PERCENT",
+         "and when it moves the median by PERCENT at least\n"
+         "(default 3)\n"},
+      {}}}},
     {"--validate", ActsOn::kRun, Takes::kOptionalValue, [](Value v, Options& o) { o.validateDir = std::string(v.value_or("")); return kAccepted; },
      {{{"--validate[=DIR]",
          "draw the reference moments at 640x480 in a\n"
@@ -555,11 +631,17 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
     };
     if (!options.atTimes.empty() && !options.capturePath && options.contactSheetPath.empty())
         return bad("--at needs --capture=DIR or --contact-sheet=FILE.png");
-    const bool readsFiles = options.compare || ChartsResultsFile(options);
+    const bool readsFiles =
+        options.compare || ChartsResultsFile(options) || options.historyImport || !options.historyReportPath.empty();
     for (const OptionRow& row : kOptionTable) {
         if (!readsFiles || row.actsOn != ActsOn::kRun || !given(row.name)) continue;
-        const char* reader = options.compare ? "--compare" : "--chart of a results file";
-        return bad(std::string(reader) + " reads results files and plays no run: " + std::string(row.name) +
+        if (row.name == "--history" && options.historyImport) continue;
+        const char* reader = options.compare                     ? "--compare"
+                             : options.historyImport          ? "--history-import"
+                             : !options.historyReportPath.empty() ? "--history-report"
+                                                              : "--chart of a results file";
+        const char* reads = options.historyReportPath.empty() || options.compare ? "results files" : "a history";
+        return bad(std::string(reader) + " reads " + reads + " and plays no run: " + std::string(row.name) +
                    " has nothing to act on");
     }
     if (given("--windowed") && given("--fullscreen"))
@@ -577,10 +659,12 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
     if (options.loopCycles == 0 && (!options.resultsPath.empty() || !options.chartPath.empty()))
         return bad("--loop without a count plays for ever: --results and --chart are written at the end, "
                    "so give --loop=N");
+    if (options.loopCycles == 0 && !options.historyPath.empty())
+        return bad("--loop without a count plays for ever: --history is appended to at the end, so give --loop=N");
     // A sheet alone draws on a fixed step: what measures a real-time run
     // would measure that instead. With --capture the fixed step is asked for.
     if (!options.contactSheetPath.empty() && !options.capturePath) {
-        for (std::string_view name : {"--results", "--chart", "--runs", "--loop"}) {
+        for (std::string_view name : {"--results", "--history", "--chart", "--runs", "--loop"}) {
             if (!given(name)) continue;
             return bad("--contact-sheet draws its moments on a fixed step, not in real time: " + std::string(name) +
                        " would measure that instead of the benchmark; make the sheet in a run of its own");
@@ -614,6 +698,18 @@ bool CheckCombinations(const Options& options, const RunPlan& plan, std::string&
     if (options.runs > 1 && options.loopCycles != 1) return bad("--runs and --loop cannot be combined");
     if (options.rsdGiven && !options.runsUntilSteady) return bad("--rsd sets when --runs=auto stops: it needs --runs=auto");
     if (options.compare && options.files.size() < 2) return bad("--compare needs two or more results files");
+    if (options.historyImport && (options.historyPath.empty() || options.files.empty()))
+        return bad("--history-import needs --history=FILE and the results files to bring in");
+    if (options.historyImport && options.compare) return bad("--history-import and --compare cannot be combined");
+    const bool reads = !options.historyReportPath.empty();
+    if (reads && (options.compare || options.historyImport))
+        return bad("--history-report reads a history: it takes no --compare or --history-import");
+    if (!options.htmlPath.empty() && !reads) return bad("--html writes the page of --history-report=FILE: it needs it");
+    if (options.historyCheck && !reads && options.historyPath.empty())
+        return bad("--history-check needs a history: --history-report=FILE, or --history=FILE in a run");
+    if ((options.significance || options.minChangePercent) && !reads && !options.historyCheck)
+        return bad("--history-significance and --history-min-change set how a history is read: they need "
+                   "--history-report or --history-check");
     if (!options.compare && !options.chartPath.empty() && options.files.size() > 1)
         return bad("--chart draws one results file (--compare draws several)");
     if (options.validateDir && !options.referencesDir.empty())
@@ -673,6 +769,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         options.flyMode = first == "/fly";
     }
     std::vector<std::string> words(argv, argv + argc);
+    // A database's password stays out of results files and histories.
+    for (std::string& word : words)
+        if (const size_t eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos)
+            word = word.substr(0, eq + 1) + platform::ShownDatabaseName(word.substr(eq + 1));
     options.commandLine = QuotedCommandLine(words);
     // A long option given twice keeps its last value.
     std::vector<std::string_view> given;
@@ -758,9 +858,11 @@ RunPlan PlanRun(const Options& options) {
     plan.repeatedRuns = options.runs > 1 || options.runsUntilSteady;
     plan.cycles = plan.repeatedRuns ? 1 : options.loopCycles;
     plan.runsRule = {options.runs, options.runsUntilSteady, options.rsdPercent};
-    plan.wholeTimeline = !options.resultsPath.empty() || !options.chartPath.empty() || plan.repeatedRuns ||
+    plan.wholeTimeline = !options.resultsPath.empty() || !options.historyPath.empty() || !options.chartPath.empty() ||
+                         plan.repeatedRuns ||
                          options.loopCycles != 1 || video;
     plan.outputs = {.resultsPath = options.resultsPath,
+                    .historyPath = options.historyPath,
                     .chartPath = options.chartPath,
                     .captureDir = options.capturePath.value_or(""),
                     .atTimes = options.atTimes,
@@ -783,7 +885,7 @@ bool ChartsResultsFile(const Options& options) { return !options.chartPath.empty
 
 std::string VersionText() { return "quorvel 1.0\n"; }
 
-std::string HelpText(bool withCharts, bool withVideos) {
+std::string HelpText(bool withCharts, bool withVideos, bool withPostgres) {
     // Descriptions start in this column; a longer synopsis stands on a line of its own.
     constexpr size_t kDescriptionColumn = 25;
     std::string text = R"(Usage: quorvel [/basstime | /fly] [options]
@@ -801,6 +903,8 @@ Options (in any position):
         if (row.name.substr(0, 7) == "--video" && !withVideos) continue;
         for (const HelpEntry& entry : row.help) {
             if (!entry.synopsis) continue;
+            if (!withPostgres && std::string_view(entry.synopsis).find("postgresql://") != std::string_view::npos)
+                continue;
             std::string line = std::string("  ") + entry.synopsis;
             line = line.size() + 2 <= kDescriptionColumn ? line + std::string(kDescriptionColumn - line.size(), ' ')
                                                          : line + "\n" + std::string(kDescriptionColumn, ' ');
@@ -826,7 +930,9 @@ Exit status:
   1                      a bad option; the window or the sound device could
                          not be opened; an output could not be written; a
                          results file could not be read; --validate found a
-                         moment below its threshold
+                         moment below its threshold; a history could not be
+                         read, or the run not added to it
+  3                      --history-check: a figure of the newest run moved
   128+N                  stopped by signal N (130 for Ctrl-C)
 )";
     return text;

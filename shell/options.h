@@ -54,6 +54,15 @@ struct Options {
     // Arguments that are neither long options nor the first argument's
     // switch: the results files of --compare and of --chart without a run.
     std::vector<std::string> files;
+    // The run history: where each run is appended (an SQLite file or a
+    // postgresql:// URI).
+    std::string historyPath;
+    bool historyImport = false;  // --history-import: the files go into the history; no run
+    std::string historyReportPath;  // --history-report: the history read, no run
+    std::string htmlPath;           // --html: its page
+    bool historyCheck = false;      // --history-check: the newest runs against the history
+    std::optional<double> significance;      // --history-significance: changes with p below it
+    std::optional<double> minChangePercent;  // --history-min-change: and of this much at least
     std::optional<std::string> validateDir;  // --validate[=DIR]; "" writes no difference pictures
     std::string referencesDir;               // --make-references=DIR
 
@@ -84,9 +93,10 @@ std::string WindowsCommandQuoted(const std::string& word);
 // The words joined as this system's shell would take them again.
 std::string QuotedCommandLine(const std::vector<std::string>& words);
 
-// The options this build has: without charts, --chart is left out, and
-// without videos the --video options.
-std::string HelpText(bool withCharts = true, bool withVideos = true);
+// The options this build has: without charts, --chart is left out,
+// without videos the --video options, and without PostgreSQL its form of
+// --history.
+std::string HelpText(bool withCharts = true, bool withVideos = true, bool withPostgres = true);
 std::string VersionText();
 
 }  // namespace shell

@@ -33,6 +33,7 @@ struct VideoOutput {
 // What the run writes; an empty name writes nothing.
 struct RunOutputs {
     std::string resultsPath;                // .json or .csv
+    std::string historyPath;                // the run history the run is appended to
     std::string chartPath;                  // .png or .svg
     std::string captureDir;                 // every frame (or the --at moments) as PNG; "-": raw to standard output
     std::vector<float> atTimes;             // the moments of a capture or a contact sheet; none: all, or the sheet's own

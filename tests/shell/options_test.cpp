@@ -455,4 +455,50 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
     }
 }
 
+// The history's options: what reads a history plays no run, what sets how
+// it is read needs a reading, and a database's password stays out of the
+// command line the results keep.
+TEST(Options, HistoryAndWhatGoesWithIt) {
+    struct Refused {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const Refused refused[] = {
+        {{"--history-import", "a.json"}, "--history-import needs --history=FILE and the results files"},
+        {{"--history=h.db", "--history-import"}, "--history-import needs --history=FILE and the results files"},
+        {{"--history=h.db", "--history-import", "a.json", "--runs=3"},
+         "--history-import reads results files and plays no run: --runs has nothing to act on"},
+        {{"--history-report=h.db", "--headless"}, "--history-report reads a history and plays no run: --headless"},
+        {{"--history-report=h.db", "--history=g.db"}, "--history-report reads a history and plays no run: --history"},
+        {{"--html=r.html"}, "--html writes the page of --history-report=FILE: it needs it"},
+        {{"--history-report=h.db", "--html=r.png"}, "--html=r.png: the file name must end in .html"},
+        {{"--history-check"}, "--history-check needs a history"},
+        {{"--history-significance=0.01"}, "--history-significance and --history-min-change set how a history is read"},
+        {{"--history-report=h.db", "--history-significance=1"}, "--history-significance=1: expected a p-value above 0"},
+        {{"--history-report=h.db", "--history-min-change=-1"}, "--history-min-change=-1: expected per cent, 0 to 100"},
+        {{"--history=h.db", "--loop"}, "--loop without a count plays for ever: --history is appended to at the end"},
+        {{"--history=h.db", "--contact-sheet=s.png"}, "--contact-sheet draws its moments on a fixed step"},
+    };
+    for (const Refused& c : refused) {
+        shell::Options o;
+        std::string error;
+        EXPECT_FALSE(Parse(c.args, o, error)) << c.error;
+        EXPECT_EQ(error.find(c.error), 0u) << error;
+    }
+    shell::Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "--history=postgresql://lab:hunter2@db.example/bench?password=hunter2&sslmode=require",
+                       "--history-check", "--history-min-change=1.5"},
+                      o, error))
+        << error;
+    EXPECT_EQ(o.historyPath, "postgresql://lab:hunter2@db.example/bench?password=hunter2&sslmode=require");
+    EXPECT_EQ(o.commandLine.find("hunter2"), std::string::npos) << o.commandLine;
+    EXPECT_NE(o.commandLine.find("--history=postgresql://lab@db.example/bench?sslmode=require"), std::string::npos)
+        << o.commandLine;
+    EXPECT_EQ(o.minChangePercent, 1.5);
+    EXPECT_FALSE(o.significance);
+    EXPECT_TRUE(shell::PlanRun(o).wholeTimeline);
+    EXPECT_EQ(shell::PlanRun(o).outputs.historyPath, o.historyPath);
+}
+
 }  // namespace
