@@ -1,12 +1,12 @@
-// The history's columns, one list per table: a row names the column, its
-// type, the schema version that added it and the field it keeps. A field
-// added to results.h is added here once, with the next schema version, and
-// the store makes and migrates the column by itself.
+// The history's columns, walked from the results' field tables: a field's
+// name is its column, its kind the column's type. The loose files are rows
+// of a table of their own, so the description's list of them is no column.
 #include "instruments/history_fields.h"
 
-#include <optional>
+#include "instruments/results_fields.h"
+
 #include <string>
-#include <type_traits>
+#include <vector>
 
 namespace instruments {
 
@@ -14,128 +14,119 @@ namespace {
 
 using platform::SqlValue;
 
-// A field as a column value, and back; a NULL or a value of another type
-// leaves the field as it was (what an earlier program did not write).
-template <typename T>
-SqlValue ToSql(const T& value) {
-    if constexpr (std::is_same_v<T, std::string>) return value;
-    else if constexpr (std::is_same_v<T, std::optional<double>>)
-        return value ? SqlValue{*value} : SqlValue{std::monostate{}};
-    else if constexpr (std::is_floating_point_v<T>) return static_cast<double>(value);
-    else return static_cast<int64_t>(value);
+ColumnType TypeOf(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::kWhole:
+    case FieldKind::kFlag: return ColumnType::kInteger;
+    case FieldKind::kFigure: return ColumnType::kReal;
+    case FieldKind::kText:
+    case FieldKind::kFiles: return ColumnType::kText;
+    }
+    return ColumnType::kText;
 }
 
-template <typename T>
-void FromSql(const SqlValue& sql, T& value) {
-    if constexpr (std::is_same_v<T, std::string>) {
-        if (std::holds_alternative<std::string>(sql)) value = std::get<std::string>(sql);
-    } else if constexpr (std::is_same_v<T, std::optional<double>>) {
-        if (std::holds_alternative<double>(sql)) value = std::get<double>(sql);
-        else if (std::holds_alternative<int64_t>(sql)) value = static_cast<double>(std::get<int64_t>(sql));
-    } else if constexpr (std::is_floating_point_v<T>) {
-        if (std::holds_alternative<double>(sql)) value = static_cast<T>(std::get<double>(sql));
-        else if (std::holds_alternative<int64_t>(sql)) value = static_cast<T>(std::get<int64_t>(sql));
-    } else if (std::holds_alternative<int64_t>(sql))
-        value = static_cast<T>(std::get<int64_t>(sql));
+SqlValue ToSql(const FieldValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* whole = std::get_if<int64_t>(&value)) return *whole;
+    if (const auto* figure = std::get_if<double>(&value)) return *figure;
+    if (const auto* flag = std::get_if<bool>(&value)) return static_cast<int64_t>(*flag);
+    return std::monostate{};
 }
 
-template <typename T>
-constexpr ColumnType TypeOf() {
-    if constexpr (std::is_same_v<T, std::string>) return ColumnType::kText;
-    else if constexpr (std::is_floating_point_v<T> || std::is_same_v<T, std::optional<double>>) return ColumnType::kReal;
-    else return ColumnType::kInteger;
+// A column's value as the field's kind; NULL, or a value of another type,
+// is none (what an earlier program did not write), and the field keeps the
+// record's default.
+FieldValue FromSql(FieldKind kind, const SqlValue& sql) {
+    const auto* whole = std::get_if<int64_t>(&sql);
+    const auto* figure = std::get_if<double>(&sql);
+    switch (kind) {
+    case FieldKind::kText:
+        if (const auto* text = std::get_if<std::string>(&sql)) return *text;
+        break;
+    case FieldKind::kWhole:
+        if (whole) return *whole;
+        if (figure) return static_cast<int64_t>(*figure);
+        break;
+    case FieldKind::kFigure:
+        if (figure) return *figure;
+        if (whole) return static_cast<double>(*whole);
+        break;
+    case FieldKind::kFlag:
+        if (whole) return *whole != 0;
+        break;
+    case FieldKind::kFiles: break;
+    }
+    return std::monostate{};
 }
 
-template <auto Member>
-struct MemberOf;
-template <typename S, typename T, T S::*Member>
-struct MemberOf<Member> {
-    using Struct = S;
-    using Type = T;
-};
-
-// A column of a field of the row's struct, or of a field of one of its fields.
-template <auto Field>
-constexpr HistoryColumn<typename MemberOf<Field>::Struct> Column(const char* name, int since = 1) {
-    using S = typename MemberOf<Field>::Struct;
-    using T = typename MemberOf<Field>::Type;
-    return {name, TypeOf<T>(), since, [](const S& s) { return ToSql(s.*Field); },
-            [](S& s, const SqlValue& v) { FromSql(v, s.*Field); }};
-}
-template <auto Outer, auto Field>
-constexpr HistoryColumn<typename MemberOf<Outer>::Struct> Column(const char* name, int since = 1) {
-    using S = typename MemberOf<Outer>::Struct;
-    using T = typename MemberOf<Field>::Type;
-    return {name, TypeOf<T>(), since, [](const S& s) { return ToSql(s.*Outer.*Field); },
-            [](S& s, const SqlValue& v) { FromSql(v, s.*Outer.*Field); }};
+// The columns of a table of records, from fields of the record `Part` that
+// `part` reaches within it.
+template <typename Struct, typename Part, size_t N>
+void AddColumns(std::vector<HistoryColumn<Struct>>& columns, const Field<Part> (&table)[N],
+                Part& (*part)(Struct&), const Part& (*constPart)(const Struct&)) {
+    for (const Field<Part>& field : table) {
+        if (field.spec.kind == FieldKind::kFiles) continue;
+        const FieldKind kind = field.spec.kind;
+        columns.push_back({std::string(field.spec.name), TypeOf(kind),
+                           [field, constPart](const Struct& s) { return ToSql(field.get(constPart(s))); },
+                           [field, part, kind](Struct& s, const SqlValue& v) {
+                               const FieldValue value = FromSql(kind, v);
+                               if (!std::holds_alternative<std::monostate>(value) || field.spec.mayBeEmpty)
+                                   field.set(part(s), value);
+                           }});
+    }
 }
 
-using D = RunDescription;
-const HistoryColumn<Results> kResultsColumns[] = {
-    Column<&Results::run, &D::commandLine>("command_line"),
-    Column<&Results::run, &D::glVendor>("gl_vendor"),
-    Column<&Results::run, &D::glRenderer>("gl_renderer"),
-    Column<&Results::run, &D::glVersion>("gl_version"),
-    Column<&Results::run, &D::width>("width"),
-    Column<&Results::run, &D::height>("height"),
-    Column<&Results::run, &D::colourBits>("colour_bits"),
-    Column<&Results::run, &D::fullScreen>("full_screen"),
-    Column<&Results::run, &D::clockSource>("clock"),
-    Column<&Results::run, &D::programVersion>("program_version"),
-    Column<&Results::run, &D::cpuModel>("cpu"),
-    Column<&Results::run, &D::logicalCores>("logical_cores"),
-    Column<&Results::run, &D::memoryMiB>("memory_mib"),
-    Column<&Results::run, &D::kernel>("kernel"),
-    Column<&Results::run, &D::distribution>("distribution"),
-    Column<&Results::run, &D::videoDriver>("video_driver"),
-    Column<&Results::run, &D::audioDriver>("audio_driver"),
-    Column<&Results::run, &D::pacedSwaps>("paced_swaps"),
-    Column<&Results::run, &D::packSha256>("pack_sha256"),
-    Column<&Results::run, &D::musicSha256>("music_sha256"),
-    Column<&Results::run, &D::packPath>("pack_path"),
-    Column<&Results::run, &D::musicPath>("music_path"),
-    Column<&Results::run, &D::drawnWidth>("drawn_width"),
-    Column<&Results::run, &D::drawnHeight>("drawn_height"),
-    Column<&Results::rule, &RunsRule::maxRuns>("max_runs"),
-    Column<&Results::rule, &RunsRule::untilSteady>("until_steady"),
-    Column<&Results::rule, &RunsRule::rsdPercent>("rsd_percent"),
-    Column<&Results::stopReason>("stop_reason"),
-};
+template <typename Struct>
+Struct& Itself(Struct& s) { return s; }
+template <typename Struct>
+const Struct& ItselfConst(const Struct& s) { return s; }
 
-const HistoryColumn<LooseFile> kLooseFileColumns[] = {
-    Column<&LooseFile::name>("name"),
-    Column<&LooseFile::bytes>("bytes"),
-    Column<&LooseFile::sha256>("sha256"),
-};
+std::vector<HistoryColumn<Results>> MakeResultsColumns() {
+    std::vector<HistoryColumn<Results>> columns;
+    AddColumns<Results, RunDescription>(
+        columns, kDescriptionFields, [](Results& r) -> RunDescription& { return r.run; },
+        [](const Results& r) -> const RunDescription& { return r.run; });
+    AddColumns<Results, Results>(columns, kRunsRuleFields, Itself<Results>, ItselfConst<Results>);
+    return columns;
+}
 
-const HistoryColumn<RunResults> kRunColumns[] = {
-    Column<&RunResults::score>("score"),
-    Column<&RunResults::before, &MachineLoad::loadAverage>("load_average_before"),
-    Column<&RunResults::before, &MachineLoad::stealSeconds>("steal_seconds_before"),
-    Column<&RunResults::before, &MachineLoad::utc>("utc_before"),
-    Column<&RunResults::after, &MachineLoad::loadAverage>("load_average_after"),
-    Column<&RunResults::after, &MachineLoad::stealSeconds>("steal_seconds_after"),
-    Column<&RunResults::after, &MachineLoad::utc>("utc_after"),
-};
+template <typename Struct, size_t N>
+std::vector<HistoryColumn<Struct>> MakeColumns(const Field<Struct> (&table)[N]) {
+    std::vector<HistoryColumn<Struct>> columns;
+    AddColumns<Struct, Struct>(columns, table, Itself<Struct>, ItselfConst<Struct>);
+    return columns;
+}
 
-const HistoryColumn<SceneResult> kSceneColumns[] = {
-    Column<&SceneResult::name>("name"),
-    Column<&SceneResult::frames>("frames"),
-    Column<&SceneResult::seconds>("seconds"),
-    Column<&SceneResult::fps>("fps"),
-    Column<&SceneResult::minMs>("frame_ms_min"),
-    Column<&SceneResult::meanMs>("frame_ms_mean"),
-    Column<&SceneResult::maxMs>("frame_ms_max"),
-    Column<&SceneResult::p99Ms>("frame_ms_p99"),
-    Column<&SceneResult::points>("points"),
-    Column<&SceneResult::onePercentLowFps>("fps_1_percent_low"),
-};
+// A loose file's three parts, as results files write them in their list.
+std::vector<HistoryColumn<LooseFile>> MakeLooseFileColumns() {
+    return {
+        {"name", ColumnType::kText, [](const LooseFile& f) -> SqlValue { return f.name; },
+         [](LooseFile& f, const SqlValue& v) { if (const auto* t = std::get_if<std::string>(&v)) f.name = *t; }},
+        {"bytes", ColumnType::kInteger, [](const LooseFile& f) -> SqlValue { return f.bytes; },
+         [](LooseFile& f, const SqlValue& v) { if (const auto* n = std::get_if<int64_t>(&v)) f.bytes = *n; }},
+        {"sha256", ColumnType::kText, [](const LooseFile& f) -> SqlValue { return f.sha256; },
+         [](LooseFile& f, const SqlValue& v) { if (const auto* t = std::get_if<std::string>(&v)) f.sha256 = *t; }},
+    };
+}
 
 }  // namespace
 
-std::span<const HistoryColumn<Results>> ResultsColumns() { return kResultsColumns; }
-std::span<const HistoryColumn<LooseFile>> LooseFileColumns() { return kLooseFileColumns; }
-std::span<const HistoryColumn<RunResults>> RunColumns() { return kRunColumns; }
-std::span<const HistoryColumn<SceneResult>> SceneColumns() { return kSceneColumns; }
+std::span<const HistoryColumn<Results>> ResultsColumns() {
+    static const std::vector<HistoryColumn<Results>> columns = MakeResultsColumns();
+    return columns;
+}
+std::span<const HistoryColumn<LooseFile>> LooseFileColumns() {
+    static const std::vector<HistoryColumn<LooseFile>> columns = MakeLooseFileColumns();
+    return columns;
+}
+std::span<const HistoryColumn<RunResults>> RunColumns() {
+    static const std::vector<HistoryColumn<RunResults>> columns = MakeColumns(kRunFields);
+    return columns;
+}
+std::span<const HistoryColumn<SceneResult>> SceneColumns() {
+    static const std::vector<HistoryColumn<SceneResult>> columns = MakeColumns(kSceneFields);
+    return columns;
+}
 
 }  // namespace instruments

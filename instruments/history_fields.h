@@ -1,13 +1,16 @@
-// The history's columns: each field of a results file (instruments/
-// results.h) as a column of the table that keeps it, with the schema
-// version that brought it. The store builds its tables, its inserts and
-// its reads by walking these lists, so a field is named here once.
+// The history's columns: the fields of a results file (instruments/
+// results_fields.h), each a column of the table that keeps its record.
+// The store builds its tables, its inserts and its reads by walking these
+// lists, and adds the columns an earlier program's history lacks, so a
+// field added to the results' tables reaches the history by itself.
 #pragma once
 
 #include "instruments/results.h"
 #include "platform/database.h"
 
+#include <functional>
 #include <span>
+#include <string>
 
 namespace instruments {
 
@@ -15,11 +18,10 @@ enum class ColumnType { kInteger, kReal, kText };
 
 template <typename Struct>
 struct HistoryColumn {
-    const char* name;
+    std::string name;
     ColumnType type;
-    int since;  // the schema version that added it
-    platform::SqlValue (*get)(const Struct&);
-    void (*set)(Struct&, const platform::SqlValue&);
+    std::function<platform::SqlValue(const Struct&)> get;
+    std::function<void(Struct&, const platform::SqlValue&)> set;
 };
 
 // The run's description, how its runs were asked to play and why they

@@ -8,6 +8,7 @@
 #include "instruments/machine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace instruments {
@@ -82,17 +83,16 @@ SqlValue Stored(SqlValue value) {
 }
 
 template <typename Struct>
-std::string ColumnsDefinition(std::span<const HistoryColumn<Struct>> columns, int version) {
+std::string ColumnsDefinition(std::span<const HistoryColumn<Struct>> columns) {
     std::string text;
-    for (const auto& column : columns)
-        if (column.since <= version) text += std::string(", ") + column.name + " " + SqlType(column.type);
+    for (const auto& column : columns) text += ", " + column.name + " " + SqlType(column.type);
     return text;
 }
 
 template <typename Struct>
 std::string ColumnNames(std::span<const HistoryColumn<Struct>> columns) {
     std::string text;
-    for (const auto& column : columns) text += std::string(", ") + column.name;
+    for (const auto& column : columns) text += ", " + column.name;
     return text;
 }
 
@@ -126,12 +126,37 @@ std::string Text(const SqlValue& value) {
     return std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : std::string();
 }
 
-// Columns a schema version adds to the tables made before it.
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The names of a table's columns as the database keeps them (PostgreSQL
+// folds the unquoted names to lower case), in lower case.
+bool TableColumns(History& history, const char* table, std::vector<std::string>& names, std::string& error) {
+    const bool sqlite = platform::KindOf(history.db) == DatabaseKind::kSqlite;
+    const std::string sql = sqlite ? "SELECT name FROM pragma_table_info(?)"
+                                   : "SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                     "current_schema() AND table_name = ?";
+    std::vector<SqlRow> rows;
+    if (!platform::Execute(history.db, sql, {std::string(table)}, &rows, error)) return false;
+    for (const SqlRow& row : rows) {
+        if (row.empty()) continue;
+        names.push_back(Lower(Text(row.front())));
+    }
+    return true;
+}
+
+// The columns a history made by an earlier program lacks: a field added to
+// the results' tables since then becomes a column, empty in the entries
+// that were made before it.
 template <typename Struct>
-bool AddColumnsOf(History& history, const char* table, std::span<const HistoryColumn<Struct>> columns, int version,
-                  std::string& error) {
+bool AddMissingColumns(History& history, const char* table, std::span<const HistoryColumn<Struct>> columns,
+                       std::string& error) {
+    std::vector<std::string> present;
+    if (!TableColumns(history, table, present, error)) return false;
     for (const auto& column : columns) {
-        if (column.since != version) continue;
+        if (std::find(present.begin(), present.end(), Lower(column.name)) != present.end()) continue;
         const std::string sql = std::string("ALTER TABLE ") + table + " ADD COLUMN " + column.name + " " +
                                 SqlType(column.type);
         if (!platform::Execute(history.db, sql, error)) return false;
@@ -139,8 +164,28 @@ bool AddColumnsOf(History& history, const char* table, std::span<const HistoryCo
     return true;
 }
 
-// The tables and indexes each version brings, then the columns it adds to
-// the tables of earlier ones.
+// The columns to read from a table, NULL for each one a history made by an
+// earlier program lacks (a reader may not add it: the file may be read-only).
+template <typename Struct>
+bool SelectList(History& history, const char* table, std::span<const HistoryColumn<Struct>> columns, std::string& list,
+                std::string& error) {
+    std::vector<std::string> present;
+    if (!TableColumns(history, table, present, error)) return false;
+    list.clear();
+    for (const auto& column : columns)
+        list += ", " + (std::find(present.begin(), present.end(), Lower(column.name)) != present.end() ? column.name
+                                                                                                       : std::string("NULL"));
+    return true;
+}
+
+bool AddMissingColumns(History& history, std::string& error) {
+    return AddMissingColumns(history, kResultsTable, ResultsColumns(), error) &&
+           AddMissingColumns(history, kLooseFilesTable, LooseFileColumns(), error) &&
+           AddMissingColumns(history, kRunsTable, RunColumns(), error) &&
+           AddMissingColumns(history, kScenesTable, SceneColumns(), error);
+}
+
+// The tables and indexes each version brings.
 bool MigrateTo(History& history, int version, std::string& error) {
     auto run = [&](const std::string& sql) { return platform::Execute(history.db, sql, error); };
     if (version == 1) {
@@ -150,26 +195,22 @@ bool MigrateTo(History& history, int version, std::string& error) {
                platform::Execute(history.db, std::string("INSERT INTO ") + kMetaTable + " (key, value) VALUES (?, ?)",
                                  {kSchemaKey, "0"}, nullptr, error) &&
                run(std::string("CREATE TABLE ") + kResultsTable + " (" + IdColumn(history) +
-                   ", added_utc TEXT, source TEXT" + ColumnsDefinition(ResultsColumns(), 1) + ")") &&
+                   ", added_utc TEXT, source TEXT" + ColumnsDefinition(ResultsColumns()) + ")") &&
                run(std::string("CREATE TABLE ") + kLooseFilesTable + " (result_id BIGINT NOT NULL, position BIGINT" +
-                   ColumnsDefinition(LooseFileColumns(), 1) + ")") &&
+                   ColumnsDefinition(LooseFileColumns()) + ")") &&
                run(std::string("CREATE TABLE ") + kRunsTable + " (" + IdColumn(history) +
                    ", result_id BIGINT NOT NULL, position BIGINT, all_frames_fps DOUBLE PRECISION" +
-                   ColumnsDefinition(RunColumns(), 1) + ")") &&
+                   ColumnsDefinition(RunColumns()) + ")") &&
                run(std::string("CREATE TABLE ") + kScenesTable + " (run_id BIGINT NOT NULL, position BIGINT" +
-                   ColumnsDefinition(SceneColumns(), 1) + ")") &&
+                   ColumnsDefinition(SceneColumns()) + ")") &&
                run(std::string("CREATE INDEX quorvel_runs_result ON ") + kRunsTable + " (result_id)") &&
                run(std::string("CREATE INDEX quorvel_scenes_run ON ") + kScenesTable + " (run_id)") &&
                run(std::string("CREATE INDEX quorvel_loose_files_result ON ") + kLooseFilesTable + " (result_id)");
     }
     // Results files brought in, each once: their SHA-256.
-    if (version == 2 && !run(std::string("CREATE TABLE ") + kImportsTable +
-                             " (digest TEXT PRIMARY KEY, result_id BIGINT NOT NULL)"))
-        return false;
-    return AddColumnsOf(history, kResultsTable, ResultsColumns(), version, error) &&
-           AddColumnsOf(history, kLooseFilesTable, LooseFileColumns(), version, error) &&
-           AddColumnsOf(history, kRunsTable, RunColumns(), version, error) &&
-           AddColumnsOf(history, kScenesTable, SceneColumns(), version, error);
+    if (version == 2)
+        return run(std::string("CREATE TABLE ") + kImportsTable + " (digest TEXT PRIMARY KEY, result_id BIGINT NOT NULL)");
+    return true;
 }
 
 // The database's own tables, to tell an empty database from another
@@ -228,6 +269,7 @@ bool Migrate(History& history, int wanted, std::string& error) {
     int version = 0;
     bool ok = SchemaVersion(history, version, error);
     for (int next = version + 1; ok && next <= wanted; ++next) ok = MigrateTo(history, next, error);
+    if (ok) ok = AddMissingColumns(history, error);
     if (ok && version < wanted)
         ok = platform::Execute(history.db, std::string("UPDATE ") + kMetaTable + " SET value = ? WHERE key = ?",
                                {std::to_string(wanted), kSchemaKey}, nullptr, error);
@@ -264,7 +306,9 @@ bool OpenHistory(const std::string& name, bool create, History& history, std::st
         ok = false;
     }
     if (ok && create) ok = UseWriteAheadLog(history, error);
-    if (ok && version < kHistorySchema) ok = Migrate(history, kHistorySchema, error);
+    // A writer brings an earlier history forward: its schema, and the
+    // columns of fields added since.
+    if (ok && (version < kHistorySchema || create)) ok = Migrate(history, kHistorySchema, error);
     if (!ok) CloseHistory(history);
     return ok;
 }
@@ -342,9 +386,15 @@ bool Imported(History& history, const std::string& digest, bool& found, std::str
 bool ReadEntries(History& history, std::vector<HistoryEntry>& entries, std::string& error) {
     entries.clear();
     Database* db = history.db;
+    std::string resultsList, looseFilesList, runsList, scenesList;
+    if (!SelectList(history, kResultsTable, ResultsColumns(), resultsList, error) ||
+        !SelectList(history, kLooseFilesTable, LooseFileColumns(), looseFilesList, error) ||
+        !SelectList(history, kRunsTable, RunColumns(), runsList, error) ||
+        !SelectList(history, kScenesTable, SceneColumns(), scenesList, error))
+        return false;
     std::vector<SqlRow> rows;
     if (!platform::Execute(db,
-                           std::string("SELECT id, added_utc, source") + ColumnNames(ResultsColumns()) + " FROM " +
+                           std::string("SELECT id, added_utc, source") + resultsList + " FROM " +
                                kResultsTable + " ORDER BY id",
                            {}, &rows, error))
         return false;
@@ -360,7 +410,7 @@ bool ReadEntries(History& history, std::vector<HistoryEntry>& entries, std::stri
     }
     rows.clear();
     if (!platform::Execute(db,
-                           std::string("SELECT result_id") + ColumnNames(LooseFileColumns()) + " FROM " +
+                           std::string("SELECT result_id") + looseFilesList + " FROM " +
                                kLooseFilesTable + " ORDER BY result_id, position",
                            {}, &rows, error))
         return false;
@@ -373,7 +423,7 @@ bool ReadEntries(History& history, std::vector<HistoryEntry>& entries, std::stri
     }
     rows.clear();
     if (!platform::Execute(db,
-                           std::string("SELECT result_id, id, all_frames_fps") + ColumnNames(RunColumns()) + " FROM " +
+                           std::string("SELECT result_id, id, all_frames_fps") + runsList + " FROM " +
                                kRunsTable + " ORDER BY result_id, position",
                            {}, &rows, error))
         return false;
@@ -391,7 +441,7 @@ bool ReadEntries(History& history, std::vector<HistoryEntry>& entries, std::stri
     }
     rows.clear();
     if (!platform::Execute(db,
-                           std::string("SELECT run_id") + ColumnNames(SceneColumns()) + " FROM " + kScenesTable +
+                           std::string("SELECT run_id") + scenesList + " FROM " + kScenesTable +
                                " ORDER BY run_id, position",
                            {}, &rows, error))
         return false;

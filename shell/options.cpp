@@ -223,7 +223,7 @@ std::string ApplyRsd(Value value, Options& options) {
 
 // The history's reading: its page, the level and the minimum size of a change.
 std::string ApplyHtml(Value value, Options& options) {
-    if (!EndsWith(*value, ".html") && !EndsWith(*value, ".htm")) return "the file name must end in .html";
+    if (!core::HasEnding(*value, ".html") && !core::HasEnding(*value, ".htm")) return "the file name must end in .html";
     options.htmlPath = *value;
     return kAccepted;
 }

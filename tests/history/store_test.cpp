@@ -158,6 +158,37 @@ TEST(HistoryStore, MigratesAnEarlierSchemaForward) {
     EXPECT_EQ(entries[1].source, "a.json");
 }
 
+// A history made before a field joined the results' tables lacks its
+// column: a reader reads it as the field's default, and the next writer
+// adds the column, so both entries read back.
+TEST(HistoryStore, AHistoryOlderThanAFieldTakesItsColumn) {
+    testsupport::ScratchDir dir;
+    instruments::Results first = SampleResults({100});
+    first.run.fixedStepFps = 0;  // the defaults the missing columns read as
+    for (auto& scene : first.runs[0].scenes) scene.onePercentLowFps = 0;
+    instruments::SummariseResults(first);
+    Add("h.db", first);
+    {
+        History old;
+        Open("h.db", old);
+        Sql(old, "ALTER TABLE quorvel_results DROP COLUMN fixedStepFps");
+        Sql(old, "ALTER TABLE quorvel_scenes DROP COLUMN fps1PercentLow");
+        instruments::CloseHistory(old);
+    }
+    std::vector<HistoryEntry> entries = testsupport::HistoryEntries("h.db");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(instruments::FormatResultsJson(entries[0].results), instruments::FormatResultsJson(first));
+
+    instruments::Results second = SampleResults({90});
+    second.run.fixedStepFps = 30;
+    second.runs[0].scenes[2].onePercentLowFps = 12.5;
+    Add("h.db", second);
+    entries = testsupport::HistoryEntries("h.db");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(instruments::FormatResultsJson(entries[0].results), instruments::FormatResultsJson(first));
+    EXPECT_EQ(instruments::FormatResultsJson(entries[1].results), instruments::FormatResultsJson(second));
+}
+
 // Results files of both formats brought in once each, whatever the order
 // or the repeats; a file that is none is named and counted.
 TEST(HistoryStore, ImportsEachResultsFileOnce) {
