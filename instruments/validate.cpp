@@ -5,7 +5,6 @@
 #include "instruments/back_buffer.h"
 #include "instruments/contact_sheet.h"
 #include "instruments/references.h"
-#include "platform/png_codec.h"
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
@@ -114,12 +113,9 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
     for (const Moment& m : moments) {
         RgbImage reference;
         const std::string path = ReferencePath(references, m.file);
-        std::string verdict;
+        std::string verdict, problem;
         double psnr = -1;
-        if (!platform::ReadPngFile(path, reference)) verdict = "FAIL: no reference picture " + path;
-        else if (reference.width != m.image->width || reference.height != m.image->height)
-            verdict = "FAIL: the reference is " + std::to_string(reference.width) + "x" +
-                      std::to_string(reference.height);
+        if (!ReadReferencePicture(path, m.image->width, m.image->height, reference, problem)) verdict = "FAIL: " + problem;
         else psnr = PicturePsnrDb(reference, *m.image);
         if (psnr >= kValidationThresholdDb) verdict = "ok";
         else if (psnr >= 0) verdict = "FAIL";

@@ -1,0 +1,124 @@
+// Reading a reference picture of --validate: what is there but cannot serve
+// says what it is, a named pipe is not waited on, and a picture of another
+// size is refused from its header, before its pixels are decoded.
+#include "instruments/references.h"
+#include "platform/png_codec.h"
+#include "tests/support/scratch_dir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// 4 x 3, every pixel different, so a picture read mirrored, shifted or in
+// another channel order differs.
+instruments::RgbImage Picture(int width, int height) {
+    instruments::RgbImage picture{width, height, {}};
+    for (int i = 0; i < width * height; ++i)
+        picture.pixels.insert(picture.pixels.end(), {uint8_t(20 * i), uint8_t(255 - 7 * i), uint8_t(i % 2 ? 200 : 30)});
+    return picture;
+}
+
+std::vector<uint8_t> Encoded(const instruments::RgbImage& picture) {
+    std::vector<uint8_t> png;
+    std::string error;
+    EXPECT_TRUE(platform::EncodePngBytes(picture, png, error)) << error;
+    return png;
+}
+
+void AppendChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    const auto be32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(v >> shift));
+    };
+    be32(uint32_t(data.size()));
+    const size_t typed = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    be32(uint32_t(crc32(0, png.data() + typed, uInt(png.size() - typed))));
+}
+
+// A well-formed header of width x height 8-bit RGB, then `pixels` as its
+// one IDAT chunk and the end.
+std::vector<uint8_t> Handmade(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> header;
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(uint8_t(v >> shift));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // depth 8, RGB, deflate, no filter, not interlaced
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", pixels);
+    AppendChunk(png, "IEND", {});
+    return png;
+}
+
+TEST(ReferencePictures, WhatCannotServeSaysWhatItIs) {
+    testsupport::ScratchDir dir;
+    testsupport::WriteFile("good.png", Encoded(Picture(4, 3)));
+    testsupport::WriteFile("turned.png", Encoded(Picture(3, 4)));
+    testsupport::WriteFile("text.png", "a reference picture, honestly\n");
+    // Decoded, this one would take 1.2 GB; its pixels are not even there.
+    testsupport::WriteFile("huge.png", Handmade(20000, 20000, {0x78, 0x9c, 1, 2, 3, 4, 5}));
+    testsupport::WriteFile("damaged.png", Handmade(4, 3, {0x78, 0x9c, 1, 2, 3, 4, 5}));
+    ASSERT_EQ(mkdir("folder.png", 0755), 0);
+    const int sparse = open("sparse.png", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(sparse, 0);
+    ASSERT_EQ(ftruncate(sparse, (64 << 20) + 1), 0);
+    close(sparse);
+    const struct {
+        const char* file;
+        std::string problem;  // how it starts; empty: read
+    } cases[] = {
+        {"good.png", ""},
+        {"absent.png", "no reference picture absent.png"},
+        {"turned.png", "the reference is 3x4"},
+        {"huge.png", "the reference is 20000x20000"},
+        {"text.png", "text.png: not a PNG picture ("},
+        {"damaged.png", "damaged.png: damaged PNG picture ("},
+        {"folder.png", "folder.png: is a directory, not a picture"},
+        {"sparse.png", "sparse.png: is larger than 64 MiB, more than a reference picture holds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        instruments::RgbImage picture;
+        std::string problem;
+        const bool read = instruments::ReadReferencePicture(c.file, 4, 3, picture, problem);
+        EXPECT_EQ(read, c.problem.empty());
+        EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << problem;
+        if (read) {
+            EXPECT_EQ(picture.pixels, Picture(4, 3).pixels);
+        }
+    }
+}
+
+// A reader that waited for the pipe's writer would be met by this one and
+// read its bytes; one that does not wait says what the name is.
+TEST(ReferencePictures, ANamedPipeIsNotWaitedOn) {
+    testsupport::ScratchDir dir;
+    ASSERT_EQ(mkfifo("pipe.png", 0644), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([] {
+        const int fd = open("pipe.png", O_WRONLY);
+        if (fd < 0) return;
+        (void)!write(fd, "not a picture", 13);
+        close(fd);
+    });
+    instruments::RgbImage picture;
+    std::string problem;
+    EXPECT_FALSE(instruments::ReadReferencePicture("pipe.png", 4, 3, picture, problem));
+    EXPECT_EQ(problem, "pipe.png: is a named pipe, not a picture");
+    // The writer waits for a reader until this one comes.
+    const int reader = open("pipe.png", O_RDONLY | O_NONBLOCK);
+    writer.join();
+    close(reader);
+}
+
+}  // namespace
