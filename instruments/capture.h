@@ -43,6 +43,9 @@ struct Capture {
     bool progressOnTerminal = false;  // else one line at the end, for logs
 };
 
+// A file name a capture writes in its directory: frame-NNNNNN.png or at-*.png.
+bool IsCaptureFrameName(const std::string& name);
+
 // Before a capture into directory: frames another capture left there
 // (frame-NNNNNN.png, at-*.png) would mix with this one's, so such a
 // directory is refused in one line, or with `overwrite` those files are

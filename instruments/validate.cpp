@@ -122,7 +122,7 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
         if (psnr >= 0 && psnr < kValidationThresholdDb && !diffDir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(core::PathOf(diffDir), ec);
-            const std::string out = ReferencePath(diffDir, "diff-" + m.file);
+            const std::string out = ReferencePath(diffDir, kDifferencePrefix + m.file);
             if (WritePng(out, DifferencePicture(reference, *m.image), "validate")) verdict += ", difference in " + out;
         }
         if (verdict != "ok") ++failed;
@@ -155,6 +155,12 @@ std::vector<float> ValidationTimes() {
     for (float t : {436.0f, 632.0f, 847.0f, 1042.0f, 2690.0f, 2750.0f, 2870.0f}) times.push_back(t);
     std::sort(times.begin(), times.end());
     return times;
+}
+
+std::vector<std::string> ValidationPictureNames() {
+    std::vector<std::string> names{LoadingFile()};
+    for (float t : ValidationTimes()) names.push_back(MomentFile(t));
+    return names;
 }
 
 double PicturePsnrDb(const RgbImage& a, const RgbImage& b) {

@@ -776,6 +776,7 @@ RunPlan PlanRun(const Options& options) {
                               .crf = options.videoCrf,
                               .width = options.videoWidth,
                               .height = options.videoHeight}};
+    if (options.compare || ChartsResultsFile(options)) plan.resultsFilesRead = options.files;
     plan.commandLine = options.commandLine;
     return plan;
 }
