@@ -484,6 +484,8 @@ std::string CheckValue(Takes takes, Value value) {
     return kAccepted;
 }
 
+constexpr const char* kUnknownOption = "unknown option (see --help)";
+
 // One long option; false with a reason when it is unknown or malformed.
 bool ParseLongOption(std::string_view arg, Options& options, std::vector<std::string_view>& given,
                      std::string& error) {
@@ -491,7 +493,7 @@ bool ParseLongOption(std::string_view arg, Options& options, std::vector<std::st
     const Value value = eq == std::string_view::npos ? Value{} : Value{arg.substr(eq + 1)};
     const OptionRow* row = FindOption(arg.substr(0, eq));
     if (row) given.push_back(row->name);
-    std::string problem = !row ? "unknown option (see --help)" : CheckValue(row->takes, value);
+    std::string problem = !row ? kUnknownOption : CheckValue(row->takes, value);
     if (problem.empty()) problem = row->apply(value, options);
     if (problem.empty()) return true;
     error = std::string(arg) + ": " + problem;
@@ -546,6 +548,11 @@ bool CheckVideoOptions(const Options& options, const GivenOptions& given, std::s
     return true;
 }
 
+// What reads results files in place of a run, for the lines that say so.
+std::string ResultsReader(const Options& options) {
+    return options.compare ? "--compare" : "--chart of a results file";
+}
+
 // Options that contradict each other, or that would do nothing in the run
 // the others ask for, where the user's intent is unclear; false with a reason.
 bool CheckContradictions(const Options& options, const RunPlan& plan, const GivenOptions& given,
@@ -556,12 +563,10 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
     };
     if (!options.atTimes.empty() && !options.capturePath && options.contactSheetPath.empty())
         return bad("--at needs --capture=DIR or --contact-sheet=FILE.png");
-    const bool readsFiles = options.compare || ChartsResultsFile(options);
     for (const OptionRow& row : kOptionTable) {
-        if (!readsFiles || row.actsOn != ActsOn::kRun || !given(row.name)) continue;
-        const char* reader = options.compare ? "--compare" : "--chart of a results file";
-        return bad(std::string(reader) + " reads results files and plays no run: " + std::string(row.name) +
-                   " has nothing to act on");
+        if (!plan.resultsFilesRead.empty() && row.actsOn == ActsOn::kRun && given(row.name))
+            return bad(ResultsReader(options) + " reads results files and plays no run: " + std::string(row.name) +
+                       " has nothing to act on");
     }
     if (given("--windowed") && given("--fullscreen"))
         return bad("--windowed and --fullscreen contradict each other: give one of them");
@@ -596,8 +601,15 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
     return true;
 }
 
-// /basstime beside a fixed step, and /fly, whose report counts no timeline.
+// /basstime beside a fixed step, and /fly, whose report counts no timeline;
+// either beside what reads results files and plays no run.
 void NoteWhatDoesNotCount(const RunPlan& plan, Options& options) {
+    const char* switchGiven = options.flyMode ? "/fly" : options.streamClock ? "/basstime" : nullptr;
+    if (switchGiven && !plan.resultsFilesRead.empty()) {
+        options.notes.push_back(std::string(switchGiven) + ": " + ResultsReader(options) +
+                                " reads results files and plays no run: the switch has no effect");
+        return;
+    }
     if (options.streamClock && plan.fixedStep)
         options.notes.push_back("/basstime: a fixed-step run takes each frame's time from its step, not from the "
                                 "music: the switch has no effect");
@@ -652,6 +664,16 @@ void NoteIgnoredBesideListing(const std::vector<std::string_view>& given, Option
                             (ignored.size() == 1 ? " has" : " have") + " no effect");
 }
 
+// Why a run ignores a word that is neither an option nor the first
+// argument's switch: only the first argument is compared with the switches.
+std::string StrayWordNote(std::string_view word, int position) {
+    if (position > 1 && (word == "/fly" || word == "/basstime"))
+        return std::string(word) + " is read only as the first argument: ignored";
+    if (position == 1)
+        return std::string(word) + ": ignored: the first argument selects a switch only as /basstime or /fly, exactly";
+    return std::string(word) + ": ignored: no option; results files are read by --compare and --chart";
+}
+
 // Where people look for help besides --help: -h anywhere, and "help" as the
 // first argument (and on Windows "/?", its own way of asking).
 bool IsHelpRequest(std::string_view arg, int position) {
@@ -677,14 +699,21 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     options.commandLine = QuotedCommandLine(words);
     // A long option given twice keeps its last value.
     std::vector<std::string_view> given;
+    std::vector<std::string> strayNotes;  // for the words a run ignores
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.substr(0, 2) != "--") {
-            if (IsHelpRequest(arg, i)) options.help = true;
-            else if (i > 1 || (!options.streamClock && !options.flyMode)) options.files.emplace_back(arg);
-            continue;
+        if (arg.substr(0, 2) == "--") {
+            if (!ParseLongOption(arg, options, given, error)) return false;
+        } else if (IsHelpRequest(arg, i)) {
+            options.help = true;
+        } else if (arg.substr(0, 1) == "-") {
+            // A mistyped option would otherwise run as if it were not there.
+            error = std::string(arg) + ": " + kUnknownOption;
+            return false;
+        } else if (i > 1 || (!options.streamClock && !options.flyMode)) {
+            options.files.emplace_back(arg);
+            strayNotes.push_back(StrayWordNote(arg, i));
         }
-        if (!ParseLongOption(arg, options, given, error)) return false;
     }
     if (options.help || options.version) return true;
     if (options.listScenes) {
@@ -694,6 +723,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     const RunPlan plan = PlanRun(options);
     if (!CheckContradictions(options, plan, GivenOptions{given}, error) || !CheckCombinations(options, plan, error))
         return false;
+    // Only --compare and --chart read the words as results files.
+    if (plan.resultsFilesRead.empty()) options.notes.insert(options.notes.end(), strayNotes.begin(), strayNotes.end());
     NoteWhatDoesNotCount(plan, options);
     return true;
 }
