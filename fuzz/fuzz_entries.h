@@ -36,4 +36,10 @@ void FeedSceneFile(const uint8_t* data, size_t size);
 // four maps are present, each holding the rest of the input.
 void FeedCityMaps(const uint8_t* data, size_t size);
 
+// The input as the text of --mouse-path.
+void FeedMousePath(const uint8_t* data, size_t size);
+// The input as a PNG picture: its size from the header, and a small one
+// decoded whole.
+void FeedPngHeader(const uint8_t* data, size_t size);
+
 }  // namespace fuzz

@@ -2,6 +2,7 @@
 
 #include "platform/video_encoder.h"
 #include "shell/benchmark.h"
+#include "shell/mouse_path.h"
 #include "shell/timeline.h"
 
 #include <algorithm>
@@ -82,23 +83,6 @@ std::string ParseTimes(std::string_view text, std::vector<float>& times) {
         written.push_back(token);
         if (comma == std::string_view::npos) return {};
         text.remove_prefix(comma + 1);
-    }
-}
-
-// "X1,Y1;X2,Y2;..." in window pixels (0 to 65535 each).
-bool ParseMousePath(std::string_view text, std::vector<std::pair<uint32_t, uint32_t>>& path) {
-    path.clear();
-    while (true) {
-        const size_t semicolon = text.find(';');
-        const std::string_view point = text.substr(0, semicolon);
-        const size_t comma = point.find(',');
-        int x = 0, y = 0;
-        if (comma == std::string_view::npos || !ParseInt(point.substr(0, comma), x) ||
-            !ParseInt(point.substr(comma + 1), y) || x < 0 || y < 0 || x > 65535 || y > 65535)
-            return false;
-        path.emplace_back(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-        if (semicolon == std::string_view::npos) return true;
-        text.remove_prefix(semicolon + 1);
     }
 }
 

@@ -30,6 +30,8 @@ const Target kTargets[] = {
     {"fuzz_mesh", fuzz::FeedMesh},
     {"fuzz_scene_file", fuzz::FeedSceneFile},
     {"fuzz_city_maps", fuzz::FeedCityMaps},
+    {"fuzz_mouse_path", fuzz::FeedMousePath},
+    {"fuzz_png_header", fuzz::FeedPngHeader},
 };
 
 // Feeds every file of fuzz/<kind>/<target>/ to its target; returns how many.

@@ -1,3 +1,4 @@
+#include "shell/mouse_path.h"
 #include "shell/options.h"
 
 #include <gtest/gtest.h>
@@ -469,6 +470,23 @@ TEST(Options, StrayWordsAreRefusedOrNoted) {
     EXPECT_TRUE(shell::PlanRun(o).resultsFilesRead.empty());
     ASSERT_TRUE(Parse({"--compare", "a.json", "b.json"}, o, error)) << error;
     EXPECT_EQ(shell::PlanRun(o).resultsFilesRead, (std::vector<std::string>{"a.json", "b.json"}));
+}
+
+// The scripted mouse's points, each coordinate 0 to 65535.
+TEST(Options, MousePathPoints) {
+    using Path = std::vector<std::pair<uint32_t, uint32_t>>;
+    const struct { const char* text; bool read; Path points; } cases[] = {
+        {"320,240", true, {{320, 240}}},
+        {"0,65535;65535,0;7,8", true, {{0, 65535}, {65535, 0}, {7, 8}}},
+        {"65536,1", false, {}}, {"1,-1", false, {}},  {"1,2;", false, {}},  {";1,2", false, {}},
+        {"1,2,3", false, {}},   {"1;2", false, {}},    {"", false, {}},      {" 1,2", false, {}},
+        {"1,2;3,x", false, {}}, {"+1,2", false, {}},
+    };
+    for (const auto& c : cases) {
+        Path path{{9, 9}};
+        EXPECT_EQ(shell::ParseMousePath(c.text, path), c.read) << c.text;
+        EXPECT_EQ(path, c.points) << c.text;
+    }
 }
 
 TEST(Options, BadOptionsAreRefusedWithAReason) {
