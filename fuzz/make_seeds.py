@@ -94,6 +94,7 @@ def scene_file(texture_names, n=4):
 
 save_seed("fuzz_scene_file", "small.p3d", scene_file([b"wall"]))
 save_seed("fuzz_scene_file", "traversal_name.p3d", scene_file([b"../x", b"a/b"]))
+save_seed("fuzz_scene_file", "repeated_name.p3d", scene_file([b"wall", b"wall"]))
 
 # Archives read by the asset loaders: each format stored and deflated, and
 # lone members whose local headers claim 2^31 - 1 bytes (a stored one claims
