@@ -53,8 +53,7 @@ core::FileKind KindOf(const fs::file_status& status) {
 
 // Where a file would be written, whether it exists or not: the end of its
 // chain of symbolic links, absolute, with "..", "." and the links of the
-// folders on the way resolved. On Windows names differ in case alone only
-// for the eye.
+// folders on the way resolved. Windows does not tell names apart by case.
 std::string PlaceOf(const fs::path& path) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(Destination(path), ec);
@@ -217,8 +216,9 @@ bool CanMakeFile(const std::string& path, const char* subsystem) {
         Report(subsystem, path, std::strerror(EISDIR));
         return false;
     }
-    // A pipe would hold the run up until a reader came, and a device takes
-    // what no one keeps; a video's container cannot be written to either.
+    // A named pipe would hold the run up until a reader came, a device keeps
+    // nothing, and neither can take a video's container, which is written
+    // out of order.
     if (IsStream(status)) {
         Report(subsystem, path, std::string("is ") + core::FileKindText(KindOf(status)) + ", not a regular file");
         return false;
