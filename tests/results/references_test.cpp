@@ -5,17 +5,21 @@
 #include "platform/png_codec.h"
 #include "tests/support/scratch_dir.h"
 
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-#include <zlib.h>
-
 #include <csignal>
-#include <string>
 #include <thread>
-#include <vector>
+#endif
 
 namespace {
 
@@ -68,11 +72,9 @@ TEST(ReferencePictures, WhatCannotServeSaysWhatItIs) {
     // Decoded, this one would take 1.2 GB; its pixels are not even there.
     testsupport::WriteFile("huge.png", Handmade(20000, 20000, {0x78, 0x9c, 1, 2, 3, 4, 5}));
     testsupport::WriteFile("damaged.png", Handmade(4, 3, {0x78, 0x9c, 1, 2, 3, 4, 5}));
-    ASSERT_EQ(mkdir("folder.png", 0755), 0);
-    const int sparse = open("sparse.png", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(sparse, 0);
-    ASSERT_EQ(ftruncate(sparse, (64 << 20) + 1), 0);
-    close(sparse);
+    std::filesystem::create_directory("folder.png");
+    testsupport::WriteFile("large.png", Encoded(Picture(4, 3)));
+    std::filesystem::resize_file("large.png", (64 << 20) + 1);
     const struct {
         const char* file;
         std::string problem;  // how it starts; empty: read
@@ -84,7 +86,7 @@ TEST(ReferencePictures, WhatCannotServeSaysWhatItIs) {
         {"text.png", "text.png: not a PNG picture ("},
         {"damaged.png", "damaged.png: damaged PNG picture ("},
         {"folder.png", "folder.png: is a directory, not a picture"},
-        {"sparse.png", "sparse.png: is larger than 64 MiB, more than a reference picture holds"},
+        {"large.png", "large.png: is larger than 64 MiB, more than a reference picture holds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -99,6 +101,7 @@ TEST(ReferencePictures, WhatCannotServeSaysWhatItIs) {
     }
 }
 
+#ifndef _WIN32
 // A reader that waited for the pipe's writer would be met by this one and
 // read its bytes; one that does not wait says what the name is.
 TEST(ReferencePictures, ANamedPipeIsNotWaitedOn) {
@@ -120,5 +123,6 @@ TEST(ReferencePictures, ANamedPipeIsNotWaitedOn) {
     writer.join();
     close(reader);
 }
+#endif
 
 }  // namespace
