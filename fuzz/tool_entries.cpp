@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "fuzz/fuzz_entries.h"
+#include "instruments/png_header.h"
 #include "platform/png_codec.h"
 #include "shell/mouse_path.h"
 
 namespace fuzz {
 namespace {
 
-// Pictures up to this many pixels are decoded as well; a header may claim
-// any size, which only the caller's own check keeps from being decoded.
+// Pictures up to this many pixels are decoded as well, and must be what
+// their header says; a header may claim any size, which the reader of
+// references compares before decoding.
 constexpr int64_t kDecodedPixelLimit = 1 << 16;
 
 }  // namespace
@@ -28,13 +30,17 @@ void FeedMousePath(const uint8_t* data, size_t size) {
 
 void FeedPngHeader(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> png(data, data + size);
-    int width = 0, height = 0;
-    std::string error;
-    if (!platform::ReadPngSize(png, width, height, error)) return;
+    instruments::PngHeader header;
+    std::string problem;
+    if (!instruments::ReadPngHeader(png, header, problem)) {
+        if (problem.empty()) __builtin_trap();
+        return;
+    }
+    const int width = header.width, height = header.height;
     if (width <= 0 || height <= 0) __builtin_trap();
     if (int64_t{width} * height > kDecodedPixelLimit) return;
     core::RgbImage picture;
-    if (!platform::DecodePngBytes(png, picture, error)) return;
+    if (!platform::DecodePngBytes(png, picture, problem)) return;
     // What the header said is what was decoded.
     if (picture.width != width || picture.height != height ||
         picture.pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3)

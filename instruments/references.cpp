@@ -6,6 +6,7 @@
 #include "instruments/file_digest.h"
 #include "instruments/output_file.h"
 #include "instruments/pack_files.h"
+#include "instruments/png_header.h"
 #include "instruments/validate.h"
 #include "platform/png_codec.h"
 #include "platform/reference_hint.h"
@@ -90,13 +91,13 @@ bool ReadReferencePicture(const std::string& path, int width, int height, RgbIma
     }
     // The header first: a picture of another size is refused before the
     // memory for its pixels is asked for.
-    int fileWidth = 0, fileHeight = 0;
-    if (!platform::ReadPngSize(png, fileWidth, fileHeight, reason)) {
-        problem = path + ": not a PNG picture (" + reason + ")";
+    PngHeader header;
+    if (!ReadPngHeader(png, header, reason)) {
+        problem = path + ": " + reason;
         return false;
     }
-    if (fileWidth != width || fileHeight != height) {
-        problem = "the reference is " + std::to_string(fileWidth) + "x" + std::to_string(fileHeight);
+    if (header.width != width || header.height != height) {
+        problem = "the reference is " + std::to_string(header.width) + "x" + std::to_string(header.height);
         return false;
     }
     if (!platform::DecodePngBytes(png, picture, reason)) {

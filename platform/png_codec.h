@@ -15,13 +15,9 @@ namespace platform {
 // library's reason in `error`.
 bool EncodePngBytes(const core::RgbImage& image, std::vector<uint8_t>& out, std::string& error);
 
-// The width and height a PNG's header gives, without decoding the picture;
-// false with the library's reason in `error` when the bytes are no PNG's.
-bool ReadPngSize(const std::vector<uint8_t>& png, int& width, int& height, std::string& error);
-
 // Decodes a PNG of any colour type to 8-bit RGB; false with the library's
 // reason in `error`. Its size is what the header says, so a caller that
-// cannot take any size reads that first.
+// cannot take any size reads that first (instruments/png_header.h).
 bool DecodePngBytes(const std::vector<uint8_t>& png, core::RgbImage& picture, std::string& error);
 
 }  // namespace platform

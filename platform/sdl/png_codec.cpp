@@ -20,15 +20,6 @@ void AppendToBuffer(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
-// libpng's simplified reader: the header is read when reading begins, the
-// pixels only when it is finished.
-bool BeginPngRead(const std::vector<uint8_t>& png, png_image& image, std::string& error) {
-    image = png_image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, png.data(), png.size())) return true;
-    error = image.message;
-    return false;
-}
 
 }  // namespace
 
@@ -63,18 +54,15 @@ bool EncodePngBytes(const core::RgbImage& image, std::vector<uint8_t>& out, std:
     return ok;
 }
 
-bool ReadPngSize(const std::vector<uint8_t>& png, int& width, int& height, std::string& error) {
-    png_image image;
-    if (!BeginPngRead(png, image, error)) return false;
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    png_image_free(&image);
-    return true;
-}
-
+// libpng's simplified reader: the header is read when reading begins, the
+// pixels when it is finished.
 bool DecodePngBytes(const std::vector<uint8_t>& png, core::RgbImage& picture, std::string& error) {
-    png_image image;
-    if (!BeginPngRead(png, image, error)) return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        error = image.message;
+        return false;
+    }
     image.format = PNG_FORMAT_RGB;
     picture.width = static_cast<int>(image.width);
     picture.height = static_cast<int>(image.height);

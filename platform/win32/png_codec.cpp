@@ -108,20 +108,6 @@ bool EncodePngBytes(const core::RgbImage& image, std::vector<uint8_t>& out, std:
     return true;
 }
 
-bool ReadPngSize(const std::vector<uint8_t>& png, int& width, int& height, std::string& error) {
-    PngFrame frame;
-    HRESULT result = OpenPngFrame(png, frame);
-    UINT w = 0, h = 0;
-    if (SUCCEEDED(result)) result = frame.frame->GetSize(&w, &h);
-    if (FAILED(result)) {
-        error = Failure("PNG header", result);
-        return false;
-    }
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
-}
-
 bool DecodePngBytes(const std::vector<uint8_t>& png, core::RgbImage& picture, std::string& error) {
     PngFrame frame;
     Com<IWICFormatConverter> converter;
