@@ -547,10 +547,11 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
     };
     if (!options.atTimes.empty() && !options.capturePath && options.contactSheetPath.empty())
         return bad("--at needs --capture=DIR or --contact-sheet=FILE.png");
+    const bool readsFiles = options.compare || ChartsResultsFile(options);
     for (const OptionRow& row : kOptionTable) {
-        if (!plan.resultsFilesRead.empty() && row.actsOn == ActsOn::kRun && given(row.name))
-            return bad(ResultsReader(options) + " reads results files and plays no run: " + std::string(row.name) +
-                       " has nothing to act on");
+        if (!readsFiles || row.actsOn != ActsOn::kRun || !given(row.name)) continue;
+        return bad(ResultsReader(options) + " reads results files and plays no run: " + std::string(row.name) +
+                   " has nothing to act on");
     }
     if (given("--windowed") && given("--fullscreen"))
         return bad("--windowed and --fullscreen contradict each other: give one of them");

@@ -20,7 +20,6 @@ void AppendToBuffer(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
-
 }  // namespace
 
 // No C++ object with a destructor lives between setjmp and a longjmp out of
