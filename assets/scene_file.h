@@ -56,9 +56,11 @@ struct SceneFile {
 };
 
 // Returns false (with a one-line message) and leaves an empty scene when the
-// file is missing or inconsistent.
+// file is missing or inconsistent, holds a value that is not finite, or asks
+// for more textures, cameras or objects than a scene file may hold.
 bool LoadSceneFile(SceneFile& scene, const char* name);
-// Creates one 256 x 256 RGB texture per texture-table entry ("<name>.raw").
+// Fills every texture-table entry's id with a 256 x 256 RGB texture of
+// "<name>.raw", one texture per name; each entry moves the loading screen.
 void LoadRawTextureSet(SceneFile& scene);
 
 }  // namespace assets

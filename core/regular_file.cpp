@@ -38,4 +38,15 @@ FileKind RegularFile::KindOfMode(unsigned mode) {
     return FileKind::Other;
 }
 
+const char* FileKindText(FileKind kind) {
+    switch (kind) {
+    case FileKind::Regular: return "a regular file";
+    case FileKind::Directory: return "a directory";
+    case FileKind::NamedPipe: return "a named pipe";
+    case FileKind::Device: return "a device";
+    case FileKind::Other: break;
+    }
+    return "a special file";
+}
+
 }  // namespace core

@@ -13,6 +13,9 @@ namespace core {
 // What a name that is no regular file names.
 enum class FileKind { Regular, Directory, NamedPipe, Device, Other };
 
+// The kind in words, for messages: "a named pipe".
+const char* FileKindText(FileKind kind);
+
 // A regular file open for reading, closed when the value goes (or by Close).
 // It can be moved, not copied.
 class RegularFile {

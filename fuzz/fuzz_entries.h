@@ -40,5 +40,10 @@ void FeedCityMaps(const uint8_t* data, size_t size);
 // the first NUL byte; what a reader accepts must read back from its writer.
 void FeedResultsJson(const uint8_t* data, size_t size);
 void FeedResultsCsv(const uint8_t* data, size_t size);
+// The input as the text of --mouse-path.
+void FeedMousePath(const uint8_t* data, size_t size);
+// The input as a PNG picture: its size from the header, and a small one
+// decoded whole.
+void FeedPngHeader(const uint8_t* data, size_t size);
 
 }  // namespace fuzz

@@ -94,6 +94,7 @@ def scene_file(texture_names, n=4):
 
 save_seed("fuzz_scene_file", "small.p3d", scene_file([b"wall"]))
 save_seed("fuzz_scene_file", "traversal_name.p3d", scene_file([b"../x", b"a/b"]))
+save_seed("fuzz_scene_file", "repeated_name.p3d", scene_file([b"wall", b"wall"]))
 
 # Archives read by the asset loaders: each format stored and deflated, and
 # lone members whose local headers claim 2^31 - 1 bytes (a stored one claims
@@ -128,6 +129,39 @@ save_seed("fuzz_archive_assets", "mesh_claims_2gib.zip",
           claiming_2gib(b"m1._3d", struct.pack("<ii", (0x7FFFFFFF - 8) // 12, 0), 0))
 save_seed("fuzz_archive_assets", "scene_claims_2gib.zip",
           claiming_2gib(b"star.p3d", struct.pack("<iiii", 0, 0, 0, (0x7FFFFFFF - 16) // 15), 8))
+
+# The scripted mouse's points: a few, the corners of the range, a long
+# sweep, and a list whose last point is out of range.
+save_seed("fuzz_mouse_path", "points.txt", b"320,240;100,50")
+save_seed("fuzz_mouse_path", "last_out_of_range.txt", b"320,240;65536,1")
+save_seed("fuzz_mouse_path", "range_corners.txt", b"0,0;65535,65535;0,65535;65535,0")
+save_seed("fuzz_mouse_path", "sweep.txt", b";".join(b"%d,%d" % (i * 37 % 800, i * 11 % 600) for i in range(200)))
+
+
+# PNG pictures as validation reads its references: small ones of several
+# colour types, bit depths and interlacing, and a header that claims a
+# picture far larger than any reference.
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png(width, height, depth, colour, rows, interlace=0, palette=b""):
+    header = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, interlace)
+    out = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header)
+    if palette:
+        out += png_chunk(b"PLTE", palette)
+    return out + png_chunk(b"IDAT", zlib.compress(rows)) + png_chunk(b"IEND", b"")
+
+
+save_seed("fuzz_png_header", "rgb_4x3.png",
+          png(4, 3, 8, 2, b"".join(b"\0" + bytes((x * 60 + y * 20 + c * 5) & 0xFF for x in range(4) for c in range(3))
+                                   for y in range(3))))
+save_seed("fuzz_png_header", "palette_2x2.png", png(2, 2, 8, 3, b"\0\0\1\0\2\0", palette=b"\xff\0\0\0\xff\0\0\0\xff"))
+save_seed("fuzz_png_header", "grey16_3x2.png", png(3, 2, 16, 0, b"\0" + bytes(range(6)) + b"\2" + bytes(range(6, 12))))
+save_seed("fuzz_png_header", "rgba_interlaced_3x3.png",
+          # Adam7 passes 1, 4, 5, 6 and 7 (2 and 3 are empty at 3 x 3), a filter byte a row.
+          png(3, 3, 8, 6, bytes(1 + 4) + bytes(1 + 4) + bytes(1 + 8) + bytes(1 + 4) * 2 + bytes(1 + 12), 1))
+save_seed("fuzz_png_header", "claims_20000x20000.png", png(20000, 20000, 8, 2, b"\0" * 60001))
 
 # One valid file per format from the generated pack.
 if len(sys.argv) > 1:

@@ -42,17 +42,6 @@ void ShowProgress(Capture& capture, bool force) {
     std::fflush(stderr);
 }
 
-// A file name an earlier capture writes: frame-NNNNNN.png or at-*.png.
-bool IsCaptureFrameName(const std::string& name) {
-    const auto endsPng = [&](size_t prefix) {
-        return name.size() > prefix + 4 && name.compare(name.size() - 4, 4, ".png") == 0;
-    };
-    if (name.rfind("at-", 0) == 0) return endsPng(3);
-    if (name.rfind("frame-", 0) != 0 || !endsPng(6)) return false;
-    const std::string number = name.substr(6, name.size() - 10);
-    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // True for the last frame the capture writes: the grid frame before the end
 // of the timeline, or the last --at time.
 bool LastFrameOfCapture(const Capture& capture) {
@@ -87,6 +76,16 @@ int64_t GridFramesUpTo(double last, int fps) {
 }
 
 }  // namespace
+
+bool IsCaptureFrameName(const std::string& name) {
+    const auto endsPng = [&](size_t prefix) {
+        return name.size() > prefix + 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+    };
+    if (name.rfind("at-", 0) == 0) return endsPng(3);
+    if (name.rfind("frame-", 0) != 0 || !endsPng(6)) return false;
+    const std::string number = name.substr(6, name.size() - 10);
+    return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 int64_t TimelineFrameCount(int fps) {
     return GridFramesUpTo(kTimelineEnd, fps) + 1;  // the frame past the end prints the report

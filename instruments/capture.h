@@ -44,6 +44,9 @@ struct Capture {
     bool progressEnded = false;       // the bar's line was ended (before the report)
 };
 
+// A file name a capture writes in its directory: frame-NNNNNN.png or at-*.png.
+bool IsCaptureFrameName(const std::string& name);
+
 // Before a capture into directory: frames another capture left there
 // (frame-NNNNNN.png, at-*.png) would mix with this one's, so such a
 // directory is refused in one line, or with `overwrite` those files are

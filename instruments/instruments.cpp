@@ -11,6 +11,7 @@
 #include "instruments/machine.h"
 #include "instruments/output_file.h"
 #include "instruments/pack_files.h"
+#include "instruments/references.h"
 #include "instruments/validate.h"
 #include "platform/console.h"
 #include "platform/database.h"
@@ -97,6 +98,53 @@ VideoFrameLayout VideoLayout(const shell::VideoOutput& output) {
     return {output.width, output.height, area.x, output.height - area.y - area.height};
 }
 
+bool IsReferencePicture(const std::string& name) {
+    const std::vector<std::string> names = ValidationPictureNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool IsDifferencePicture(const std::string& name) {
+    const std::string prefix = kDifferencePrefix;
+    return name.rfind(prefix, 0) == 0 && IsReferencePicture(name.substr(prefix.size()));
+}
+
+// Every file and directory the run writes, with the option that names it.
+std::vector<Output> OutputsOf(const shell::RunPlan& plan) {
+    const shell::RunOutputs& outputs = plan.outputs;
+    std::vector<Output> all;
+    if (!outputs.resultsPath.empty()) all.push_back({"--results", "results", outputs.resultsPath});
+    // A CSV file's frame times go into a file of their own beside it.
+    if (core::HasEnding(outputs.resultsPath, ".csv"))
+        all.push_back({"--results", "results", FrameTimesPath(outputs.resultsPath)});
+    if (!outputs.historyPath.empty() && !platform::IsPostgresUri(outputs.historyPath))
+        all.push_back({"--history", "history", outputs.historyPath});
+    if (!outputs.chartPath.empty()) all.push_back({"--chart", "chart", outputs.chartPath});
+    if (!outputs.contactSheetPath.empty()) all.push_back({"--contact-sheet", kContactSheet, outputs.contactSheetPath});
+    if (!outputs.video.path.empty()) all.push_back({"--video", "video", outputs.video.path});
+    if (!outputs.captureDir.empty() && outputs.captureDir != "-")
+        all.push_back({"--capture", "capture", outputs.captureDir, IsCaptureFrameName});
+    if (!outputs.referencesDir.empty())
+        all.push_back({"--make-references", "validate", outputs.referencesDir, IsReferencePicture});
+    if (!outputs.differencesDir.empty())
+        all.push_back({"--validate", "validate", outputs.differencesDir, IsDifferencePicture});
+    return all;
+}
+
+// What no output may replace: the results files read in place of a run, or
+// the run's pack and soundtrack and the reference pictures it compares with.
+std::vector<Input> InputsOf(const shell::RunPlan& plan) {
+    std::vector<Input> inputs;
+    for (const std::string& file : plan.resultsFilesRead) inputs.push_back({file, "a results file that is read"});
+    if (!inputs.empty()) return inputs;
+    inputs.push_back({core::DataFilePath(core::kPackFileName), "the pack the run reads"});
+    inputs.push_back({core::DataFilePath(core::kMusicFileName), "the soundtrack the run reads"});
+    if (plan.validation && plan.outputs.referencesDir.empty()) {
+        for (const std::string& name : ValidationPictureNames())
+            inputs.push_back({ReferencePath(ReferenceDirectory(), name), "a reference picture validation reads"});
+    }
+    return inputs;
+}
+
 }  // namespace
 
 bool CheckOutputs(const shell::RunPlan& plan) {
@@ -104,13 +152,15 @@ bool CheckOutputs(const shell::RunPlan& plan) {
     if (!outputs.resultsPath.empty() && !CanMakeFile(outputs.resultsPath, "results")) return false;
     if (core::HasEnding(outputs.resultsPath, ".csv") && !CanMakeFile(FrameTimesPath(outputs.resultsPath), "results"))
         return false;
-    if (!outputs.historyPath.empty() && !CheckHistory(outputs.historyPath)) return false;
     if (!outputs.chartPath.empty() && !CanMakeFile(outputs.chartPath, "chart")) return false;
     if (!outputs.contactSheetPath.empty() && !CanMakeFile(outputs.contactSheetPath, kContactSheet)) return false;
     if (!outputs.differencesDir.empty() && !CanMakeDirectory(outputs.differencesDir, "validate")) return false;
     if (!outputs.referencesDir.empty() && !CanMakeDirectory(outputs.referencesDir, "validate")) return false;
     if (!outputs.video.path.empty() && !CheckVideo(outputs.video, core::DataFilePath(core::kMusicFileName)))
         return false;
+    // Before an earlier capture's frames are removed, or a history opened.
+    if (!OutputsKeepApart(OutputsOf(plan), InputsOf(plan))) return false;
+    if (!outputs.historyPath.empty() && !CheckHistory(outputs.historyPath)) return false;
     const std::string& frames = outputs.captureDir;
     // Raw frames are binary, hundreds of megabytes of it: not for a terminal.
     if (frames == "-" && platform::StandardOutputIsTerminal()) {

@@ -48,6 +48,46 @@ bool IsStream(const fs::file_status& status) {
     return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
 }
 
+core::FileKind KindOf(const fs::file_status& status) {
+    if (fs::is_fifo(status)) return core::FileKind::NamedPipe;
+    if (fs::is_character_file(status) || fs::is_block_file(status)) return core::FileKind::Device;
+    return core::FileKind::Other;
+}
+
+// Where a file would be written, whether it exists or not: the end of its
+// chain of symbolic links, absolute, with "..", "." and the links of the
+// folders on the way resolved. Windows does not tell names apart by case.
+std::string PlaceOf(const fs::path& path) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(Destination(path), ec);
+    std::string place = core::TextOf(fs::weakly_canonical(absolute, ec).lexically_normal());
+#ifdef _WIN32
+    for (char& c : place)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+#endif
+    return place;
+}
+
+// Whether two names reach one file: as the system identifies files where
+// both exist (a hard link included), by the place otherwise.
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    return PlaceOf(a) == PlaceOf(b);
+}
+
+// Whether a directory output writes the file: the file's name is one the
+// directory's writer uses, in that directory, as the file is named or
+// where its links lead.
+bool WrittenInto(const Output& directory, const fs::path& file) {
+    const fs::path folder = core::PathOf(directory.path);
+    for (const fs::path& candidate : {file, Destination(file)}) {
+        const fs::path parent = candidate.parent_path().empty() ? fs::path(".") : candidate.parent_path();
+        if (directory.writes(core::TextOf(candidate.filename())) && SameFile(parent, folder)) return true;
+    }
+    return false;
+}
+
 // A name beside the file's own that no other writer picks: hidden, and
 // with a random part, ".NAME.1234abcd.part".
 constexpr size_t kRandomDigits = 8;
@@ -254,7 +294,13 @@ bool CanMakeFile(const std::string& path, const char* subsystem) {
         Report(subsystem, path, std::strerror(EISDIR));
         return false;
     }
-    if (IsStream(status)) return true;
+    // A named pipe would hold the run up until a reader came, a device keeps
+    // nothing, and neither can take a video's container, which is written
+    // out of order.
+    if (IsStream(status)) {
+        Report(subsystem, path, std::string("is ") + core::FileKindText(KindOf(status)) + ", not a regular file");
+        return false;
+    }
     const fs::path destination = Destination(core::PathOf(path));
     const fs::path folder = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
     if (!fs::exists(folder, ec)) return CanMakeFolders(folder, path, subsystem);
@@ -264,6 +310,31 @@ bool CanMakeFile(const std::string& path, const char* subsystem) {
 
 bool CanMakeDirectory(const std::string& path, const char* subsystem) {
     return CanMakeFolders(core::PathOf(path), path, subsystem);
+}
+
+bool OutputsKeepApart(const std::vector<Output>& outputs, const std::vector<Input>& inputs) {
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const Output& output = outputs[i];
+        const fs::path path = core::PathOf(output.path);
+        for (const Input& input : inputs) {
+            if (!SameFile(path, core::PathOf(input.path))) continue;
+            Report(output.subsystem, output.path, "names " + input.path + ", " + input.what);
+            return false;
+        }
+        for (size_t j = 0; j < outputs.size(); ++j) {
+            const Output& other = outputs[j];
+            const std::string named = std::string(other.option) + "=" + other.path;
+            if (j < i && SameFile(path, core::PathOf(other.path))) {
+                Report(output.subsystem, output.path, "names the same file as " + named);
+                return false;
+            }
+            if (j != i && other.writes && !output.writes && WrittenInto(other, path)) {
+                Report(output.subsystem, output.path, "names a file " + named + " writes");
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace instruments

@@ -52,17 +52,41 @@ bool CommitPartFile(PartFile& file, const char* subsystem);
 // Removes what was written, leaving an earlier file as it was.
 void DiscardPartFile(PartFile& file);
 
-// True when a file can be made at path now: its directory takes a new file
-// (tried with a temporary one), or, when it is missing, the nearest
-// directory that exists does, so that the missing ones can be made as the
-// file is written. Otherwise one line as above. Temporary files of the
-// path's name that an earlier run's writer left when it was killed are
-// removed first, in one line.
+// True when a file can be made at path now: nothing is there but a regular
+// file (a directory, a device or a named pipe is refused, as a results
+// file to read is), and its directory takes a new file (tried with a
+// temporary one), or, when it is missing, the nearest directory that
+// exists does, so that the missing ones can be made as the file is
+// written. Otherwise one line as above. Temporary files of the path's name
+// that an earlier run's writer left when it was killed are removed first,
+// in one line.
 bool CanMakeFile(const std::string& path, const char* subsystem);
 
 // True when path is a directory that takes new files, or one that can be
 // made there (the nearest directory that exists takes new ones); nothing is
 // made. Otherwise one line as above.
 bool CanMakeDirectory(const std::string& path, const char* subsystem);
+
+// A file or directory a run writes, with the option that names it.
+struct Output {
+    const char* option;     // "--results"
+    const char* subsystem;  // "results", for the line
+    std::string path;
+    // For a directory: whether a name is one of the files written in it.
+    bool (*writes)(const std::string& name) = nullptr;
+};
+
+// A file the program reads while it writes its outputs.
+struct Input {
+    std::string path;
+    std::string what;  // "the pack the run reads", for the line
+};
+
+// Before the run: no two outputs name one file, no file output is one that
+// a directory output writes, and no output is, or leads to (symbolic
+// links, "..", hard links), one of the inputs. Files are compared as the
+// system identifies them where they exist, by where they would be made
+// otherwise. False after one line naming the output and the file.
+bool OutputsKeepApart(const std::vector<Output>& outputs, const std::vector<Input>& inputs);
 
 }  // namespace instruments

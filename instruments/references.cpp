@@ -2,13 +2,18 @@
 
 #include "core/data_files.h"
 #include "core/path_text.h"
+#include "core/regular_file.h"
 #include "instruments/file_digest.h"
 #include "instruments/output_file.h"
 #include "instruments/pack_files.h"
-#include "platform/reference_hint.h"
+#include "instruments/png_header.h"
 #include "instruments/validate.h"
+#include "platform/png_codec.h"
+#include "platform/reference_hint.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -19,6 +24,43 @@ namespace {
 
 constexpr const char* kReferenceDirName = "validation";  // found as the pack is
 constexpr const char* kManifestName = "references.txt";
+// The most a reference picture's file may hold: a 640 x 480 PNG needs at
+// most some 2.5 MB, even stored uncompressed at 16 bits a channel with alpha.
+constexpr uint64_t kMaxReferenceBytes = 64ull << 20;
+
+// The whole of a regular file of at most kMaxReferenceBytes; false with the
+// reason (after "PATH: ") otherwise, an empty one when there is no such
+// file. A named pipe is not waited on.
+bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem) {
+    core::RegularFile file;
+    if (!file.Open(path.c_str())) {
+        const int error = errno;
+        problem = error == ENOENT ? ""
+                  : error != 0    ? std::strerror(error)
+                                  : std::string("is ") + core::FileKindText(file.Kind()) + ", not a picture";
+        return false;
+    }
+    const std::string tooLarge = "is larger than " + std::to_string(kMaxReferenceBytes >> 20) + " MiB, more than a "
+                                 "reference picture holds";
+    if (file.Size() > kMaxReferenceBytes) {
+        problem = tooLarge;
+        return false;
+    }
+    bytes.clear();
+    uint8_t block[65536];
+    for (long long got; (got = file.Read(block, sizeof block)) != 0;) {
+        if (got < 0) {
+            problem = std::strerror(errno);
+            return false;
+        }
+        bytes.insert(bytes.end(), block, block + got);
+        if (bytes.size() > kMaxReferenceBytes) {
+            problem = tooLarge;
+            return false;
+        }
+    }
+    return true;
+}
 
 // "key value" lines of the references' description.
 std::map<std::string, std::string> ReadManifest(const std::string& path) {
@@ -38,6 +80,31 @@ std::string ReferenceDirectory() { return core::AbsolutePath(core::DataFilePath(
 
 std::string ReferencePath(const std::string& directory, const std::string& name) {
     return core::TextOf(core::PathOf(directory) / core::PathOf(name));
+}
+
+bool ReadReferencePicture(const std::string& path, int width, int height, RgbImage& picture, std::string& problem) {
+    std::vector<uint8_t> png;
+    std::string reason;
+    if (!ReadPictureFile(path, png, reason)) {
+        problem = reason.empty() ? "no reference picture " + path : path + ": " + reason;
+        return false;
+    }
+    // The header first: a picture of another size is refused before the
+    // memory for its pixels is asked for.
+    PngHeader header;
+    if (!ReadPngHeader(png, header, reason)) {
+        problem = path + ": " + reason;
+        return false;
+    }
+    if (header.width != width || header.height != height) {
+        problem = "the reference is " + std::to_string(header.width) + "x" + std::to_string(header.height);
+        return false;
+    }
+    if (!platform::DecodePngBytes(png, picture, reason)) {
+        problem = path + ": damaged PNG picture (" + reason + ")";
+        return false;
+    }
+    return true;
 }
 
 bool WriteReferenceDescription(const std::string& directory, const RunDescription& run) {

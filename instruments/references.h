@@ -4,6 +4,7 @@
 // pack the run reads.
 #pragma once
 
+#include "instruments/image.h"
 #include "instruments/results.h"
 
 #include <string>
@@ -14,6 +15,13 @@ namespace instruments {
 std::string ReferenceDirectory();
 // A file of a references (or differences) directory.
 std::string ReferencePath(const std::string& directory, const std::string& name);
+
+// Reads the reference picture at path, a PNG of width x height. False with
+// the reason when there is none ("no reference picture PATH"), when the
+// name is no regular file or the file no PNG, when its header gives
+// another size (then the picture is not decoded: "the reference is WxH"),
+// or when it is damaged.
+bool ReadReferencePicture(const std::string& path, int width, int height, RgbImage& picture, std::string& problem);
 
 // Writes the description of references the run drew into directory: the
 // pack's and the music's digests, the renderer, the mode and the step.

@@ -5,7 +5,6 @@
 #include "instruments/back_buffer.h"
 #include "instruments/contact_sheet.h"
 #include "instruments/references.h"
-#include "platform/png_codec.h"
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
@@ -114,19 +113,16 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
     for (const Moment& m : moments) {
         RgbImage reference;
         const std::string path = ReferencePath(references, m.file);
-        std::string verdict;
+        std::string verdict, problem;
         double psnr = -1;
-        if (!platform::ReadPngFile(path, reference)) verdict = "FAIL: no reference picture " + path;
-        else if (reference.width != m.image->width || reference.height != m.image->height)
-            verdict = "FAIL: the reference is " + std::to_string(reference.width) + "x" +
-                      std::to_string(reference.height);
+        if (!ReadReferencePicture(path, m.image->width, m.image->height, reference, problem)) verdict = "FAIL: " + problem;
         else psnr = PicturePsnrDb(reference, *m.image);
         if (psnr >= kValidationThresholdDb) verdict = "ok";
         else if (psnr >= 0) verdict = "FAIL";
         if (psnr >= 0 && psnr < kValidationThresholdDb && !diffDir.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(core::PathOf(diffDir), ec);
-            const std::string out = ReferencePath(diffDir, "diff-" + m.file);
+            const std::string out = ReferencePath(diffDir, kDifferencePrefix + m.file);
             if (WritePng(out, DifferencePicture(reference, *m.image), "validate")) verdict += ", difference in " + out;
         }
         if (verdict != "ok") ++failed;
@@ -159,6 +155,12 @@ std::vector<float> ValidationTimes() {
     for (float t : {436.0f, 632.0f, 847.0f, 1042.0f, 2690.0f, 2750.0f, 2870.0f}) times.push_back(t);
     std::sort(times.begin(), times.end());
     return times;
+}
+
+std::vector<std::string> ValidationPictureNames() {
+    std::vector<std::string> names{LoadingFile()};
+    for (float t : ValidationTimes()) names.push_back(MomentFile(t));
+    return names;
 }
 
 double PicturePsnrDb(const RgbImage& a, const RgbImage& b) {

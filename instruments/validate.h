@@ -29,6 +29,12 @@ inline constexpr int32_t kValidationLoadStep = 280;
 // crossfade and the closing picture.
 std::vector<float> ValidationTimes();
 
+// The file names of validation's pictures, the loading screen's and every
+// moment's, as the references hold them; a difference picture is named
+// kDifferencePrefix and one of them.
+std::vector<std::string> ValidationPictureNames();
+inline constexpr const char* kDifferencePrefix = "diff-";
+
 // Peak signal-to-noise ratio of two pictures of one size over their RGB
 // bytes, in dB; infinite for identical pictures.
 double PicturePsnrDb(const RgbImage& a, const RgbImage& b);

@@ -15,7 +15,9 @@ namespace platform {
 // library's reason in `error`.
 bool EncodePngBytes(const core::RgbImage& image, std::vector<uint8_t>& out, std::string& error);
 
-// Reads a PNG file of any colour type as 8-bit RGB; false when it cannot.
-bool ReadPngFile(const std::string& path, core::RgbImage& picture);
+// Decodes a PNG of any colour type to 8-bit RGB; false with the library's
+// reason in `error`. Its size is what the header says, so a caller that
+// cannot take any size reads that first (instruments/png_header.h).
+bool DecodePngBytes(const std::vector<uint8_t>& png, core::RgbImage& picture, std::string& error);
 
 }  // namespace platform

@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel: --video: videos are not in this build\n");
         return 1;
     }
+    const shell::RunPlan plan = shell::PlanRun(options);
+    // Every output is known to be possible, and to spare the files read,
+    // before anything is read or played.
+    if (!instruments::CheckOutputs(plan)) return 1;
     if (options.compare) return instruments::RunComparison(options.files, options.chartPath);
     if (options.historyImport) return instruments::ImportIntoHistory(options.historyPath, options.files);
     instruments::HistoryReading reading;
@@ -70,9 +74,6 @@ int main(int argc, char** argv) {
         return options.historyCheck ? instruments::CheckHistoryRuns(options.historyReportPath, reading, false)
                                     : instruments::ReportHistory(options.historyReportPath, reading);
     if (shell::ChartsResultsFile(options)) return instruments::ChartResultsFile(options.files.front(), options.chartPath);
-    const shell::RunPlan plan = shell::PlanRun(options);
-    // Every output is known to be possible before the run is played.
-    if (!instruments::CheckOutputs(plan)) return 1;
     if (options.validateDir && !instruments::ReferencesFitPack()) return 1;
     if (!options.referencesDir.empty() && !instruments::PackIsIntact()) return 1;
     // Raw frames own standard output; the console lines move to standard error.

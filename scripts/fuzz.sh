@@ -71,7 +71,7 @@ if [ "$coverage" -eq 1 ]; then
     echo "fuzz.sh: $target line coverage of the parser sources:"
     llvm-cov-14 report "$cov/fuzz/$target" -instr-profile="$cov/$target.profdata" \
       "$here"/archive/*.cpp "$here"/assets/*.cpp "$here"/display/texture.cpp "$here"/effects/city_data.cpp \
-      "$here"/instruments/results*.cpp |
+      "$here"/instruments/results*.cpp "$here"/shell/mouse_path.cpp "$here"/instruments/png_header.cpp |
       awk 'NF >= 13 && $1 != "TOTAL" && $(NF-3) != "0.00%" && $(NF-3) ~ /%$/ {
              printf "  %-24s %5s lines, %7s covered\n", $1, $(NF-5), $(NF-3) }'
   done

@@ -4,6 +4,7 @@
 #include "platform/database.h"
 #include "platform/video_encoder.h"
 #include "shell/benchmark.h"
+#include "shell/mouse_path.h"
 #include "shell/timeline.h"
 
 #include <algorithm>
@@ -83,23 +84,6 @@ std::string ParseTimes(std::string_view text, std::vector<float>& times) {
         written.push_back(token);
         if (comma == std::string_view::npos) return {};
         text.remove_prefix(comma + 1);
-    }
-}
-
-// "X1,Y1;X2,Y2;..." in window pixels (0 to 65535 each).
-bool ParseMousePath(std::string_view text, std::vector<std::pair<uint32_t, uint32_t>>& path) {
-    path.clear();
-    while (true) {
-        const size_t semicolon = text.find(';');
-        const std::string_view point = text.substr(0, semicolon);
-        const size_t comma = point.find(',');
-        int x = 0, y = 0;
-        if (comma == std::string_view::npos || !ParseInt(point.substr(0, comma), x) ||
-            !ParseInt(point.substr(comma + 1), y) || x < 0 || y < 0 || x > 65535 || y > 65535)
-            return false;
-        path.emplace_back(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-        if (semicolon == std::string_view::npos) return true;
-        text.remove_prefix(semicolon + 1);
     }
 }
 
@@ -559,6 +543,8 @@ std::string CheckValue(Takes takes, Value value) {
     return kAccepted;
 }
 
+constexpr const char* kUnknownOption = "unknown option (see --help)";
+
 // One long option; false with a reason when it is unknown or malformed.
 bool ParseLongOption(std::string_view arg, Options& options, std::vector<std::string_view>& given,
                      std::string& error) {
@@ -566,7 +552,7 @@ bool ParseLongOption(std::string_view arg, Options& options, std::vector<std::st
     const Value value = eq == std::string_view::npos ? Value{} : Value{arg.substr(eq + 1)};
     const OptionRow* row = FindOption(arg.substr(0, eq));
     if (row) given.push_back(row->name);
-    std::string problem = !row ? "unknown option (see --help)" : CheckValue(row->takes, value);
+    std::string problem = !row ? kUnknownOption : CheckValue(row->takes, value);
     if (problem.empty()) problem = row->apply(value, options);
     if (problem.empty()) return true;
     error = std::string(arg) + ": " + problem;
@@ -621,6 +607,14 @@ bool CheckVideoOptions(const Options& options, const GivenOptions& given, std::s
     return true;
 }
 
+// What reads results files in place of a run, for the lines that say so.
+std::string ResultsReader(const Options& options) {
+    return options.compare                       ? "--compare"
+           : options.historyImport               ? "--history-import"
+           : !options.historyReportPath.empty()  ? "--history-report"
+                                                 : "--chart of a results file";
+}
+
 // Options that contradict each other, or that would do nothing in the run
 // the others ask for, where the user's intent is unclear; false with a reason.
 bool CheckContradictions(const Options& options, const RunPlan& plan, const GivenOptions& given,
@@ -636,12 +630,8 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
     for (const OptionRow& row : kOptionTable) {
         if (!readsFiles || row.actsOn != ActsOn::kRun || !given(row.name)) continue;
         if (row.name == "--history" && options.historyImport) continue;
-        const char* reader = options.compare                     ? "--compare"
-                             : options.historyImport          ? "--history-import"
-                             : !options.historyReportPath.empty() ? "--history-report"
-                                                              : "--chart of a results file";
         const char* reads = options.historyReportPath.empty() || options.compare ? "results files" : "a history";
-        return bad(std::string(reader) + " reads " + reads + " and plays no run: " + std::string(row.name) +
+        return bad(ResultsReader(options) + " reads " + reads + " and plays no run: " + std::string(row.name) +
                    " has nothing to act on");
     }
     if (given("--windowed") && given("--fullscreen"))
@@ -679,8 +669,15 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
     return true;
 }
 
-// /basstime beside a fixed step, and /fly, whose report counts no timeline.
+// /basstime beside a fixed step, and /fly, whose report counts no timeline;
+// either beside what reads results files and plays no run.
 void NoteWhatDoesNotCount(const RunPlan& plan, Options& options) {
+    const char* switchGiven = options.flyMode ? "/fly" : options.streamClock ? "/basstime" : nullptr;
+    if (switchGiven && !plan.resultsFilesRead.empty()) {
+        options.notes.push_back(std::string(switchGiven) + ": " + ResultsReader(options) +
+                                " reads results files and plays no run: the switch has no effect");
+        return;
+    }
     if (options.streamClock && plan.fixedStep)
         options.notes.push_back("/basstime: a fixed-step run takes each frame's time from its step, not from the "
                                 "music: the switch has no effect");
@@ -747,6 +744,16 @@ void NoteIgnoredBesideListing(const std::vector<std::string_view>& given, Option
                             (ignored.size() == 1 ? " has" : " have") + " no effect");
 }
 
+// Why a run ignores a word that is neither an option nor the first
+// argument's switch: only the first argument is compared with the switches.
+std::string StrayWordNote(std::string_view word, int position) {
+    if (position > 1 && (word == "/fly" || word == "/basstime"))
+        return std::string(word) + " is read only as the first argument: ignored";
+    if (position == 1)
+        return std::string(word) + ": ignored: the first argument selects a switch only as /basstime or /fly, exactly";
+    return std::string(word) + ": ignored: no option; results files are read by --compare, --chart and --history-import";
+}
+
 // Where people look for help besides --help: -h anywhere, and "help" as the
 // first argument (and on Windows "/?", its own way of asking).
 bool IsHelpRequest(std::string_view arg, int position) {
@@ -776,14 +783,21 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     options.commandLine = QuotedCommandLine(words);
     // A long option given twice keeps its last value.
     std::vector<std::string_view> given;
+    std::vector<std::string> strayNotes;  // for the words a run ignores
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.substr(0, 2) != "--") {
-            if (IsHelpRequest(arg, i)) options.help = true;
-            else if (i > 1 || (!options.streamClock && !options.flyMode)) options.files.emplace_back(arg);
-            continue;
+        if (arg.substr(0, 2) == "--") {
+            if (!ParseLongOption(arg, options, given, error)) return false;
+        } else if (IsHelpRequest(arg, i)) {
+            options.help = true;
+        } else if (arg.substr(0, 1) == "-") {
+            // A mistyped option would otherwise run as if it were not there.
+            error = std::string(arg) + ": " + kUnknownOption;
+            return false;
+        } else if (i > 1 || (!options.streamClock && !options.flyMode)) {
+            options.files.emplace_back(arg);
+            strayNotes.push_back(StrayWordNote(arg, i));
         }
-        if (!ParseLongOption(arg, options, given, error)) return false;
     }
     if (options.help || options.version) return true;
     if (options.listScenes) {
@@ -793,6 +807,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     const RunPlan plan = PlanRun(options);
     if (!CheckContradictions(options, plan, GivenOptions{given}, error) || !CheckCombinations(options, plan, error))
         return false;
+    // Only --compare, --chart and --history-import read the words as results files.
+    if (plan.resultsFilesRead.empty()) options.notes.insert(options.notes.end(), strayNotes.begin(), strayNotes.end());
     NoteWhatDoesNotCount(plan, options);
     return true;
 }
@@ -877,6 +893,7 @@ RunPlan PlanRun(const Options& options) {
                               .crf = options.videoCrf,
                               .width = options.videoWidth,
                               .height = options.videoHeight}};
+    if (options.compare || ChartsResultsFile(options) || options.historyImport) plan.resultsFilesRead = options.files;
     plan.commandLine = options.commandLine;
     return plan;
 }

@@ -80,6 +80,8 @@ struct RunPlan {
     // to capture comes before it: results, a chart or a next cycle need it.
     bool wholeTimeline = false;
     RunOutputs outputs;
+    // The results files --compare or --chart reads in place of a run.
+    std::vector<std::string> resultsFilesRead;
     std::string commandLine;  // as given, for the results file
 };
 

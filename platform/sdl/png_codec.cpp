@@ -53,15 +53,21 @@ bool EncodePngBytes(const core::RgbImage& image, std::vector<uint8_t>& out, std:
     return ok;
 }
 
-bool ReadPngFile(const std::string& path, core::RgbImage& picture) {
+// libpng's simplified reader: the header is read when reading begins, the
+// pixels when it is finished.
+bool DecodePngBytes(const std::vector<uint8_t>& png, core::RgbImage& picture, std::string& error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        error = image.message;
+        return false;
+    }
     image.format = PNG_FORMAT_RGB;
     picture.width = static_cast<int>(image.width);
     picture.height = static_cast<int>(image.height);
     picture.pixels.resize(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
+        error = image.message;
         png_image_free(&image);
         return false;
     }

@@ -32,6 +32,29 @@ IWICImagingFactory* Factory() {
     return factory;
 }
 
+// The first frame of a PNG held in memory: the PNG decoder only, so that a
+// picture of another format is not taken for one. The stream reads the
+// caller's bytes in place.
+struct PngFrame {
+    Com<IWICStream> stream;
+    Com<IWICBitmapDecoder> decoder;
+    Com<IWICBitmapFrameDecode> frame;
+};
+
+HRESULT OpenPngFrame(const std::vector<uint8_t>& png, PngFrame& frame) {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    IWICImagingFactory* factory = Factory();
+    if (!factory) return E_NOINTERFACE;
+    if (png.size() > 0xFFFFFFFFu) return E_INVALIDARG;
+    HRESULT result = factory->CreateStream(&frame.stream);
+    if (SUCCEEDED(result))
+        result = frame.stream->InitializeFromMemory(const_cast<BYTE*>(png.data()), static_cast<DWORD>(png.size()));
+    if (SUCCEEDED(result)) result = factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, &frame.decoder);
+    if (SUCCEEDED(result)) result = frame.decoder->Initialize(frame.stream.p, WICDecodeMetadataCacheOnDemand);
+    if (SUCCEEDED(result)) result = frame.decoder->GetFrame(0, &frame.frame);
+    return result;
+}
+
 std::string Failure(const char* step, HRESULT result) {
     char text[96];
     std::snprintf(text, sizeof text, "%s failed (0x%08lx)", step, static_cast<unsigned long>(result));
@@ -85,32 +108,27 @@ bool EncodePngBytes(const core::RgbImage& image, std::vector<uint8_t>& out, std:
     return true;
 }
 
-bool ReadPngFile(const std::string& path, core::RgbImage& picture) {
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    IWICImagingFactory* factory = Factory();
-    if (!factory) return false;
-    const int wideLength = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring widePath(static_cast<size_t>(wideLength > 0 ? wideLength : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, widePath.data(), wideLength);
-    Com<IWICBitmapDecoder> decoder;
-    Com<IWICBitmapFrameDecode> frame;
+bool DecodePngBytes(const std::vector<uint8_t>& png, core::RgbImage& picture, std::string& error) {
+    PngFrame frame;
     Com<IWICFormatConverter> converter;
-    HRESULT result = factory->CreateDecoderFromFilename(widePath.c_str(), nullptr, GENERIC_READ,
-                                                        WICDecodeMetadataCacheOnDemand, &decoder);
-    if (SUCCEEDED(result)) result = decoder->GetFrame(0, &frame);
-    if (SUCCEEDED(result)) result = factory->CreateFormatConverter(&converter);
+    HRESULT result = OpenPngFrame(png, frame);
+    if (SUCCEEDED(result)) result = Factory()->CreateFormatConverter(&converter);
     if (SUCCEEDED(result))
-        result = converter->Initialize(frame.p, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
+        result = converter->Initialize(frame.frame.p, GUID_WICPixelFormat24bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
                                        WICBitmapPaletteTypeCustom);
     UINT width = 0, height = 0;
     if (SUCCEEDED(result)) result = converter->GetSize(&width, &height);
-    if (FAILED(result)) return false;
-    picture.width = static_cast<int>(width);
-    picture.height = static_cast<int>(height);
-    picture.pixels.assign(static_cast<size_t>(width) * height * 3, 0);
-    if (FAILED(converter->CopyPixels(nullptr, width * 3, static_cast<UINT>(picture.pixels.size()),
-                                     picture.pixels.data())))
+    if (SUCCEEDED(result)) {
+        picture.width = static_cast<int>(width);
+        picture.height = static_cast<int>(height);
+        picture.pixels.assign(static_cast<size_t>(width) * height * 3, 0);
+        result = converter->CopyPixels(nullptr, width * 3, static_cast<UINT>(picture.pixels.size()),
+                                       picture.pixels.data());
+    }
+    if (FAILED(result)) {
+        error = Failure("PNG decoding", result);
         return false;
+    }
     for (size_t i = 0; i + 2 < picture.pixels.size(); i += 3) std::swap(picture.pixels[i], picture.pixels[i + 2]);
     return true;
 }

@@ -32,6 +32,8 @@ const Target kTargets[] = {
     {"fuzz_city_maps", fuzz::FeedCityMaps},
     {"fuzz_results_json", fuzz::FeedResultsJson},
     {"fuzz_results_csv", fuzz::FeedResultsCsv},
+    {"fuzz_mouse_path", fuzz::FeedMousePath},
+    {"fuzz_png_header", fuzz::FeedPngHeader},
 };
 
 // Feeds every file of fuzz/<kind>/<target>/ to its target; returns how many.

@@ -40,9 +40,11 @@ void WriteSparseFile(const char* name, const std::vector<int32_t>& head, off_t s
 TEST(AssetLimits, CountsBeyondMemoryRefuseTheFile) {
     testsupport::ScratchDir dir;
     constexpr int32_t kVertices = (0x7FFFFFFF - 8) / 12;
-    constexpr int32_t kObjects = (0x7FFFFFFF - 16) / 15;
+    // One scene object of as many vertices (position, texture coordinates
+    // and extras) as 2 GiB hold.
+    constexpr int32_t kObjectVertices = (0x7FFFFFFF - 64) / 32;
     WriteSparseFile("big._3d", {kVertices, 0}, 8 + off_t{12} * kVertices);
-    WriteSparseFile("big.p3d", {0, 0, 0, kObjects}, 16 + off_t{15} * kObjects);
+    WriteSparseFile("big.p3d", {0, 0, 0, 1, kObjectVertices}, 20 + off_t{32} * kObjectVertices + 15);
     for (bool geometryOnly : {false, true}) {
         assets::TriMesh mesh;
         testing::internal::CaptureStderr();
@@ -55,7 +57,7 @@ TEST(AssetLimits, CountsBeyondMemoryRefuseTheFile) {
     assets::SceneFile scene;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(assets::LoadSceneFile(scene, "big.p3d"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quorvel: assets: big.p3d: not enough memory for 143165575 objects\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "quorvel: assets: big.p3d: not enough memory for 67108861 vertices\n");
     EXPECT_TRUE(scene.objects.empty());
 }
 

@@ -660,6 +660,8 @@ TEST(BenchmarkTools, OutputsThatCannotBeMadeAreRefusedBeforeTheRun) {
     testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
     testsupport::WriteFile("plain", std::string("a file, not a directory"));
     std::filesystem::create_directory("taken.png");
+    testsupport::WriteFile("a.json", std::string("{}"));
+    std::filesystem::create_symlink("a.json", "a-link.png");
     const std::string quick = "--headless --mode=160x120x32 --capture=- --fps=1 ";
     struct Case {
         std::string args;
@@ -674,6 +676,7 @@ TEST(BenchmarkTools, OutputsThatCannotBeMadeAreRefusedBeforeTheRun) {
         {quick + "--results=missing/r.json --chart=plain/c.png", "quorvel: chart: plain/c.png: Not a directory\n"},
         {"--headless --validate=plain/differences", "quorvel: validate: plain/differences: Not a directory\n"},
         {"--headless --make-references=plain/a/b", "quorvel: validate: plain/a/b: Not a directory\n"},
+        {"--compare a.json b.json --chart=a-link.png", "quorvel: chart: a-link.png: names a.json, a results file that is read\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

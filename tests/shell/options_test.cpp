@@ -1,3 +1,4 @@
+#include "shell/mouse_path.h"
 #include "shell/options.h"
 
 #include <gtest/gtest.h>
@@ -350,7 +351,12 @@ TEST(Options, SwitchesThatCountNothingAreNoted) {
         {{"/basstime", "--capture=d"}, {stream}},
         {{"/basstime", "--contact-sheet=s.png"}, {stream}},
         {{"/basstime", "--headless"}, {}},
-        {{"--headless", "/fly"}, {}},
+        {{"--headless", "/fly"}, {"/fly is read only as the first argument: ignored"}},
+        // No run is played to count or time.
+        {{"/fly", "--chart=f.png", "r1.json"},
+         {"/fly: --chart of a results file reads results files and plays no run: the switch has no effect"}},
+        {{"/basstime", "--compare", "a.json", "b.json"},
+         {"/basstime: --compare reads results files and plays no run: the switch has no effect"}},
     };
     for (const Case& c : cases) {
         shell::Options o;
@@ -369,7 +375,7 @@ TEST(Options, HelpIsShownWhereItIsLookedFor) {
     };
     const Case cases[] = {
         {{"--help"}, true},         {{"-h"}, true},          {{"help"}, true},       {{"--headless", "-h"}, true},
-        {{"/fly", "--help"}, true}, {{"x", "help"}, false},  {{"HELP"}, false},      {{"-help"}, false},
+        {{"/fly", "--help"}, true}, {{"x", "help"}, false},  {{"HELP"}, false},
 #ifdef _WIN32
         {{"/?"}, true},
 #else
@@ -432,6 +438,65 @@ TEST(Options, TheCommandLineIsQuotedToBeRunAgain) {
     for (const auto& [word, quoted] : windows) EXPECT_EQ(shell::WindowsCommandQuoted(word), quoted) << word;
 }
 
+// A word with one dash is a mistyped option, refused as an unknown one is;
+// any other word a run cannot use is said to be ignored, and why, and the
+// run goes on as it would without it.
+TEST(Options, StrayWordsAreRefusedOrNoted) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string error;               // empty: accepted
+        std::vector<std::string> notes;  // when accepted
+    };
+    const Case cases[] = {
+        {{"-mode=160x120x32"}, "-mode=160x120x32: unknown option (see --help)", {}},
+        {{"--headless", "-results=x.json"}, "-results=x.json: unknown option (see --help)", {}},
+        {{"/fly", "-"}, "-: unknown option (see --help)", {}},
+        {{"--headless", "/basstime"}, "", {"/basstime is read only as the first argument: ignored"}},
+        {{"/basstime", "/fly", "/basstime"}, "",
+         {"/fly is read only as the first argument: ignored", "/basstime is read only as the first argument: ignored"}},
+        {{"/FLY", "--headless"}, "",
+         {"/FLY: ignored: the first argument selects a switch only as /basstime or /fly, exactly"}},
+        {{"--headless", "r.json"}, "", {"r.json: ignored: no option; results files are read by --compare, --chart and --history-import"}},
+        // Words that a comparison or a chart reads are no stray ones.
+        {{"--compare", "a.json", "b.json"}, "", {}},
+        {{"r.json", "--chart=c.png"}, "", {}},
+    };
+    for (const Case& c : cases) {
+        shell::Options o;
+        std::string error;
+        EXPECT_EQ(Parse(c.args, o, error), c.error.empty()) << c.args[0] << " " << c.args.back();
+        EXPECT_EQ(error, c.error);
+        if (c.error.empty()) {
+            EXPECT_EQ(o.notes, c.notes) << c.args[0] << " " << c.args.back();
+        }
+    }
+    // Ignored, the words leave the run as it was.
+    shell::Options o;
+    std::string error;
+    ASSERT_TRUE(Parse({"--headless", "/fly"}, o, error)) << error;
+    EXPECT_FALSE(o.flyMode);
+    EXPECT_TRUE(shell::PlanRun(o).resultsFilesRead.empty());
+    ASSERT_TRUE(Parse({"--compare", "a.json", "b.json"}, o, error)) << error;
+    EXPECT_EQ(shell::PlanRun(o).resultsFilesRead, (std::vector<std::string>{"a.json", "b.json"}));
+}
+
+// The scripted mouse's points, each coordinate 0 to 65535.
+TEST(Options, MousePathPoints) {
+    using Path = std::vector<std::pair<uint32_t, uint32_t>>;
+    const struct { const char* text; bool read; Path points; } cases[] = {
+        {"320,240", true, {{320, 240}}},
+        {"0,65535;65535,0;7,8", true, {{0, 65535}, {65535, 0}, {7, 8}}},
+        {"65536,1", false, {}}, {"1,-1", false, {}},  {"1,2;", false, {}},  {";1,2", false, {}},
+        {"1,2,3", false, {}},   {"1;2", false, {}},    {"", false, {}},      {" 1,2", false, {}},
+        {"1,2;3,x", false, {}}, {"+1,2", false, {}},
+    };
+    for (const auto& c : cases) {
+        Path path{{9, 9}};
+        EXPECT_EQ(shell::ParseMousePath(c.text, path), c.read) << c.text;
+        EXPECT_EQ(path, c.points) << c.text;
+    }
+}
+
 TEST(Options, BadOptionsAreRefusedWithAReason) {
     const std::vector<std::vector<const char*>> bad = {
         {"--mode=640x480"}, {"--mode=640x480x24"}, {"--mode=0x480x32"}, {"--mode=axbxc"},
@@ -446,6 +511,7 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
         {"--validate", "--mode=1024x768x32"},     {"/fly", "--make-references=d"},
         {"--validate", "--make-references=d"},     {"--make-references"},
         {"--fullscreen=wide"}, {"--fullscreen="},  {"--vsync=1"},           {"--windowed=desktop"},
+        {"-help"},
     };
     for (const auto& args : bad) {
         shell::Options o;
