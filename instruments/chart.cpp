@@ -1,6 +1,7 @@
 #include "instruments/chart.h"
 
 #include "core/path_text.h"
+#include "core/scene_bounds.h"
 #include "instruments/output_file.h"
 #include "instruments/printable.h"
 #include "platform/canvas.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr int kWidth = 1400;
 constexpr int kHeight = 720;
 constexpr const char* kFont = "DejaVu Sans";
-constexpr float kClosingLo = 2700.0f;  // the closing picture, drawn but not counted
 
 struct Colour {
     double r, g, b;
@@ -235,7 +235,7 @@ void DrawSceneWindows(Canvas& canvas, const TimeAxis& axis, const RunResults& ru
     const double headerTop = axis.area.top - 50;
     for (size_t i = 0; i <= kSceneWindows.size(); ++i) {
         const bool closing = i == kSceneWindows.size();
-        const double lo = closing ? kClosingLo : std::max(0.0f, kSceneWindows[i].lo);
+        const double lo = closing ? core::kClosingFrom : std::max(0.0f, kSceneWindows[i].lo);
         const double hi = closing ? kTimelineEnd : kSceneWindows[i].hi;
         const double x0 = axis.X(lo), x1 = axis.X(hi), centre = (x0 + x1) / 2;
         SetColour(canvas, kShades[i % std::size(kShades)], 0.75);

@@ -72,7 +72,7 @@ std::vector<float> DefaultContactSheetTimes(bool flyMode) {
     if (flyMode) return {100, 700, 1300, 1900, 2500};
     std::vector<float> times;
     for (const SceneWindow& w : kSceneWindows) times.push_back((std::max(0.0f, w.lo) + w.hi) / 2);
-    times.push_back(2800);  // the closing picture, fully faded in
+    times.push_back((core::kClosingFrom + core::kTimelineEnd) / 2);  // the closing picture, fully faded in
     return times;
 }
 

@@ -149,10 +149,14 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
 
 std::vector<float> ValidationTimes() {
     std::vector<float> times = DefaultContactSheetTimes(false);
-    // T = 436 shows only the overlay; 632 the lens fading out under the
-    // rotating text; then fades in from black (tunnel, android), a fade out
-    // (city) and the closing picture fading in and out.
-    for (float t : {436.0f, 632.0f, 847.0f, 1042.0f, 2690.0f, 2750.0f, 2870.0f}) times.push_back(t);
+    // The lens's own bound shows only the overlay (T = 436); 8 units before
+    // it ends, the lens fading out under the rotating text; 7 units into
+    // the fades in from black (tunnel, android); 10 before the city fades
+    // out; and the closing picture fading in and out.
+    using namespace core;
+    for (float t : {kLensFrom, kLensTo - 8, kTunnelFrom + 7, kAndroidFrom + 7, kClosingFrom - 10, kClosingFrom + 50,
+                    kTimelineEnd - 30})
+        times.push_back(t);
     std::sort(times.begin(), times.end());
     return times;
 }

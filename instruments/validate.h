@@ -22,7 +22,8 @@ inline constexpr int kValidationFps = 1;
 // up their rounding and strip edges fall on pixel centres. One blend
 // function changed falls far below.
 inline constexpr double kValidationThresholdDb = 30.0;
-// The loading screen's step that is checked (of 559): text and bar half way.
+// The loading screen's step that is checked (about half of
+// effects::LoadStepTotal()): text and bar half way.
 inline constexpr int32_t kValidationLoadStep = 280;
 
 // The contact sheet's moments, T = 436, fades in and out of black, a

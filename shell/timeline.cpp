@@ -1,5 +1,6 @@
 #include "shell/timeline.h"
 
+#include "core/scene_bounds.h"
 #include "effects/overlays.h"
 
 #include <cstdio>
@@ -26,30 +27,32 @@ struct TimelineRow {
 
 constexpr float kNoLowerBound = -std::numeric_limits<float>::infinity();
 
+using namespace core;  // the scenes' bounds, kLensFrom ... kTimelineEnd
+
 constexpr auto kTimeline = std::to_array<TimelineRow>({
-    {kNoLowerBound, 436, true, SceneCall(effects::kStar), [](double t) { return t / 16; }, nullptr, "T / 16"},
-    {436, 640, false, SceneCall(effects::kLens), [](double t) { return 4 * (t - 436); }, nullptr, "4 * (T - 436)"},
+    {kNoLowerBound, kLensFrom, true, SceneCall(effects::kStar), [](double t) { return t / 16; }, nullptr, "T / 16"},
+    {kLensFrom, kLensTo, false, SceneCall(effects::kLens), [](double t) { return 4 * (t - 436); }, nullptr, "4 * (T - 436)"},
     {625, 640, false, TimelineCall::Fade, [](double t) { return (t - 625) / 15; }, nullptr, "(T - 625) / 15"},
-    {625, 840, false, SceneCall(effects::kRotatingText), [](double t) { return t - 625; },
+    {kRotatingTextFrom, kTunnelFrom, false, SceneCall(effects::kRotatingText), [](double t) { return t - 625; },
      [](double t) { return (t - 625) / 15; }, "T - 625, (T - 625) / 15"},
     {825, 840, false, TimelineCall::Fade, [](double t) { return (t - 825) / 15; }, nullptr, "(T - 825) / 15"},
     // The tunnel's own time starts at 240, not 0.
-    {840, 1035, false, SceneCall(effects::kTunnel), [](double t) { return t - 600; }, nullptr, "T - 600"},
+    {kTunnelFrom, kAndroidFrom, false, SceneCall(effects::kTunnel), [](double t) { return t - 600; }, nullptr, "T - 600"},
     {840, 855, false, TimelineCall::Fade, [](double t) { return 1 - (t - 840) / 15; }, nullptr, "1 - (T - 840) / 15"},
     {1020, 1035, false, TimelineCall::Fade, [](double t) { return (t - 1020) / 15; }, nullptr, "(T - 1020) / 15"},
-    {1035, 1675, false, SceneCall(effects::kAndroid), [](double t) { return (t - 1035) / 16; }, nullptr, "(T - 1035) / 16"},
+    {kAndroidFrom, kPlatformFrom, false, SceneCall(effects::kAndroid), [](double t) { return (t - 1035) / 16; }, nullptr, "(T - 1035) / 16"},
     {1035, 1050, false, TimelineCall::Fade, [](double t) { return 1 - (t - 1035) / 15; }, nullptr, "1 - (T - 1035) / 15"},
     {1660, 1675, false, TimelineCall::Fade, [](double t) { return (t - 1660) / 15; }, nullptr, "(T - 1660) / 15"},
-    {1675, 2050, false, SceneCall(effects::kPlatform), [](double t) { return 1.6 * (t - 1675); }, nullptr,
+    {kPlatformFrom, kCityFrom, false, SceneCall(effects::kPlatform), [](double t) { return 1.6 * (t - 1675); }, nullptr,
      "1.6 * (T - 1675)"},
     {1675, 1690, false, TimelineCall::Fade, [](double t) { return 1 - (t - 1675) / 15; }, nullptr, "1 - (T - 1675) / 15"},
     {2035, 2050, false, TimelineCall::Fade, [](double t) { return (t - 2035) / 15; }, nullptr, "(T - 2035) / 15"},
-    {2050, 2700, false, SceneCall(effects::kCity), [](double t) { return (t - 2100) / 40; }, nullptr, "(T - 2100) / 40"},
+    {kCityFrom, kClosingFrom, false, SceneCall(effects::kCity), [](double t) { return (t - 2100) / 40; }, nullptr, "(T - 2100) / 40"},
     // 25 units long but ramped over 15: from 2065 on the opacity is
     // negative, which darkens nothing.
     {2050, 2075, false, TimelineCall::Fade, [](double t) { return 1 - (t - 2050) / 15; }, nullptr, "1 - (T - 2050) / 15"},
     {2685, 2700, false, TimelineCall::Fade, [](double t) { return (t - 2685) / 15; }, nullptr, "(T - 2685) / 15"},
-    {2700, 2900, false, TimelineCall::ClosingPicture, nullptr, nullptr, ""},
+    {kClosingFrom, kTimelineEnd, false, TimelineCall::ClosingPicture, nullptr, nullptr, ""},
     {2700, 2800, false, TimelineCall::Fade, [](double t) { return 1 - (t - 2700) / 100; }, nullptr, "1 - (T - 2700) / 100"},
     {2800, 2900, false, TimelineCall::Fade, [](double t) { return (t - 2800) / 100; }, nullptr, "(T - 2800) / 100"},
 });
@@ -169,7 +172,11 @@ std::string DescribeTimeline() {
                       std::string(TimelineCallName(row.call)).c_str(), row.argumentText);
         text += line;
     }
-    text += "     T > 2900            end of the run: benchmark report\n";
+    char end[40];
+    std::snprintf(end, sizeof end, "T > %g", static_cast<double>(kTimelineEnd));
+    char line[160];
+    std::snprintf(line, sizeof line, "     %-18s  end of the run: benchmark report\n", end);
+    text += line;
     return text;
 }
 

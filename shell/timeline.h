@@ -2,6 +2,7 @@
 // its argument expressions, walked top to bottom every frame.
 #pragma once
 
+#include "core/scene_bounds.h"
 #include "effects/scene_table.h"
 
 #include <array>
@@ -11,7 +12,7 @@
 
 namespace shell {
 
-inline constexpr float kTimelineEnd = 2900.0f;
+inline constexpr float kTimelineEnd = core::kTimelineEnd;
 
 // What a row calls: a scene of effects::kScenes, named by its index, the
 // closing picture or a fade.

@@ -51,13 +51,14 @@ constexpr Rgba kBackBar{100, 0, 100, 255};
 
 }  // namespace
 
-// The total as start-up sets it from what it loads: 559 steps with the pack.
+// The total as start-up sets it from what it loads.
 void UseStartupStepTotal() { display::LoadStepTotal = effects::LoadStepTotal(); }
 
 TEST(LoadingScreen, PercentOfTheStepTotal) {
     UseStartupStepTotal();
-    EXPECT_FLOAT_EQ(display::LoadPercent(1), float(100.0 / 559.0));
-    EXPECT_EQ(display::LoadPercent(559), 100.0f);
+    const int32_t total = effects::LoadStepTotal();
+    EXPECT_FLOAT_EQ(display::LoadPercent(1), float(100.0 / total));
+    EXPECT_EQ(display::LoadPercent(total), 100.0f);
     EXPECT_EQ(display::LoadPercent(0), 0.0f);
 }
 
@@ -81,8 +82,8 @@ TEST(LoadingScreen, SlideStripAndBarAtKeyMoments) {
         {"98 %", 98.0f,
          {{-0.5f, 0.15f, kBackText}, {-0.5f, 0.05f, kBack}, {0.94f, -0.8f, kBackBar},
           {0.98f, -0.8f, kBack}, {0.0f, -0.91f, kBack}, {0.99f, 0.99f, kBack}}},
-        // Step 559: everything has left to the right.
-        {"step 559", display::LoadPercent(559),
+        // The last step: everything has left to the right.
+        {"the last step", display::LoadPercent(effects::LoadStepTotal()),
          {{-0.99f, 0.99f, kBlack}, {0.0f, 0.0f, kBlack}, {0.99f, -0.8f, kBlack}}},
     };
     for (const auto& c : cases) {

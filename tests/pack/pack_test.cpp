@@ -1,7 +1,9 @@
 // The generated pack as a whole: every member the demo opens, with its size;
 // the archive's records; the step count of the loading screen; the
 // soundtrack; and that the generator writes the same bytes on every run.
+#include "effects/startup_loads.h"
 #include "tests/pack/pack_reader.h"
+#include "tests/support/pack_facts.h"
 
 #include <gtest/gtest.h>
 #include <mpg123.h>
@@ -81,7 +83,7 @@ TEST_F(Pack, SceneFilesParseAndTheirTexturesArePresent) {
 
 // Start-up order of the loaders and the steps each one takes; the scene
 // files and the three counted meshes come from the pack itself.
-TEST_F(Pack, LoadingTakesExactly559Steps) {
+TEST_F(Pack, LoadingTakesThePacksStepsAsTheProgramCountsThem) {
     SceneInfo star, room;
     Mesh lens, android, cube;
     ASSERT_TRUE(ParseScene(MemberBytes("star.p3d"), star));
@@ -109,7 +111,8 @@ TEST_F(Pack, LoadingTakesExactly559Steps) {
         std::printf("  %-16s %3d steps\n", s.what, s.steps);
         total += s.steps;
     }
-    EXPECT_EQ(total, 559);
+    EXPECT_EQ(total, testsupport::kPackLoadSteps);
+    EXPECT_EQ(effects::LoadStepTotal(), testsupport::kPackLoadSteps) << "the program's own sum of its loads";
 }
 
 TEST(PackArchive, LocalHeadersCarrySizesAndEveryMemberIsDeflated) {

@@ -5,6 +5,7 @@
 // stopped leaving the earlier file whole.
 #include "core/regular_file.h"
 #include "instruments/results.h"
+#include "tests/support/pack_facts.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
@@ -821,7 +822,7 @@ TEST(BenchmarkTools, AFailedOrStoppedWriteLeavesTheEarlierFileWhole) {
 }
 
 // Runs the program with the quit shim making a stop at the given buffer
-// swap, counted from 0: the loading screen presents 559 times, then each
+// swap, counted from 0: the loading screen presents once a step, then each
 // run of a 1-frame-a-second capture presents its 198 grid frames. The stop
 // is Escape, or the signal given, raised inside that swap.
 testsupport::ProgramRun StopAtSwap(const std::string& arguments, int swap, int signal) {
@@ -838,7 +839,7 @@ testsupport::ProgramRun StopAtSwap(const std::string& arguments, int swap, int s
 // nothing before the first run has ended, else the runs finished, written
 // and marked as stopped. A capture says how many frames it wrote and where.
 TEST(BenchmarkTools, AStopKeepsTheRunsFinishedAndSaysSo) {
-    constexpr int kFirstFrame = 559, kRunFrames = 198;
+    constexpr int kFirstFrame = testsupport::kPackLoadSteps, kRunFrames = 198;
     const struct {
         const char* what;
         const char* runs;

@@ -3,6 +3,7 @@
 // loading screen's pictures, every asset in its place among the loading
 // screen's steps, then playback, the clock's reset, "launching demo" and the
 // first frame with nothing in between.
+#include "tests/support/pack_facts.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -104,7 +105,7 @@ TEST_F(StartUp, WindowThenPackThenSoundThenTheLoadingScreen) {
 // file is opened. The
 // frame overlay, the 392 frame pictures, then each scene loader in its
 // place (star and logo, closing picture, lens, rotating text, tunnel,
-// platform, android) and the landscape last, 559 steps in all.
+// platform, android) and the landscape last, the pack's steps in all.
 TEST_F(StartUp, EveryAssetLoadsAtItsStep) {
     ASSERT_EQ(run_.exitCode, 0) << run_.err;
     struct Landmark {
@@ -125,7 +126,8 @@ TEST_F(StartUp, EveryAssetLoadsAtItsStep) {
         from = at;
     }
     const size_t firstPump = Find(events_, "pump");
-    EXPECT_EQ(Count(events_, 0, firstPump, IsSwap), 559u) << "presents of the loading screen";
+    EXPECT_EQ(Count(events_, 0, firstPump, IsSwap), size_t(testsupport::kPackLoadSteps))
+        << "presents of the loading screen";
 }
 
 // From playback on: the clock's reset at once, the one console line, and

@@ -6,6 +6,8 @@
 // few percent at most) so that it holds a whole number of beats.
 #include "tools/pack/common.h"
 
+#include "core/scene_bounds.h"
+
 #include <lame/lame.h>
 
 #include <algorithm>
@@ -17,8 +19,10 @@ namespace pack {
 namespace {
 
 constexpr int kRate = 44100;
-constexpr double kUnitsPerSecond = 14.7;
-constexpr double kTrackSeconds = 204.0;        // the timeline ends at 197.3 s
+constexpr double kUnitsPerSecond = core::kDemoUnitsPerSecond;
+// A few seconds past the end of the timeline (197.3 s), for the report.
+constexpr double kTrackSeconds = 204.0;
+static_assert(kTrackSeconds > core::kTimelineEnd / kUnitsPerSecond + 5, "the track outlasts the timeline");
 constexpr double kBaseBeat = 60.0 / 128.0;
 
 // What plays in a section (levels 0..1) and which chord progression it uses.
@@ -31,15 +35,15 @@ struct Section {
 };
 
 const Section kSections[] = {
-    {0, 0.0, 0.0, 0.25, 0.0, 0.9, 0.5, 0.0, 0, false, false},       // star field, logo
-    {436, 1.0, 0.0, 0.5, 0.8, 0.7, 0.3, 0.0, 0, false, false},      // lens
-    {640, 1.0, 0.8, 0.6, 0.9, 0.5, 0.6, 0.0, 0, false, false},      // rotating layers
-    {840, 1.0, 0.8, 1.0, 1.0, 0.0, 0.9, 0.0, 1, false, false},      // tunnel
-    {1035, 1.0, 0.9, 0.7, 1.0, 0.6, 0.4, 0.9, 0, false, false},     // android
-    {1675, 0.8, 0.7, 0.4, 0.7, 0.8, 0.8, 0.0, 1, true, false},      // platform
-    {2050, 1.0, 0.9, 0.8, 1.0, 0.6, 0.5, 1.0, 0, false, false},     // city and credits
-    {2700, 0.0, 0.0, 0.0, 0.5, 1.0, 0.3, 0.6, 0, false, false},     // closing picture
-    {2900, 0.0, 0.0, 0.0, 0.0, 0.7, 0.0, 0.0, 0, false, true},      // after the report
+    {0, 0.0, 0.0, 0.25, 0.0, 0.9, 0.5, 0.0, 0, false, false},                    // star field, logo
+    {core::kLensFrom, 1.0, 0.0, 0.5, 0.8, 0.7, 0.3, 0.0, 0, false, false},       // lens
+    {core::kLensTo, 1.0, 0.8, 0.6, 0.9, 0.5, 0.6, 0.0, 0, false, false},         // rotating layers
+    {core::kTunnelFrom, 1.0, 0.8, 1.0, 1.0, 0.0, 0.9, 0.0, 1, false, false},     // tunnel
+    {core::kAndroidFrom, 1.0, 0.9, 0.7, 1.0, 0.6, 0.4, 0.9, 0, false, false},    // android
+    {core::kPlatformFrom, 0.8, 0.7, 0.4, 0.7, 0.8, 0.8, 0.0, 1, true, false},    // platform
+    {core::kCityFrom, 1.0, 0.9, 0.8, 1.0, 0.6, 0.5, 1.0, 0, false, false},       // city and credits
+    {core::kClosingFrom, 0.0, 0.0, 0.0, 0.5, 1.0, 0.3, 0.6, 0, false, false},    // closing picture
+    {core::kTimelineEnd, 0.0, 0.0, 0.0, 0.0, 0.7, 0.0, 0.0, 0, false, true},     // after the report
 };
 constexpr int kSectionCount = int(sizeof(kSections) / sizeof(kSections[0]));
 
