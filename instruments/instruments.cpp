@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace instruments {
 
@@ -84,6 +85,13 @@ void WriteInPlace(const std::string& text) {
 }
 constexpr const char* kContactSheet = "contact sheet";
 
+// The instruments whose frames an exit handler writes.
+Instruments* ActiveInstruments = nullptr;
+
+void FinishFramesAtExit() {
+    if (ActiveInstruments && display::HasContext()) ActiveInstruments->FinishFrames();
+}
+
 // The video's frame: the picture's own size, or the one asked for with the
 // picture where the window placed it.
 VideoFrameLayout VideoLayout(const shell::VideoOutput& output) {
@@ -117,7 +125,10 @@ Instruments::Instruments(shell::RunPlan plan) : plan_(std::move(plan)) {
 }
 
 // Every way out passes Finish, which ends the video; this is the backstop.
-Instruments::~Instruments() { EndVideo(video_, false); }
+Instruments::~Instruments() {
+    if (ActiveInstruments == this) ActiveInstruments = nullptr;
+    EndVideo(video_, false);
+}
 
 // The run is described, and the machine's load read, here: after loading,
 // before the music starts, so that nothing stands between the clock's reset
@@ -147,6 +158,12 @@ bool Instruments::Prepare() {
     }
     captureOutput_ = capture;
     if (!BeginCapture(capture_, captureOutput_)) return false;
+    // An exit from inside a frame (a signal) writes the frames being read
+    // back: after an abandoned video is stopped, before the PNG writers
+    // finish and the window goes (exit handlers run last made, first).
+    static const bool exitHandled = std::atexit(FinishFramesAtExit) == 0;
+    (void)exitHandled;
+    ActiveInstruments = this;
     return video.path.empty() ||
            BeginVideo(video_, video, VideoLayout(video), core::DataFilePath(core::kMusicFileName));
 }
@@ -167,12 +184,45 @@ std::optional<shell::ScheduledFrame> Instruments::ScheduleFrame() {
 
 bool Instruments::TakeFrame(float t) {
     if (progressOnTerminal_) ShowProgress(t);
+    TakenFrame frame;
+    if (capture_.active) frame.capture = PlanCaptureFrame(capture_, t);
     // A moment drawn aside for --at is no frame of the video; a frame that
     // both the video and the capture take is read back once.
-    if (!video_.active || capture_.grid.pinned) return !capture_.active || CaptureFrame(capture_, t);
-    RgbImage picture = ReadPictureArea();
-    if (capture_.active && !CaptureFrame(capture_, t, &picture)) return false;
-    return QueueVideoFrame(video_, std::move(picture));
+    frame.video = video_.active && !capture_.grid.pinned;
+    if (!frame.capture.keep && !frame.video) return true;
+    const display::PictureRect area = display::PictureArea();
+    StartBackBufferRead(reads_, area.x, area.y, area.width, area.height);
+    taken_.push_back(std::move(frame));
+    // The frame before this one is written now, while this one is read back.
+    return taken_.size() < BackBufferReads::kInFlight || WriteOldestFrame();
+}
+
+// The oldest frame being read back, written where it goes. On a failure
+// (reported in one line) the frames after it are dropped: the run ends.
+bool Instruments::WriteOldestFrame() {
+    const TakenFrame frame = std::move(taken_.front());
+    taken_.pop_front();
+    RgbImage picture = FinishBackBufferRead(reads_);
+    bool written = !picture.pixels.empty();
+    if (!written)
+        std::fprintf(stderr, "quorvel: capture: the frame at %.3f could not be read back\n",
+                     static_cast<double>(frame.capture.t));
+    if (written && frame.capture.keep)
+        written = WriteCaptureFrame(capture_, frame.capture, frame.video ? picture : std::move(picture));
+    // A video a stop has abandoned takes no more frames.
+    if (written && frame.video && video_.active) written = QueueVideoFrame(video_, std::move(picture));
+    if (written) return true;
+    taken_.clear();
+    ReleaseBackBufferReads(reads_);
+    return false;
+}
+
+// However the run ends, before the context goes: the frames still being
+// read back are written, the last one of the capture with them.
+void Instruments::FinishFrames() {
+    while (!taken_.empty())
+        if (!WriteOldestFrame()) frameLost_ = true;
+    ReleaseBackBufferReads(reads_);
 }
 
 // "run k of N, elapsed, about this long left", at most four times a second.
@@ -221,6 +271,7 @@ bool Instruments::FrameDone() {
 
 void Instruments::Restart() {
     if (!capture_.active) return;
+    FinishFrames();
     EndCapture(capture_);
     BeginCapture(capture_, captureOutput_);
 }
@@ -243,6 +294,7 @@ bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
 }
 
 int Instruments::Finish(int exitCode) {
+    if (frameLost_) exitCode = 1;
     // Written only at the end of the timeline: a stop before it (Escape, a
     // signal, a failed frame) says so rather than ending without a word.
     if (!reachedEnd_) {

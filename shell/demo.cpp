@@ -114,6 +114,7 @@ void Shutdown() {
 // Every way out of the frame loop but the quit flag: teardown, then what
 // the instruments leave behind.
 int EndRun(DemoRun& run, int exitCode) {
+    run.sink.FinishFrames();
     Shutdown();
     return run.sink.Finish(exitCode);
 }
