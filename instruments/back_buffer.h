@@ -3,9 +3,10 @@
 //
 // A capture reads each frame while the next one is drawn: the read goes into
 // a pixel buffer object where the driver has them, and the pixels are taken
-// out one frame later, when the rasteriser has long finished that frame, so
-// drawing and rasterising never take turns. Without pixel buffer objects the
-// read is the plain one, at once.
+// out one frame later. A driver that fills the buffer on its own time (the
+// GPU's) lets drawing and rasterising go on side by side; llvmpipe (Mesa
+// 22) fills it at once, waiting for the frame's rasteriser as a plain read
+// does. Without pixel buffer objects the read is the plain one, at once.
 #pragma once
 
 #include "instruments/image.h"
