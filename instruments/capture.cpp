@@ -1,7 +1,6 @@
 #include "instruments/capture.h"
 
 #include "core/path_text.h"
-#include "instruments/back_buffer.h"
 #include "platform/console.h"
 #include "shell/clock.h"
 #include "shell/timeline.h"
@@ -152,30 +151,39 @@ bool PrepareCaptureFrame(Capture& capture) {
     return capture.grid.pinned.has_value();
 }
 
-bool CaptureFrame(Capture& capture, float t, const RgbImage* drawn) {
+CaptureTarget PlanCaptureFrame(Capture& capture, float t) {
+    CaptureTarget target;
+    target.t = t;
     const std::vector<float>& at = capture.settings.atTimes;
     bool wanted = WantsEveryFrame(capture);
     if (!wanted && capture.nextAt < at.size() && (capture.grid.pinned || at[capture.nextAt] == t)) {
         wanted = true;
         ++capture.nextAt;
     }
-    if (!wanted) return true;
+    if (!wanted) return target;
     const CaptureSettings& settings = capture.settings;
-    if (settings.directory.empty() && !settings.keepThumbnails) return true;  // only the grid (a video's)
-    RgbImage image = drawn ? *drawn : ReadPictureArea();
+    if (settings.directory.empty() && !settings.keepThumbnails) return target;  // only the grid (a video's)
+    target.keep = true;
+    if (!settings.directory.empty() && settings.directory != "-") target.path = FramePath(capture, t);
+    target.last = LastFrameOfCapture(capture);
+    return target;
+}
+
+bool WriteCaptureFrame(Capture& capture, const CaptureTarget& target, RgbImage image) {
+    const CaptureSettings& settings = capture.settings;
     if (settings.directory.empty()) {  // a contact sheet alone
-        if (settings.keepThumbnails) capture.moments.push_back({t, std::move(image)});
+        capture.moments.push_back({target.t, std::move(image)});
         return true;
     }
-    if (settings.keepThumbnails) capture.moments.push_back({t, image});
+    if (settings.keepThumbnails) capture.moments.push_back({target.t, image});
     if (settings.directory == "-") {
         if (!WriteRawFrame(image)) return false;
         ++capture.framesWritten;
         return true;
     }
     // The writer threads encode and write it while the next frames are drawn.
-    if (!QueuePng(FramePath(capture, t), std::move(image))) return FinishPngWriters();
-    if (LastFrameOfCapture(capture)) return FinishPngWriters();
+    if (!QueuePng(target.path, std::move(image))) return FinishPngWriters();
+    if (target.last) return FinishPngWriters();
     return true;
 }
 

@@ -61,12 +61,23 @@ bool BeginCapture(Capture& capture, const CaptureSettings& settings);
 // not as a step along the timeline. The frame's time is then
 // shell::GridFrameTime(capture.grid).
 bool PrepareCaptureFrame(Capture& capture);
-// After the overlay, before the swap: writes the window's picture area (the
-// bars of a wide screen left out) if the frame is wanted. PNG files are
-// written in the background; the last frame of the capture waits for them.
-// Returns false when writing failed (reported in one line). `drawn` is the
-// picture when the caller has read it back already (a video's frame).
-bool CaptureFrame(Capture& capture, float t, const RgbImage* drawn = nullptr);
+// What becomes of a frame the capture takes, settled when it is drawn: its
+// picture is read back while the next frames are drawn, by when the
+// capture has moved on.
+struct CaptureTarget {
+    bool keep = false;  // the picture is written or kept as a thumbnail
+    float t = 0;
+    std::string path;   // the PNG file it is written to ("" for none)
+    bool last = false;  // the capture's last frame: the writers finish with it
+};
+// After the overlay, before the swap: what becomes of the frame at t, the
+// --at time it stands for counted as taken.
+CaptureTarget PlanCaptureFrame(Capture& capture, float t);
+// The frame's picture (the window's picture area, the bars of a wide
+// screen left out), written or kept as its target says. PNG files are
+// written in the background; the last frame of the capture waits for
+// them. Returns false when writing failed (reported in one line).
+bool WriteCaptureFrame(Capture& capture, const CaptureTarget& target, RgbImage image);
 // After the swap: the next frame. True once every --at time has been written.
 bool FinishCaptureFrame(Capture& capture);
 // Ends the progress bar's line on the terminal (drawn once more as it

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace instruments {
 
@@ -231,12 +232,45 @@ std::optional<shell::ScheduledFrame> Instruments::ScheduleFrame() {
 
 bool Instruments::TakeFrame(float t) {
     if (progressOnTerminal_) ShowProgress(t);
+    TakenFrame frame;
+    if (capture_.active) frame.capture = PlanCaptureFrame(capture_, t);
     // A moment drawn aside for --at is no frame of the video; a frame that
     // both the video and the capture take is read back once.
-    if (!video_.active || capture_.grid.pinned) return !capture_.active || CaptureFrame(capture_, t);
-    RgbImage picture = ReadPictureArea();
-    if (capture_.active && !CaptureFrame(capture_, t, &picture)) return false;
-    return QueueVideoFrame(video_, std::move(picture));
+    frame.video = video_.active && !capture_.grid.pinned;
+    if (!frame.capture.keep && !frame.video) return true;
+    const display::PictureRect area = display::PictureArea();
+    StartBackBufferRead(reads_, area.x, area.y, area.width, area.height);
+    taken_.push_back(std::move(frame));
+    // The frame before this one is written now, while this one is read back.
+    return taken_.size() < BackBufferReads::kInFlight || WriteOldestFrame();
+}
+
+// The oldest frame being read back, written where it goes. On a failure
+// (reported in one line) the frames after it are dropped: the run ends.
+bool Instruments::WriteOldestFrame() {
+    const TakenFrame frame = std::move(taken_.front());
+    taken_.pop_front();
+    RgbImage picture = FinishBackBufferRead(reads_);
+    bool written = !picture.pixels.empty();
+    if (!written)
+        std::fprintf(stderr, "quorvel: capture: the frame at %.3f could not be read back\n",
+                     static_cast<double>(frame.capture.t));
+    if (written && frame.capture.keep)
+        written = WriteCaptureFrame(capture_, frame.capture, frame.video ? picture : std::move(picture));
+    // A video a stop has abandoned takes no more frames.
+    if (written && frame.video && video_.active) written = QueueVideoFrame(video_, std::move(picture));
+    if (written) return true;
+    taken_.clear();
+    ReleaseBackBufferReads(reads_);
+    return false;
+}
+
+// However the run ends, before the context goes: the frames still being
+// read back are written, the last one of the capture with them.
+void Instruments::FinishFrames() {
+    while (!taken_.empty())
+        if (!WriteOldestFrame()) frameLost_ = true;
+    ReleaseBackBufferReads(reads_);
 }
 
 // "run k of N, elapsed, about this long left", at most four times a second.
@@ -285,6 +319,7 @@ bool Instruments::FrameDone() {
 
 void Instruments::Restart() {
     if (!capture_.active) return;
+    FinishFrames();
     EndCapture(capture_);
     BeginCapture(capture_, captureOutput_);
 }
@@ -364,6 +399,7 @@ bool Instruments::WriteStoppedRuns(const std::vector<shell::RunRecord>& runs) {
 }
 
 int Instruments::Finish(int exitCode, const std::vector<shell::RunRecord>& runs) {
+    if (frameLost_) exitCode = 1;
     // However the run ended, the lines below start on a line of their own.
     EndProgressLine();
     // Results and the chart are written at the end of the timeline; a stop

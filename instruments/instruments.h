@@ -4,6 +4,7 @@
 // program hands the demo this sink.
 #pragma once
 
+#include "instruments/back_buffer.h"
 #include "instruments/capture.h"
 #include "instruments/results.h"
 #include "instruments/video.h"
@@ -11,6 +12,7 @@
 #include "shell/run_sink.h"
 
 #include <chrono>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,7 @@ public:
     std::optional<shell::ScheduledFrame> ScheduleFrame() override;
     bool TakeFrame(float t) override;
     bool FrameDone() override;
+    void FinishFrames() override;
     bool AnotherRun(const std::vector<shell::RunRecord>& runs) override;
     void Restart() override;
     void BeforeReport() override;
@@ -44,17 +47,26 @@ public:
     int Finish(int exitCode, const std::vector<shell::RunRecord>& runs) override;
 
 private:
+    // A frame taken, its picture still being read back: where it goes.
+    struct TakenFrame {
+        CaptureTarget capture;
+        bool video = false;
+    };
     void ShowProgress(float t);
     void EndProgressLine();
     // The results file and the chart of the runs, with why they ended;
     // false when one could not be written (said in one line).
     bool WriteRuns(const std::vector<shell::RunRecord>& runs, const std::string& stopReason);
     bool WriteStoppedRuns(const std::vector<shell::RunRecord>& runs);
+    bool WriteOldestFrame();
 
     shell::RunPlan plan_;
     CaptureSettings captureOutput_;  // as begun, to begin again for the next cycle
     Capture capture_;                // the capture under way, if any
     Video video_;                    // the video under way, if any
+    BackBufferReads reads_;             // the frames taken and being read back, oldest first,
+    std::deque<TakenFrame> taken_;   // with where each goes
+    bool frameLost_ = false;         // a frame taken could not be written at the end
     RunDescription run_;             // what the results file, a chart and validation say of the run
     RgbImage loadingScreen_;         // the loading-screen step drawn for validation
     // --runs: the machine's load around each run, and why they ended.

@@ -114,6 +114,7 @@ void Shutdown() {
 // Every way out of the frame loop but the quit flag: teardown, then what
 // the instruments leave behind.
 int EndRun(DemoRun& run, int exitCode) {
+    run.sink.FinishFrames();
     Shutdown();
     return run.sink.Finish(exitCode, run.runs);
 }
@@ -242,6 +243,7 @@ int FrameLoop(DemoRun& run) {
         // Every requested moment is written: no need to play on.
         if (run.sink.FrameDone()) return EndRun(run, 0);
     }
+    run.sink.FinishFrames();
     return run.sink.Finish(display::QuitExitCode(), run.runs);
 }
 

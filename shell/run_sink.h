@@ -36,6 +36,9 @@ public:
     virtual bool TakeFrame(float) { return true; }
     // After the swap; true when the capture needs no more frames.
     virtual bool FrameDone() { return false; }
+    // However the run ends, before the teardown: the frames taken and still
+    // being read back are written.
+    virtual void FinishFrames() {}
     // The end of each run of --runs, the last one too, with the runs played
     // so far (the one just ended last): true when another run is to follow.
     // Without instruments a single run is played.

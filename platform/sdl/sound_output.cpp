@@ -1,13 +1,16 @@
 // Sound output over SDL2 audio. The device callback pulls the source as the
 // device asks for it and keeps count of the bytes handed over; the play
-// position interpolates inside the chunk being played so it advances
-// smoothly at the output's byte rate.
+// position is what of them has been heard (platform/sdl/device_playback.h),
+// advancing smoothly at the output's byte rate.
 #include "platform/sound_output.h"
+
+#include "platform/sdl/device_playback.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,28 +25,27 @@ constexpr int kBufferFrames = 1024;
 
 SDL_AudioDeviceID OutputDevice = 0;
 bool AudioSubsystemUp = false;
-int OutputRate = 44100;
 int MixVolume = SDL_MIX_MAXVOLUME;
 SoundSource Source = nullptr;
 
 // Written by the callback, read under the device lock.
-uint64_t BytesBeforeChunk = 0;  // handed over before the chunk now playing
-uint32_t ChunkBytes = 0;        // source bytes in the chunk now playing
-uint64_t ChunkStartMs = 0;      // when the device took it
+DevicePlayback Playback;
 bool Playing = false;
-bool SourceEnded = false;       // the source gave less than was asked for
 std::vector<uint8_t> SourceBuffer;
+
+uint64_t NowMicroseconds() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
 
 void FeedDevice(void*, Uint8* out, int length) {
     std::memset(out, 0, static_cast<size_t>(length));
     if (!Playing || !Source) return;
     SourceBuffer.resize(static_cast<size_t>(length));
     const size_t given = Source(SourceBuffer.data(), SourceBuffer.size());
-    if (given < SourceBuffer.size()) SourceEnded = true;
     SDL_MixAudioFormat(out, SourceBuffer.data(), AUDIO_S16SYS, static_cast<Uint32>(given), MixVolume);
-    BytesBeforeChunk += ChunkBytes;
-    ChunkBytes = static_cast<uint32_t>(given);
-    ChunkStartMs = SDL_GetTicks64();
+    TakeChunk(Playback, given, given < SourceBuffer.size(), NowMicroseconds());
 }
 
 // ALSA's error handler, as libasound declares it (snd_lib_error_handler_t).
@@ -70,7 +72,10 @@ void OpenDeviceQuietly(int device, SDL_AudioSpec* wanted, SDL_AudioSpec* obtaine
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         AudioSubsystemUp = true;
         const char* name = device > 0 ? SDL_GetAudioDeviceName(device - 1, 0) : nullptr;
-        OutputDevice = SDL_OpenAudioDevice(name, 0, wanted, obtained, 0);
+        // The device's own buffer size, so that the callback's chunks are its
+        // buffers (none held in a converter between them) and the bound on
+        // what it holds ahead is known.
+        OutputDevice = SDL_OpenAudioDevice(name, 0, wanted, obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     }
     if (mayUseAlsa) SetAlsaErrorHandler(nullptr);
 }
@@ -88,7 +93,9 @@ bool OpenSoundOutput(int device, int frequency, double volume, SoundSource sourc
     wanted.callback = FeedDevice;
     SDL_AudioSpec obtained{};
     OpenDeviceQuietly(device, &wanted, &obtained);
-    OutputRate = frequency;
+    Playback = DevicePlayback{};
+    Playback.bytesPerSecond = static_cast<uint64_t>(frequency) * kChannels * 2;
+    Playback.heldAhead = obtained.size;
     if (OutputDevice == 0)
         std::fprintf(stderr, "quorvel: audio: no sound device could be opened (%s): --no-sound plays without one, "
                              "as does SDL_AUDIODRIVER=dummy\n", SDL_GetError());
@@ -98,10 +105,10 @@ bool OpenSoundOutput(int device, int frequency, double volume, SoundSource sourc
 void StartSoundOutput() {
     if (!OutputDevice) return;
     SDL_LockAudioDevice(OutputDevice);
-    BytesBeforeChunk = 0;
-    ChunkBytes = 0;
-    ChunkStartMs = SDL_GetTicks64();
-    SourceEnded = false;
+    Playback.taken = 0;
+    Playback.lastChunk = 0;
+    Playback.lastChunkAt = NowMicroseconds();
+    Playback.sourceEnded = false;
     Playing = true;
     SDL_UnlockAudioDevice(OutputDevice);
     SDL_PauseAudioDevice(OutputDevice, 0);
@@ -110,11 +117,7 @@ void StartSoundOutput() {
 uint64_t SoundBytesPlayed() {
     if (!OutputDevice) return 0;
     SDL_LockAudioDevice(OutputDevice);
-    const uint64_t now = SDL_GetTicks64();
-    const uint64_t bytesPerSecond = static_cast<uint64_t>(OutputRate) * kChannels * 2;
-    uint64_t intoChunk = (now - std::min(now, ChunkStartMs)) * bytesPerSecond / 1000;
-    intoChunk = std::min<uint64_t>(intoChunk, ChunkBytes) & ~uint64_t{3};  // whole sample frames
-    const uint64_t position = BytesBeforeChunk + intoChunk;
+    const uint64_t position = Playing ? BytesHeard(Playback, NowMicroseconds()) : 0;
     SDL_UnlockAudioDevice(OutputDevice);
     return position;
 }
@@ -122,8 +125,7 @@ uint64_t SoundBytesPlayed() {
 bool SoundSourceDrained() {
     if (!OutputDevice) return false;
     SDL_LockAudioDevice(OutputDevice);
-    // The chunk after the last partial one is empty: everything was played.
-    const bool drained = Playing && SourceEnded && ChunkBytes == 0;
+    const bool drained = Playing && PlayedOut(Playback, NowMicroseconds());
     SDL_UnlockAudioDevice(OutputDevice);
     return drained;
 }

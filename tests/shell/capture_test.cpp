@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -328,6 +329,48 @@ TerminalRun RunOnTerminal(const std::string& arguments, bool outputOnTerminal) {
     const auto bytes = testsupport::ReadFile("run.err");
     run.shown.assign(bytes.begin(), bytes.end());
     return run;
+}
+
+// Escape in the middle of a capture: every frame drawn is written, the last
+// one too (it is read back while the next one would be drawn), as PNG files
+// numbered from 0 or as raw frames.
+TEST(Capture, EscapeMidCaptureWritesEveryFrameDrawn) {
+    struct Case {
+        const char* args;
+        const char* output;  // standard output's file, for raw frames
+    };
+    const Case cases[] = {{"--capture=cap", ""}, {"--capture=-", "raw.rgb"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        testsupport::ScratchDir dir;
+        testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string previous = asan ? asan : "";
+        // The shim comes before the sanitizer's runtime in the library list.
+        const std::string options = previous + (previous.empty() ? "" : ":") + "verify_asan_link_order=0";
+        const auto run = RunQuorvel(std::string("--headless --mode=160x120x32 --fps=10 ") + c.args, c.output, ".",
+                                    "ASAN_OPTIONS=" + options + " LD_PRELOAD=" + QV_QUIT_SHIM +
+                                        " QV_SHIM_ESCAPE_AT_SWAP=700");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const size_t line = run.err.rfind("capture: ");
+        ASSERT_NE(line, std::string::npos) << run.err;
+        long long drawn = 0, written = 0;
+        ASSERT_EQ(std::sscanf(run.err.c_str() + line, "capture: %lld frames in %*f s, %lld written", &drawn, &written), 2)
+            << run.err;
+        ASSERT_GT(drawn, 0) << "Escape came before the capture";
+        EXPECT_EQ(written, drawn);
+        if (*c.output) {
+            EXPECT_EQ(testsupport::ReadFile(c.output).size(), static_cast<size_t>(written) * 160 * 120 * 3);
+            continue;
+        }
+        const std::vector<std::string> frames = Listing("cap");
+        ASSERT_EQ(frames.size(), static_cast<size_t>(written));
+        char last[32];
+        std::snprintf(last, sizeof last, "frame-%06lld.png", written - 1);
+        EXPECT_EQ(frames.back(), last);
+        Picture p;
+        EXPECT_TRUE(testsupport::ReadPng("cap/" + frames.back(), p)) << frames.back();
+    }
 }
 
 // On a terminal the progress bar redraws itself: what is under way, frames
