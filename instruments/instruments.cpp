@@ -199,18 +199,17 @@ bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
     std::fprintf(stderr, "%s\n", RunLine(runs.size(), runs.back(), capture).c_str());
     std::vector<double> figures;
     for (const shell::RunRecord& record : runs) figures.push_back(WatchedFigure(record, capture));
-    const std::optional<std::string> reason = StopReason(plan_.runsRule, figures);
-    if (!reason) {
+    const RunsDecision decision = DecideRuns(plan_.runsRule, figures);
+    if (decision.another) {
         loadBefore_.push_back(MachineLoadNow());
         return true;
     }
-    stopReason_ = *reason;
-    // Runs that never became steady: what a user can do about it.
-    const std::string advice =
-        reason->rfind("not steady", 0) == 0 ? "; " + UnsteadyAdvice(plan_.runsRule) : std::string();
-    if (plan_.runsRule.untilSteady)
-        std::fprintf(stderr, "quorvel: runs stopped: %s (the %s)%s\n", reason->c_str(),
-                     capture ? "frames per second of the capture" : "score", advice.c_str());
+    stopReason_ = decision.reason;
+    setAside_ = decision.setAside;
+    std::fputs(DecisionLines(plan_.runsRule, decision, "quorvel: ",
+                             capture ? "the frames per second of the capture" : "the score")
+                   .c_str(),
+               stderr);
     return false;
 }
 
@@ -235,6 +234,8 @@ bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
     }
     results.rule = plan_.runsRule;
     results.stopReason = stopReason_.empty() ? StopReason(RunsRule{}, {0.0}).value_or("") : stopReason_;
+    for (const SetAsideRun& run : setAside_) results.runs[run.run].setAside = run.why;
+    SummariseResults(results);
     if (runs.size() > 1) std::fprintf(stderr, "%s\n", RunsLine(results).c_str());
     bool written = true;
     if (!plan_.outputs.resultsPath.empty()) written = WriteResultsFile(plan_.outputs.resultsPath, results);

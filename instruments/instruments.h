@@ -55,6 +55,7 @@ private:
     std::vector<MachineLoad> loadBefore_;
     std::vector<MachineLoad> loadAfter_;
     std::string stopReason_;
+    std::vector<SetAsideRun> setAside_;  // by --runs=auto, marked in the results file
     // The progress shown in place while standard error is a terminal.
     std::chrono::steady_clock::time_point runsStart_;
     std::chrono::steady_clock::time_point progressShown_;

@@ -14,7 +14,16 @@ namespace instruments {
 
 namespace {
 
-// The start of a capture's clock line in a results file.
+// The runs that count: those the runs rule did not set aside, or all of
+// them where every one is (a file edited by hand).
+std::vector<size_t> CountedRuns(const std::vector<RunResults>& runs) {
+    std::vector<size_t> counted;
+    for (size_t r = 0; r < runs.size(); ++r)
+        if (runs[r].setAside.empty()) counted.push_back(r);
+    if (counted.empty())
+        for (size_t r = 0; r < runs.size(); ++r) counted.push_back(r);
+    return counted;
+}
 
 }  // namespace
 
@@ -71,22 +80,24 @@ double AllFramesFps(const RunResults& run) { return AllFramesFps(run.frameMs); }
 RunStatistics DescribeRuns(const std::vector<RunResults>& runs) {
     RunStatistics statistics;
     std::vector<double> scores, allFrames;
-    for (const RunResults& r : runs) {
-        scores.push_back(r.score);
-        if (!r.frameMs.empty()) allFrames.push_back(AllFramesFps(r));
+    std::vector<const RunResults*> counted;
+    for (size_t index : CountedRuns(runs)) counted.push_back(&runs[index]);
+    for (const RunResults* r : counted) {
+        scores.push_back(r->score);
+        if (!r->frameMs.empty()) allFrames.push_back(AllFramesFps(*r));
     }
     statistics.score = Describe(scores);
     statistics.allFramesFps = Describe(allFrames);
     // Scenes by name, in the order of the first run that holds each: a file
     // edited by hand may hold them in another order, or lack one.
     std::vector<std::string> names;
-    for (const RunResults& r : runs)
-        for (const SceneResult& scene : r.scenes)
+    for (const RunResults* r : counted)
+        for (const SceneResult& scene : r->scenes)
             if (std::find(names.begin(), names.end(), scene.name) == names.end()) names.push_back(scene.name);
     for (const std::string& name : names) {
         std::vector<double> fps, low;
-        for (const RunResults& r : runs)
-            for (const SceneResult& scene : r.scenes)
+        for (const RunResults* r : counted)
+            for (const SceneResult& scene : r->scenes)
                 if (scene.name == name) {
                     fps.push_back(scene.fps);
                     low.push_back(scene.onePercentLowFps);
@@ -145,17 +156,26 @@ std::string FigureProblem(double figure, double most) {
 
 std::string RunsLine(const Results& results) {
     const RunSummary& s = results.summary;
+    const std::vector<size_t> counted = CountedRuns(results.runs);
+    // Runs set aside: the figures are those of the others.
+    std::string aside;
+    if (counted.size() < results.runs.size()) {
+        aside = " of the " + std::to_string(counted.size()) + " counted; set aside:";
+        for (size_t r = 0; r < results.runs.size(); ++r)
+            if (!results.runs[r].setAside.empty()) aside += " run " + std::to_string(r + 1) + ",";
+        aside.pop_back();
+    }
     std::vector<double> fps;
-    for (const RunResults& r : results.runs)
-        if (!r.frameMs.empty()) fps.push_back(AllFramesFps(r));
-    if (!IsCapture(results.run) || s.min != s.max || fps.size() != results.runs.size() || fps.empty())
-        return FormatRunsLine(s);
+    for (size_t r : counted)
+        if (!results.runs[r].frameMs.empty()) fps.push_back(AllFramesFps(results.runs[r]));
+    if (!IsCapture(results.run) || s.min != s.max || fps.size() != counted.size() || fps.empty())
+        return FormatRunsLine(s) + aside;
     const Spread speed = Describe(fps);
     const double least = *std::min_element(fps.begin(), fps.end()), most = *std::max_element(fps.begin(), fps.end());
     return "quorvel: " + std::to_string(s.runs) + " runs of a capture: " + std::to_string(s.min) +
            " quorvelPoints each; frames per second over all frames: median " + FigureText(speed.median, "%.1f") +
            " (min " + FigureText(least, "%.1f") + ", max " + FigureText(most, "%.1f") + ", spread " +
-           FigureText(speed.median > 0 ? 100 * (most - least) / speed.median : 0, "%.1f") + " %)";
+           FigureText(speed.median > 0 ? 100 * (most - least) / speed.median : 0, "%.1f") + " %)" + aside;
 }
 
 Results CollectResults(const RunDescription& run, const std::vector<shell::RunRecord>& records) {
@@ -174,17 +194,19 @@ Results CollectResults(const RunDescription& run, const std::vector<shell::RunRe
 }
 
 void SummariseResults(Results& results) {
+    const std::vector<size_t> counted = CountedRuns(results.runs);
     std::vector<int32_t> scores;
     std::vector<double> speeds;
-    for (const RunResults& r : results.runs) {
-        scores.push_back(r.score);
-        if (!r.frameMs.empty()) speeds.push_back(AllFramesFps(r));
+    for (size_t r : counted) {
+        scores.push_back(results.runs[r].score);
+        if (!results.runs[r].frameMs.empty()) speeds.push_back(AllFramesFps(results.runs[r]));
     }
     results.summary = SummariseRuns(scores);
+    results.summary.runs = static_cast<int>(results.runs.size());
     // Every run of a capture has the same score: its median run is the one
     // of the median speed over all frames.
-    const bool bySpeed = IsCapture(results.run) && speeds.size() == results.runs.size();
-    results.medianRun = bySpeed ? MedianRun(speeds) : MedianRun(scores);
+    const bool bySpeed = IsCapture(results.run) && speeds.size() == counted.size();
+    results.medianRun = counted.empty() ? 0 : counted[bySpeed ? MedianRun(speeds) : MedianRun(scores)];
 }
 
 }  // namespace instruments

@@ -140,9 +140,10 @@ std::string FormatResultsCsv(const Results& results) {
     c += "spreadPercent," + FigureText(s.spreadPercent, "%.2f") + "\n";
     c += "runsRule," + CsvField(RunsRuleText(results.rule)) + "\n";
     c += "stopReason," + CsvField(results.stopReason) + "\n";
-    c += "run,score\n";
+    c += "run,score,setAside\n";
     for (size_t r = 0; r < results.runs.size(); ++r)
-        c += std::to_string(r + 1) + "," + std::to_string(results.runs[r].score) + "\n";
+        c += std::to_string(r + 1) + "," + std::to_string(results.runs[r].score) + "," +
+             CsvField(results.runs[r].setAside) + "\n";
     c += "run,scene,frames,seconds,fps,frameMsMin,frameMsMean,frameMsMax,frameMsP99,points,fps1PercentLow\n";
     for (size_t r = 0; r < results.runs.size(); ++r)
         for (const SceneResult& scene : results.runs[r].scenes) c += std::to_string(r + 1) + "," + SceneCsv(scene) + "\n";
@@ -180,7 +181,11 @@ void ParseResultsCsv(const std::string& bytes, Results& results) {
         else if (f[0] == "run") table = f[1] == "score" ? Table::RunScores : Table::RunScenes;
         else if (f[0] == "score") median.score = ParseNumber<int32_t>(f[1]), table = Table::None;
         else if (table == Table::Scenes) median.scenes.push_back(SceneFromCsv(f, 0, lineNumber));
-        else if (table == Table::RunScores) runs.emplace_back().score = ParseNumber<int32_t>(f[1]);
+        else if (table == Table::RunScores) {
+            RunResults& r = runs.emplace_back();
+            r.score = ParseNumber<int32_t>(f[1]);
+            if (f.size() > 2) r.setAside = f[2];  // earlier files keep no marks
+        }
         else if (table == Table::RunScenes) {
             const size_t r = ParseNumber<size_t>(f[0]);
             if (r < 1 || r > runs.size()) throw std::runtime_error("scene row of an unknown run");

@@ -87,6 +87,7 @@ constexpr const char* kMaxRuns = "maxRuns";
 constexpr const char* kUntilSteady = "untilSteady";
 constexpr const char* kRsdPercent = "rsdPercent";
 constexpr const char* kStopReason = "stopReason";
+constexpr const char* kSetAside = "setAside";  // why the runs rule set a run aside; "" for a run that counts
 // The figures over the runs.
 constexpr const char* kStatistics = "statistics";
 constexpr const char* kAllFramesFps = "allFramesFps";
@@ -314,7 +315,8 @@ std::string FormatResultsJson(const Results& results) {
                         {key::kScenes, ScenesToJson(r.scenes)},
                         {key::kLoad, {{key::kBefore, LoadToJson(r.before)}, {key::kAfter, LoadToJson(r.after)}}},
                         {key::kFrameTimes,
-                         {{key::kDemoTime, KeptList(r.demoTimes, "%.2f")}, {key::kFrameMs, KeptList(r.frameMs, "%.4g")}}}});
+                         {{key::kDemoTime, KeptList(r.demoTimes, "%.2f")}, {key::kFrameMs, KeptList(r.frameMs, "%.4g")}}},
+                        {key::kSetAside, r.setAside}});
     const RunSummary& s = results.summary;
     const ordered_json file = {
         {key::kCommandLine, run.commandLine},
@@ -438,6 +440,7 @@ void ParseResultsJson(const std::string& bytes, Results& results) {
         }
         one.before = LoadFromJson(r, key::kBefore);
         one.after = LoadFromJson(r, key::kAfter);
+        one.setAside = Text(r, key::kSetAside);
         results.runs.push_back(std::move(one));
     }
     if (results.runs.empty()) NotAResultsFile(Path("", key::kRuns), "is empty");

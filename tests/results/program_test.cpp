@@ -112,9 +112,13 @@ TEST(BenchmarkTools, UnsteadyRunsSayWhatAUserCanDo) {
     ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 1500 ? run.err.size() - 1500 : 0);
     const size_t at = run.err.find("\nquorvel: runs stopped: not steady: RSD ");
     ASSERT_NE(at, std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(" % after 3 runs, the most allowed (the frames per second of the capture); the machine's "
-                           "speed wandered: allow more runs (--runs=auto:20), or compare two builds with their runs "
-                           "interleaved (bench/wholerun/ab.sh)\n",
+    // Whether one of the three is set aside is the machine's doing.
+    EXPECT_NE(run.err.find(" after 3 runs", at), std::string::npos) << run.err.substr(at);
+    EXPECT_NE(run.err.find(", the most allowed (the frames per second of the capture)\nquorvel: runs spread: RSD ", at),
+              std::string::npos)
+        << run.err.substr(at);
+    EXPECT_NE(run.err.find("\nquorvel: the machine's speed wandered: allow more runs (--runs=auto:20), or compare two "
+                           "configurations with their runs interleaved (--ab)\n",
                            at),
               std::string::npos)
         << run.err.substr(at);
