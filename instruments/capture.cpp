@@ -4,6 +4,7 @@
 #include "instruments/back_buffer.h"
 #include "platform/console.h"
 #include "shell/clock.h"
+#include "shell/console.h"
 #include "shell/timeline.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ bool BeginCapture(Capture& capture, const CaptureSettings& settings) {
         capture.framesTotal = std::min(capture.framesTotal, GridFramesUpTo(wanted.atTimes.back(), settings.fps));
     capture.grid.fps = settings.fps;  // from frame 0, nothing pinned
     capture.active = true;
-    capture.progressOnTerminal = platform::StandardErrorIsTerminal();
+    capture.progressOnTerminal = platform::StandardErrorIsTerminal() && !shell::Quiet();
     capture.startTime = capture.lastProgress = std::chrono::steady_clock::now();
     return true;
 }
@@ -198,7 +199,7 @@ bool EndCapture(Capture& capture) {
     if (capture.progressOnTerminal) {
         ShowProgress(capture, true);
         std::fputc('\n', stderr);
-    } else {
+    } else if (!shell::Quiet()) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - capture.startTime).count();
         // Drawn and written differ for --at captures, and by the frame a

@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "core/data_files.h"
+#include "core/path_text.h"
 #include "display/window.h"
 #include "instruments/back_buffer.h"
 #include "instruments/chart.h"
@@ -11,6 +12,7 @@
 #include "instruments/pack_files.h"
 #include "instruments/validate.h"
 #include "platform/console.h"
+#include "shell/console.h"
 #include "shell/run_state.h"
 #include "shell/setup_dialog.h"
 #include "shell/timeline.h"
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace instruments {
 
@@ -83,6 +87,19 @@ void WriteInPlace(const std::string& text) {
     std::fflush(stderr);
 }
 constexpr const char* kContactSheet = "contact sheet";
+
+// Whether a file of that name is there to be replaced.
+bool HoldsFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(core::PathOf(path), ec);
+}
+
+// The line that closes an output: "results: r.json written", or "replaced"
+// where an earlier file of that name was there (and is gone).
+void ClosingLine(const char* subsystem, const std::string& path, bool replaced) {
+    if (shell::Quiet()) return;
+    std::fprintf(stderr, "%s: %s %s\n", subsystem, path.c_str(), replaced ? "replaced" : "written");
+}
 
 // The video's frame: the picture's own size, or the one asked for with the
 // picture where the window placed it.
@@ -154,7 +171,8 @@ bool Instruments::Prepare() {
 void Instruments::Start() {
     runsStart_ = std::chrono::steady_clock::now();
     // A capture shows its own progress line; a real-time run shows this one.
-    progressOnTerminal_ = plan_.runsRule.maxRuns > 1 && !plan_.fixedStep && platform::StandardErrorIsTerminal();
+    progressOnTerminal_ =
+        plan_.runsRule.maxRuns > 1 && !plan_.fixedStep && platform::StandardErrorIsTerminal() && !shell::Quiet();
 }
 
 bool Instruments::Capturing() const { return capture_.active; }
@@ -196,7 +214,7 @@ bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
     if (progressLine_) WriteInPlace("");
     progressLine_ = false;
     const bool capture = plan_.fixedStep;
-    std::fprintf(stderr, "%s\n", RunLine(runs.size(), runs.back(), capture).c_str());
+    if (!shell::Quiet()) std::fprintf(stderr, "%s\n", RunLine(runs.size(), runs.back(), capture).c_str());
     std::vector<double> figures;
     for (const shell::RunRecord& record : runs) figures.push_back(WatchedFigure(record, capture));
     const RunsDecision decision = DecideRuns(plan_.runsRule, figures);
@@ -206,7 +224,8 @@ bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
     }
     stopReason_ = decision.reason;
     setAside_ = decision.setAside;
-    std::fputs(DecisionLines(plan_.runsRule, decision, "quorvel: ",
+    if (!shell::Quiet())
+        std::fputs(DecisionLines(plan_.runsRule, decision, "quorvel: ",
                              capture ? "the frames per second of the capture" : "the score")
                    .c_str(),
                stderr);
@@ -236,10 +255,21 @@ bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
     results.stopReason = stopReason_.empty() ? StopReason(RunsRule{}, {0.0}).value_or("") : stopReason_;
     for (const SetAsideRun& run : setAside_) results.runs[run.run].setAside = run.why;
     SummariseResults(results);
-    if (runs.size() > 1) std::fprintf(stderr, "%s\n", RunsLine(results).c_str());
+    if (runs.size() > 1 && !shell::Quiet()) std::fprintf(stderr, "%s\n", RunsLine(results).c_str());
     bool written = true;
-    if (!plan_.outputs.resultsPath.empty()) written = WriteResultsFile(plan_.outputs.resultsPath, results);
-    if (!plan_.outputs.chartPath.empty()) written = DrawFrameTimeChart(results, plan_.outputs.chartPath) && written;
+    const std::string& resultsPath = plan_.outputs.resultsPath;
+    if (!resultsPath.empty()) {
+        const bool replaced = HoldsFile(resultsPath);
+        written = WriteResultsFile(resultsPath, results);
+        if (written) ClosingLine("results", resultsPath, replaced);
+    }
+    const std::string& chartPath = plan_.outputs.chartPath;
+    if (!chartPath.empty()) {
+        const bool replaced = HoldsFile(chartPath);
+        const bool drawn = DrawFrameTimeChart(results, chartPath);
+        if (drawn) ClosingLine("chart", chartPath, replaced);
+        written = drawn && written;
+    }
     return written;
 }
 

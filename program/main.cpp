@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel: %s\n", error.c_str());
         return 1;
     }
-    for (const std::string& note : options.notes) std::fprintf(stderr, "quorvel: %s\n", note.c_str());
+    shell::SetQuiet(options.quiet);
+    if (!options.quiet)
+        for (const std::string& note : options.notes) std::fprintf(stderr, "quorvel: %s\n", note.c_str());
     if (options.help) {
         std::fputs(shell::HelpText(instruments::ChartsAvailable(), instruments::VideosAvailable()).c_str(), stdout);
         return 0;

@@ -419,6 +419,13 @@ const OptionRow kOptionTable[] = {
          "the relative standard deviation at which\n"
          "--runs=auto stops (default 2.5)\n"},
       {}}}},
+    {"--quiet", ActsOn::kRun, Takes::kFlag, [](Value, Options& o) { return Set(o.quiet); },
+     {{{"--quiet",
+         "nothing but the benchmark's own lines on standard\n"
+         "output (the start-up lines and the report) and\n"
+         "errors on standard error: no run lines, scene\n"
+         "table, progress, notes or lines of files written\n"},
+      {}}}},
     {"--chart", ActsOn::kProgram, Takes::kValue, ApplyChart,
      {{{"--chart=FILE",
          "at the end of the timeline draw the frame times\n"

@@ -57,6 +57,8 @@ struct Options {
     std::optional<std::string> validateDir;  // --validate[=DIR]; "" writes no difference pictures
     std::string referencesDir;               // --make-references=DIR
 
+    bool quiet = false;  // --quiet: the benchmark's own lines and errors only
+
     bool help = false;
     bool version = false;
     bool listScenes = false;
