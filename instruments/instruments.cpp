@@ -54,20 +54,13 @@ void DescribeRun(const shell::RunPlan& plan, RunDescription& run) {
     run.looseFiles = DescribeLooseFiles(archive::LooseFilesOpened());
 }
 
-// The figure --runs=auto watches: the score of a real-time run; the frames
-// per second over all frames of a capture, whose score counts grid frames.
 double WatchedFigure(const shell::RunRecord& record, bool capture) {
-    return capture ? AllFramesFps(record.frames.frameMs) : shell::BenchmarkScore(record.counters);
+    return instruments::WatchedFigure(shell::BenchmarkScore(record.counters), record.frames.frameMs, capture);
 }
 
 std::string RunLine(size_t index, const shell::RunRecord& record, bool capture) {
-    char text[160];
-    if (capture)
-        std::snprintf(text, sizeof text, "quorvel: run %zu: %.2f frames per second over %zu frames", index,
-                      WatchedFigure(record, true), record.frames.frameMs.size());
-    else
-        std::snprintf(text, sizeof text, "quorvel: run %zu: %d quorvelPoints", index, shell::BenchmarkScore(record.counters));
-    return text;
+    return "quorvel: run " + std::to_string(index) + ": " +
+           WatchedFigureText(shell::BenchmarkScore(record.counters), record.frames.frameMs, capture);
 }
 
 std::string Minutes(double seconds) {
@@ -126,6 +119,13 @@ bool CheckOutputs(const shell::RunPlan& plan) {
 }
 
 bool VideosAvailable() { return platform::VideosAvailable(); }
+
+bool WriteResults(const std::string& path, const Results& results) {
+    const bool replaced = HoldsFile(path);
+    if (!WriteResultsFile(path, results)) return false;
+    ClosingLine("results", path, replaced);
+    return true;
+}
 
 Instruments::Instruments(shell::RunPlan plan) : plan_(std::move(plan)) {
     // Read before the window opens, so that the archive alone opens the pack
@@ -225,10 +225,7 @@ bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
     stopReason_ = decision.reason;
     setAside_ = decision.setAside;
     if (!shell::Quiet())
-        std::fputs(DecisionLines(plan_.runsRule, decision, "quorvel: ",
-                             capture ? "the frames per second of the capture" : "the score")
-                   .c_str(),
-               stderr);
+        std::fputs(DecisionLines(plan_.runsRule, decision, "quorvel: ", WatchedFigureName(capture)).c_str(), stderr);
     return false;
 }
 
@@ -257,12 +254,7 @@ bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
     SummariseResults(results);
     if (runs.size() > 1 && !shell::Quiet()) std::fprintf(stderr, "%s\n", RunsLine(results).c_str());
     bool written = true;
-    const std::string& resultsPath = plan_.outputs.resultsPath;
-    if (!resultsPath.empty()) {
-        const bool replaced = HoldsFile(resultsPath);
-        written = WriteResultsFile(resultsPath, results);
-        if (written) ClosingLine("results", resultsPath, replaced);
-    }
+    if (!plan_.outputs.resultsPath.empty()) written = WriteResults(plan_.outputs.resultsPath, results);
     const std::string& chartPath = plan_.outputs.chartPath;
     if (!chartPath.empty()) {
         const bool replaced = HoldsFile(chartPath);

@@ -26,6 +26,11 @@ bool CheckOutputs(const shell::RunPlan& plan);
 // True when this build writes videos (--video).
 bool VideosAvailable();
 
+// Writes a results file and says so in its closing line, "results: r.json
+// written", or "replaced" where a file of that name was there (nothing
+// with --quiet); false after the line of a failure.
+bool WriteResults(const std::string& path, const Results& results);
+
 class Instruments final : public shell::RunSink {
 public:
     explicit Instruments(shell::RunPlan plan);

@@ -46,6 +46,18 @@ std::string RunsRuleText(const RunsRule& rule) {
            std::to_string(shell::kMinAutoRuns) + " to " + std::to_string(rule.maxRuns) + " runs";
 }
 
+double WatchedFigure(int32_t score, const std::vector<float>& frameMs, bool capture) {
+    return capture ? AllFramesFps(frameMs) : score;
+}
+
+const char* WatchedFigureName(bool capture) { return capture ? "the frames per second of the capture" : "the score"; }
+
+std::string WatchedFigureText(int32_t score, const std::vector<float>& frameMs, bool capture) {
+    if (!capture) return std::to_string(score) + " quorvelPoints";
+    return FigureText(AllFramesFps(frameMs), "%.2f") + " frames per second over " + std::to_string(frameMs.size()) +
+           " frames";
+}
+
 std::vector<SetAsideRun> OutlyingRuns(const std::vector<double>& figures, double bandPercent) {
     // Of two runs neither is the odd one.
     if (figures.size() < 3) return {};

@@ -8,6 +8,7 @@
 #include "shell/run_plan.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,15 @@ namespace instruments {
 using RunsRule = shell::RunsRule;
 // "5 runs" or "until the RSD is below 2.5 %, 3 to 10 runs".
 std::string RunsRuleText(const RunsRule& rule);
+
+// The figure --runs=auto watches: the score of a real-time run; the frames
+// per second over all frames of a capture, whose score counts grid frames.
+double WatchedFigure(int32_t score, const std::vector<float>& frameMs, bool capture);
+// "the score", or "the frames per second of the capture".
+const char* WatchedFigureName(bool capture);
+// The figure as a run's line gives it: "1862 quorvelPoints", or "212.95
+// frames per second over 198 frames".
+std::string WatchedFigureText(int32_t score, const std::vector<float>& frameMs, bool capture);
 
 // A run whose figure lies further from the median of all the runs than
 // kOutlierMads times their median absolute deviation (scaled by 1.4826, so

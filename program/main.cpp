@@ -1,8 +1,9 @@
 // quorvel: the demo and benchmark. Reads the switches and long options,
 // plans the run, and plays the demo with the benchmark's instruments
 // attached, or runs one of the instruments on its own (comparisons, charts
-// of results files).
+// of results files, the interleaved runs of --ab).
 #include "display/window.h"
+#include "instruments/ab.h"
 #include "instruments/chart.h"
 #include "instruments/compare.h"
 #include "instruments/instruments.h"
@@ -56,6 +57,14 @@ int main(int argc, char** argv) {
     if (!options.videoPath.empty() && !instruments::VideosAvailable()) {
         std::fprintf(stderr, "quorvel: --video: videos are not in this build\n");
         return 1;
+    }
+    if (!options.abConfigurations.empty()) {
+        instruments::AbPlan ab;
+        if (!instruments::PlanAb(options, arguments, ab, error)) {
+            std::fprintf(stderr, "quorvel: %s\n", error.c_str());
+            return 1;
+        }
+        return instruments::RunAb(ab);
     }
     if (options.compare) return instruments::RunComparison(options.files, options.chartPath);
     if (shell::ChartsResultsFile(options)) return instruments::ChartResultsFile(options.files.front(), options.chartPath);
