@@ -361,7 +361,7 @@ TEST(BenchmarkTools, ComparisonsShowTheMachinesLoadAndMarkTheVerdictsOfABusierSe
          {"\n[1] load 1.10 before, 1.30 after, steal 0.00 s (5 runs, 2026-12-17 02:00:00 to 02:10:00 UTC)\n",
           "\n[2] load 1.40 before, 1.60 after, steal 0.00 s (5 runs, 2026-12-17 02:12:00 to 02:22:00 UTC)\n",
           "\n[2] was played after [1], not interleaved with it: 2 min 0 s between them; what changed on the machine "
-          "meanwhile weighs on one side only (bench/wholerun/ab.sh interleaves the runs)\n",
+          "meanwhile weighs on one side only (--ab interleaves the runs)\n",
           "\nstar                5/5   1.300   1.284 - 1.317   0.008   faster\n"},
          ""},
         {"quiet.json busy.json",
@@ -576,7 +576,10 @@ TEST(BenchmarkTools, ValidationRefusesAPackItsReferencesWereNotMadeFrom) {
     const auto other = RunQuorvel("--headless --validate");
     EXPECT_EQ(other.exitCode, 1);
     EXPECT_EQ(other.err.rfind("quorvel: validate: Quorvel.yip (sha256 ", 0), 0u) << other.err;
-    EXPECT_NE(other.err.find("make them again with bench/validation/make_references.sh BUILD_DIR\n"), std::string::npos)
+    EXPECT_NE(other.err.find("; make new ones from this pack on Mesa's llvmpipe, where --validate looks first: "
+                             "LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe quorvel --headless "
+                             "--make-references=validation\n"),
+              std::string::npos)
         << other.err;
     EXPECT_EQ(Count(other.err, "\n"), 1u) << other.err;
     EXPECT_EQ(other.out, "");
