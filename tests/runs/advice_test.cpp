@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 namespace {
@@ -16,9 +15,10 @@ namespace {
 // of the source tree.
 void ExpectOnlyTheProgramsOwn(const std::string& advice) {
     const std::string help = shell::HelpText();
-    const std::regex option("--[a-z-]+");
-    for (auto it = std::sregex_iterator(advice.begin(), advice.end(), option); it != std::sregex_iterator(); ++it)
-        EXPECT_NE(help.find("  " + it->str()), std::string::npos) << it->str() << " in: " << advice;
+    for (size_t at = advice.find("--"); at != std::string::npos; at = advice.find("--", at + 2)) {
+        const std::string option = advice.substr(at, advice.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2) - at);
+        EXPECT_NE(help.find("  " + option), std::string::npos) << option << " in: " << advice;
+    }
     for (const char* tree : {".sh", "bench/", "scripts/", "BUILD_DIR"})
         EXPECT_EQ(advice.find(tree), std::string::npos) << tree << " in: " << advice;
 }
