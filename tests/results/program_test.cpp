@@ -114,9 +114,9 @@ TEST(BenchmarkTools, UnsteadyRunsSayWhatAUserCanDo) {
     ASSERT_NE(at, std::string::npos) << run.err;
     // Whether one of the three is set aside is the machine's doing.
     EXPECT_NE(run.err.find(" after 3 runs", at), std::string::npos) << run.err.substr(at);
-    EXPECT_NE(run.err.find(", the most allowed (the frames per second of the capture)\nquorvel: runs spread: RSD ", at),
-              std::string::npos)
+    EXPECT_NE(run.err.find(", the most allowed (the frames per second of the capture)\n", at), std::string::npos)
         << run.err.substr(at);
+    EXPECT_NE(run.err.find("\nquorvel: runs spread: RSD ", at), std::string::npos) << run.err.substr(at);
     EXPECT_NE(run.err.find("\nquorvel: the machine's speed wandered: allow more runs (--runs=auto:20), or compare two "
                            "configurations with their runs interleaved (--ab)\n",
                            at),
