@@ -440,8 +440,7 @@ const OptionRow kOptionTable[] = {
          "both; --runs and --rsd apply to each side; each\n"
          "side's results go to its own --results=FILE, else\n"
          "to --results=FILE with -a and -b added to the\n"
-         "name (default ab-a.json and ab-b.json); --chart\n"
-         "draws the comparison\n"},
+         "name (default ab-a.json and ab-b.json)\n"},
       {}}}},
     {"--chart", ActsOn::kProgram, Takes::kValue, ApplyChart,
      {{{"--chart=FILE",
@@ -451,7 +450,8 @@ const OptionRow kOptionTable[] = {
          "with its frames per second and 99th percentile\n"},
       {"--chart=FILE RESULTS.json",
          "draw the chart of a results file instead of a run;\n"
-         "with --compare, the per-scene figures side by side\n"}}}},
+         "with --compare or --ab, the per-scene figures side\n"
+         "by side\n"}}}},
     {"--compare", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.compare); },
      {{{"--compare A.json B.json ...",
          "compare results files: per scene the frames per\n"
