@@ -246,7 +246,7 @@ bool KeepSide(const AbPlan& plan, const AbSide& side, const std::string& other, 
     SummariseResults(results);
     if (!shell::Quiet()) {
         const std::string prefix = "quorvel: ab: " + side.name + ": ";
-        std::fputs(DecisionLines(plan.rule, decision, prefix, WatchedFigureName(side.capture)).c_str(), stderr);
+        std::fputs(DecisionLines(plan.rule, decision, prefix, WatchedFigureName(side.capture), true).c_str(), stderr);
         if (results.runs.size() > 1) std::fprintf(stderr, "%s%s\n", prefix.c_str(), RunsLine(results).substr(kOwnLine.size()).c_str());
     }
     return WriteResults(side.resultsPath, results);

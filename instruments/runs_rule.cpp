@@ -145,7 +145,7 @@ std::optional<std::string> StopReason(const RunsRule& rule, const std::vector<do
 }
 
 std::string DecisionLines(const RunsRule& rule, const RunsDecision& decision, const std::string& prefix,
-                          const std::string& watched) {
+                          const std::string& watched, bool interleaved) {
     if (!rule.untilSteady || decision.another) return "";
     std::string text = prefix + "runs stopped: " + decision.reason + " (" + watched + ")\n";
     if (!decision.setAside.empty()) {
@@ -163,13 +163,15 @@ std::string DecisionLines(const RunsRule& rule, const RunsDecision& decision, co
     text += "; median " + Figure(m.median) + (decision.setAside.empty() ? "" : " of the counted runs") + ", " +
             FigureText(m.confidencePercent, "%.3g") + " % interval " + Figure(m.low) + " to " + Figure(m.high) +
             "\n";
-    if (!decision.steady) text += prefix + UnsteadyAdvice(rule) + "\n";
+    if (!decision.steady) text += prefix + UnsteadyAdvice(rule, interleaved) + "\n";
     return text;
 }
 
-std::string UnsteadyAdvice(const RunsRule& rule) {
-    return "the machine's speed wandered: allow more runs (--runs=auto:" + std::to_string(std::max(rule.maxRuns * 2, 20)) +
-           "), or compare two configurations with their runs interleaved (--ab)";
+std::string UnsteadyAdvice(const RunsRule& rule, bool interleaved) {
+    const std::string more = "the machine's speed wandered: allow more runs (--runs=auto:" +
+                             std::to_string(std::max(rule.maxRuns * 2, 20)) + ")";
+    if (interleaved) return more + "; the sets are interleaved, so the wandering weighs on both alike";
+    return more + ", or compare two configurations with their runs interleaved (--ab)";
 }
 
 }  // namespace instruments

@@ -81,10 +81,11 @@ std::optional<std::string> StopReason(const RunsRule& rule, const std::vector<do
 // ("quorvel: "): why the runs stopped (of `watched`, "the score"), which
 // runs were set aside and why, the spread with and without them and the
 // interval of the median; then, for runs that never became steady, what to
-// do about it. Empty for a fixed number of runs.
+// do about it (for runs `interleaved` with another set's, as --ab plays
+// them, no more than allow more). Empty for a fixed number of runs.
 std::string DecisionLines(const RunsRule& rule, const RunsDecision& decision, const std::string& prefix,
-                          const std::string& watched);
+                          const std::string& watched, bool interleaved = false);
 // What a user can do when the runs stopped without becoming steady.
-std::string UnsteadyAdvice(const RunsRule& rule);
+std::string UnsteadyAdvice(const RunsRule& rule, bool interleaved = false);
 
 }  // namespace instruments

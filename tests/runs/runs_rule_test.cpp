@@ -101,6 +101,10 @@ TEST(RunsRule, SaysWhatItDecidedInWordsAUserCanActOn) {
               "A: runs spread: RSD 2.00 %; median 100, 75 % interval 98 to 102\n"
               "A: the machine's speed wandered: allow more runs (--runs=auto:20), or compare two configurations "
               "with their runs interleaved (--ab)\n");
+    // Sets already interleaved (--ab) are told only to play more runs.
+    EXPECT_EQ(instruments::UnsteadyAdvice(three, true),
+              "the machine's speed wandered: allow more runs (--runs=auto:20); the sets are interleaved, so the "
+              "wandering weighs on both alike");
     // A fixed number of runs decides nothing worth a line.
     EXPECT_EQ(instruments::DecisionLines(RunsRule{3, false, 2.5},
                                          instruments::DecideRuns(RunsRule{3, false, 2.5}, {1, 2, 3}), "", "the score"),
