@@ -668,7 +668,6 @@ bool CheckCombinations(const Options& options, const RunPlan& plan, std::string&
 // when it makes each run's command line.
 bool CheckAb(const Options& options, std::string& error) {
     if (options.compare) error = "--ab compares its two sets itself: it takes no --compare";
-    else if (options.rsdGiven && !options.runsUntilSteady) error = "--rsd sets when --runs=auto stops: it needs --runs=auto";
     else if (!options.files.empty())
         error = options.files.front() + ": --ab plays its two configurations and reads no file; options of its runs "
                 "go inside a configuration or beside --ab";
@@ -735,9 +734,9 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         NoteIgnoredBesideListing(given, options);
         return true;
     }
-    // --ab's options are its runs': each run's are checked as that run's.
-    if (!options.abConfigurations.empty()) return CheckAb(options, error);
     const RunPlan plan = PlanRun(options);
+    // --ab's options are its runs': each run's are checked as that run's.
+    if (!options.abConfigurations.empty()) return CheckAb(options, error) && CheckCombinations(options, plan, error);
     if (!CheckContradictions(options, plan, GivenOptions{given}, error) || !CheckCombinations(options, plan, error))
         return false;
     NoteWhatDoesNotCount(plan, options);
