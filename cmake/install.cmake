@@ -7,7 +7,9 @@
 #                             directory, so the layout is fixed
 #   share/man/man6/quorvel.6  written from the program's --help at build time
 #   share/applications/quorvel.desktop, share/icons/hicolor/*/apps/quorvel.png
-#   share/doc/quorvel/        the README
+#   share/doc/quorvel/        the README and the documents it names, with
+#                             the pictures they show, in the same places
+#                             beside it as in the source tree
 # The scene bench and the pack generator stay in the build directory.
 
 # The manual page: --help and --version of the built program through
@@ -38,5 +40,11 @@ if(QV_HELP2MAN)
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/quorvel.desktop DESTINATION share/applications)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION share/icons/hicolor)
-# The repository has no licence file yet; only the README goes with the program.
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/quorvel)
+# The repository has no licence file yet. The README's links lead to the
+# same names beside it (docs/benchmarking.md, docs/contact-sheet.png, ...).
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CONTRIBUTING.md DESTINATION share/doc/quorvel)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/benchmarking.md ${CMAKE_SOURCE_DIR}/docs/windows.md
+              ${CMAKE_SOURCE_DIR}/docs/asset-pack.md ${CMAKE_SOURCE_DIR}/docs/asset-pack.png
+              ${CMAKE_SOURCE_DIR}/docs/contact-sheet.png ${CMAKE_SOURCE_DIR}/docs/frame-times.png
+              ${CMAKE_SOURCE_DIR}/docs/video-frame.png
+        DESTINATION share/doc/quorvel/docs)

@@ -6,8 +6,10 @@
 
 namespace core {
 
-// The absolute directory holding the running executable, symbolic links
-// resolved; empty when the system does not say.
+// The running executable's absolute path, symbolic links resolved; empty
+// when the system does not say.
+std::string ProgramPath();
+// The absolute directory holding it; empty when the system does not say.
 std::string ProgramDirectory();
 
 }  // namespace core

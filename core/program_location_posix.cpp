@@ -7,11 +7,15 @@
 
 namespace core {
 
-std::string ProgramDirectory() {
+std::string ProgramPath() {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof path) return "";
-    const std::string program(path, static_cast<size_t>(length));
+    return std::string(path, static_cast<size_t>(length));
+}
+
+std::string ProgramDirectory() {
+    const std::string program = ProgramPath();
     const size_t slash = program.rfind('/');
     if (slash == std::string::npos) return "";
     return slash == 0 ? "/" : program.substr(0, slash);

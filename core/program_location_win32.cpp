@@ -7,7 +7,7 @@
 
 namespace core {
 
-std::string ProgramDirectory() {
+std::string ProgramPath() {
     std::vector<wchar_t> path(MAX_PATH);
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -23,6 +23,11 @@ std::string ProgramDirectory() {
     std::string program(static_cast<size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), program.data(), bytes, nullptr,
                         nullptr);
+    return program;
+}
+
+std::string ProgramDirectory() {
+    const std::string program = ProgramPath();
     const size_t slash = program.find_last_of("\\/");
     return slash == std::string::npos ? "" : program.substr(0, slash);
 }

@@ -3,6 +3,7 @@
 #include "core/path_text.h"
 #include "platform/console.h"
 #include "shell/clock.h"
+#include "shell/console.h"
 #include "shell/timeline.h"
 
 #include <algorithm>
@@ -138,7 +139,7 @@ bool BeginCapture(Capture& capture, const CaptureSettings& settings) {
         capture.framesTotal = std::min(capture.framesTotal, GridFramesUpTo(wanted.atTimes.back(), settings.fps));
     capture.grid.fps = settings.fps;  // from frame 0, nothing pinned
     capture.active = true;
-    capture.progressOnTerminal = platform::StandardErrorIsTerminal();
+    capture.progressOnTerminal = platform::StandardErrorIsTerminal() && !shell::Quiet();
     capture.startTime = capture.lastProgress = std::chrono::steady_clock::now();
     return true;
 }
@@ -218,8 +219,9 @@ bool EndCapture(Capture& capture) {
     if (!settings.directory.empty())
         kept = ", " + std::to_string(capture.framesWritten) + " written to " +
                (toFiles ? settings.directory : std::string("standard output"));
-    std::fprintf(stderr, "%s: %lld frames in %.1f s%s\n", settings.closingLabel.c_str(),
-                 static_cast<long long>(capture.framesDrawn), seconds, kept.c_str());
+    if (!shell::Quiet())
+        std::fprintf(stderr, "%s: %lld frames in %.1f s%s\n", settings.closingLabel.c_str(),
+                     static_cast<long long>(capture.framesDrawn), seconds, kept.c_str());
     capture.active = false;
     return written;
 }

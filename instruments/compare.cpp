@@ -307,7 +307,7 @@ std::string FormatMachineLoad(const std::vector<ComparedFile>& files) {
                 const int64_t gap = after ? *b.firstUtc - *a.lastUtc : *a.firstUtc - *b.lastUtc;
                 text += number + " was played " + (after ? "after" : "before") + " [1], not interleaved with it: " +
                         Duration(gap) + " between them; what changed on the machine meanwhile weighs on one side "
-                        "only (bench/wholerun/ab.sh interleaves the runs)\n";
+                        "only (--ab interleaves the runs)\n";
             } else {
                 text += number + " and [1] were played at the same time (side by side or interleaved)\n";
             }

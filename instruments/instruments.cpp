@@ -15,6 +15,7 @@
 #include "instruments/validate.h"
 #include "platform/console.h"
 #include "platform/database.h"
+#include "shell/console.h"
 #include "shell/run_state.h"
 #include "shell/setup_dialog.h"
 #include "shell/timeline.h"
@@ -24,6 +25,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace instruments {
 
@@ -57,20 +60,13 @@ void DescribeRun(const shell::RunPlan& plan, RunDescription& run) {
     run.looseFiles = DescribeLooseFiles(archive::LooseFilesOpened());
 }
 
-// The figure --runs=auto watches: the score of a real-time run; the frames
-// per second over all frames of a capture, whose score counts grid frames.
 double WatchedFigure(const shell::RunRecord& record, bool capture) {
-    return capture ? AllFramesFps(record.frames.frameMs) : shell::BenchmarkScore(record.counters);
+    return instruments::WatchedFigure(shell::BenchmarkScore(record.counters), record.frames.frameMs, capture);
 }
 
 std::string RunLine(size_t index, const shell::RunRecord& record, bool capture) {
-    char text[160];
-    if (capture)
-        std::snprintf(text, sizeof text, "quorvel: run %zu: %.2f frames per second over %zu frames", index,
-                      WatchedFigure(record, true), record.frames.frameMs.size());
-    else
-        std::snprintf(text, sizeof text, "quorvel: run %zu: %d quorvelPoints", index, shell::BenchmarkScore(record.counters));
-    return text;
+    return "quorvel: run " + std::to_string(index) + ": " +
+           WatchedFigureText(shell::BenchmarkScore(record.counters), record.frames.frameMs, capture);
 }
 
 std::string Minutes(double seconds) {
@@ -90,6 +86,20 @@ void WriteInPlace(const std::string& text) {
     std::fflush(stderr);
 }
 constexpr const char* kContactSheet = "contact sheet";
+
+// Whether a file of that name is there to be replaced.
+bool HoldsFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(core::PathOf(path), ec);
+}
+
+// The line that closes an output: "results: r.json written", or "replaced"
+// where an earlier file of that name was there (and is gone), and what it
+// holds when that is not the whole set asked for (`note`).
+void ClosingLine(const char* subsystem, const std::string& path, bool replaced, const std::string& note = "") {
+    if (shell::Quiet()) return;
+    std::fprintf(stderr, "%s: %s %s%s\n", subsystem, path.c_str(), replaced ? "replaced" : "written", note.c_str());
+}
 
 // The video's frame: the picture's own size, or the one asked for with the
 // picture where the window placed it.
@@ -175,6 +185,13 @@ bool CheckOutputs(const shell::RunPlan& plan) {
 
 bool VideosAvailable() { return platform::VideosAvailable(); }
 
+bool WriteResults(const std::string& path, const Results& results, const std::string& note) {
+    const bool replaced = HoldsFile(path);
+    if (!WriteResultsFile(path, results)) return false;
+    ClosingLine("results", path, replaced, note);
+    return true;
+}
+
 Instruments::Instruments(shell::RunPlan plan) : plan_(std::move(plan)) {
     // Read before the window opens, so that the archive alone opens the pack
     // once the window is there.
@@ -219,7 +236,8 @@ bool Instruments::Prepare() {
 void Instruments::Start() {
     runsStart_ = std::chrono::steady_clock::now();
     // A capture shows its own progress line; a real-time run shows this one.
-    progressOnTerminal_ = plan_.runsRule.maxRuns > 1 && !plan_.fixedStep && platform::StandardErrorIsTerminal();
+    progressOnTerminal_ =
+        plan_.runsRule.maxRuns > 1 && !plan_.fixedStep && platform::StandardErrorIsTerminal() && !shell::Quiet();
 }
 
 bool Instruments::Capturing() const { return capture_.active; }
@@ -294,21 +312,18 @@ bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
     if (progressLine_) WriteInPlace("");
     progressLine_ = false;
     const bool capture = plan_.fixedStep;
-    std::fprintf(stderr, "%s\n", RunLine(runs.size(), runs.back(), capture).c_str());
+    if (!shell::Quiet()) std::fprintf(stderr, "%s\n", RunLine(runs.size(), runs.back(), capture).c_str());
     std::vector<double> figures;
     for (const shell::RunRecord& record : runs) figures.push_back(WatchedFigure(record, capture));
-    const std::optional<std::string> reason = StopReason(plan_.runsRule, figures);
-    if (!reason) {
+    const RunsDecision decision = DecideRuns(plan_.runsRule, figures);
+    if (decision.another) {
         loadBefore_.push_back(MachineLoadNow());
         return true;
     }
-    stopReason_ = *reason;
-    // Runs that never became steady: what a user can do about it.
-    const std::string advice =
-        reason->rfind("not steady", 0) == 0 ? "; " + UnsteadyAdvice(plan_.runsRule) : std::string();
-    if (plan_.runsRule.untilSteady)
-        std::fprintf(stderr, "quorvel: runs stopped: %s (the %s)%s\n", reason->c_str(),
-                     capture ? "frames per second of the capture" : "score", advice.c_str());
+    stopReason_ = decision.reason;
+    setAside_ = decision.setAside;
+    if (!shell::Quiet())
+        std::fputs(DecisionLines(plan_.runsRule, decision, "quorvel: ", WatchedFigureName(capture)).c_str(), stderr);
     return false;
 }
 
@@ -344,7 +359,8 @@ bool Instruments::EndOfTimeline(const std::vector<shell::RunRecord>& runs) {
     return WriteRuns(runs, reason);
 }
 
-bool Instruments::WriteRuns(const std::vector<shell::RunRecord>& runs, const std::string& stopReason) {
+bool Instruments::WriteRuns(const std::vector<shell::RunRecord>& runs, const std::string& stopReason,
+                            const std::string& note) {
     Results results = CollectResults(run_, runs);
     for (size_t r = 0; r < results.runs.size() && r < loadBefore_.size() && r < loadAfter_.size(); ++r) {
         results.runs[r].before = loadBefore_[r];
@@ -352,12 +368,21 @@ bool Instruments::WriteRuns(const std::vector<shell::RunRecord>& runs, const std
     }
     results.rule = plan_.runsRule;
     results.stopReason = stopReason;
-    if (runs.size() > 1) std::fprintf(stderr, "%s\n", RunsLine(results).c_str());
+    for (const SetAsideRun& run : setAside_)
+        if (run.run < results.runs.size()) results.runs[run.run].setAside = run.why;
+    SummariseResults(results);
+    if (runs.size() > 1 && !shell::Quiet()) std::fprintf(stderr, "%s\n", RunsLine(results).c_str());
     bool written = true;
-    if (!plan_.outputs.resultsPath.empty()) written = WriteResultsFile(plan_.outputs.resultsPath, results);
+    if (!plan_.outputs.resultsPath.empty()) written = WriteResults(plan_.outputs.resultsPath, results, note);
     // After the results file: a history that fails leaves that written.
     if (!plan_.outputs.historyPath.empty()) written = AppendToHistory(plan_.outputs.historyPath, results) && written;
-    if (!plan_.outputs.chartPath.empty()) written = DrawFrameTimeChart(results, plan_.outputs.chartPath) && written;
+    const std::string& chartPath = plan_.outputs.chartPath;
+    if (!chartPath.empty()) {
+        const bool replaced = HoldsFile(chartPath);
+        const bool drawn = DrawFrameTimeChart(results, chartPath);
+        if (drawn) ClosingLine("chart", chartPath, replaced, note);
+        written = drawn && written;
+    }
     return written;
 }
 
@@ -373,14 +398,9 @@ bool Instruments::WriteStoppedRuns(const std::vector<shell::RunRecord>& runs) {
         (!outputs.resultsPath.empty() || !outputs.chartPath.empty() || !outputs.historyPath.empty())) {
         const std::vector<shell::RunRecord> kept(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(finished));
         const std::string reason = StoppedReason(plan_.runsRule, static_cast<int>(finished));
-        if (!WriteRuns(kept, reason)) return false;
         const std::string what = "the " + std::to_string(finished) + (finished == 1 ? " run" : " runs") +
                                  " finished (" + reason + ")";
-        const std::string note = "written with " + what;
-        if (!outputs.resultsPath.empty())
-            std::fprintf(stderr, "quorvel: results: %s: %s\n", outputs.resultsPath.c_str(), note.c_str());
-        if (!outputs.chartPath.empty())
-            std::fprintf(stderr, "quorvel: chart: %s: %s\n", outputs.chartPath.c_str(), note.c_str());
+        if (!WriteRuns(kept, reason, ", with " + what)) return false;
         if (!outputs.historyPath.empty())
             std::fprintf(stderr, "quorvel: history: %s: added with %s\n",
                          platform::ShownDatabaseName(outputs.historyPath).c_str(), what.c_str());

@@ -28,6 +28,11 @@ bool CheckOutputs(const shell::RunPlan& plan);
 // True when this build writes videos (--video).
 bool VideosAvailable();
 
+// Writes a results file and says so in its closing line, "results: r.json
+// written", or "replaced" where a file of that name was there (nothing
+// with --quiet); false after the line of a failure.
+bool WriteResults(const std::string& path, const Results& results);
+
 class Instruments final : public shell::RunSink {
 public:
     explicit Instruments(shell::RunPlan plan);
@@ -56,7 +61,9 @@ private:
     void EndProgressLine();
     // The results file and the chart of the runs, with why they ended;
     // false when one could not be written (said in one line).
-    bool WriteRuns(const std::vector<shell::RunRecord>& runs, const std::string& stopReason);
+    // `note` ends their closing lines where they hold less than was asked.
+    bool WriteRuns(const std::vector<shell::RunRecord>& runs, const std::string& stopReason,
+                   const std::string& note = "");
     bool WriteStoppedRuns(const std::vector<shell::RunRecord>& runs);
     bool WriteOldestFrame();
 
@@ -73,6 +80,7 @@ private:
     std::vector<MachineLoad> loadBefore_;
     std::vector<MachineLoad> loadAfter_;
     std::string stopReason_;
+    std::vector<SetAsideRun> setAside_;  // by --runs=auto, marked in the results file
     // The progress shown in place while standard error is a terminal.
     std::chrono::steady_clock::time_point runsStart_;
     std::chrono::steady_clock::time_point progressShown_;

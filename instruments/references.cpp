@@ -110,7 +110,7 @@ bool ReadReferencePicture(const std::string& path, int width, int height, RgbIma
 bool WriteReferenceDescription(const std::string& directory, const RunDescription& run) {
     std::ostringstream manifest;
     manifest << "# The reference pictures of quorvel --validate, made from the generated pack with\n"
-             << "#   bench/validation/make_references.sh BUILD_DIR\n"
+             << "#   LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe quorvel --headless --make-references=DIR\n"
              << "pack " << run.packSha256 << "\n"
              << "music " << run.musicSha256 << "\n"
              << "renderer " << run.glRenderer << "\n"

@@ -13,6 +13,21 @@
 
 namespace instruments {
 
+namespace {
+
+// The runs that count: those the runs rule did not set aside, or all of
+// them where every one is (a file edited by hand).
+std::vector<size_t> CountedRuns(const std::vector<RunResults>& runs) {
+    std::vector<size_t> counted;
+    for (size_t r = 0; r < runs.size(); ++r)
+        if (runs[r].setAside.empty()) counted.push_back(r);
+    if (counted.empty())
+        for (size_t r = 0; r < runs.size(); ++r) counted.push_back(r);
+    return counted;
+}
+
+}  // namespace
+
 std::string FigureText(double value, const char* format) {
     char text[64];
     std::snprintf(text, sizeof text, format, std::isfinite(value) ? value : 0.0);
@@ -66,9 +81,11 @@ double AllFramesFps(const RunResults& run) { return AllFramesFps(run.frameMs); }
 RunStatistics DescribeRuns(const std::vector<RunResults>& runs) {
     RunStatistics statistics;
     std::vector<double> scores, allFrames;
-    for (const RunResults& r : runs) {
-        scores.push_back(r.score);
-        if (!r.frameMs.empty()) allFrames.push_back(AllFramesFps(r));
+    std::vector<const RunResults*> counted;
+    for (size_t index : CountedRuns(runs)) counted.push_back(&runs[index]);
+    for (const RunResults* r : counted) {
+        scores.push_back(r->score);
+        if (!r->frameMs.empty()) allFrames.push_back(AllFramesFps(*r));
     }
     statistics.score = Describe(scores);
     statistics.allFramesFps = Describe(allFrames);
@@ -83,8 +100,8 @@ RunStatistics DescribeRuns(const std::vector<RunResults>& runs) {
     };
     std::vector<SceneFigures> scenes;
     std::unordered_map<std::string_view, size_t> byName;
-    for (size_t r = 0; r < runs.size(); ++r)
-        for (const SceneResult& scene : runs[r].scenes) {
+    for (size_t r = 0; r < counted.size(); ++r)
+        for (const SceneResult& scene : counted[r]->scenes) {
             const auto [at, added] = byName.try_emplace(scene.name, scenes.size());
             if (added) scenes.push_back({scene.name, {}, {}, r});
             SceneFigures& figures = scenes[at->second];
@@ -162,17 +179,26 @@ std::string FigureProblem(double figure, double most) {
 
 std::string RunsLine(const Results& results) {
     const RunSummary& s = results.summary;
+    const std::vector<size_t> counted = CountedRuns(results.runs);
+    // Runs set aside: the figures are those of the others.
+    std::string aside;
+    if (counted.size() < results.runs.size()) {
+        aside = " of the " + std::to_string(counted.size()) + " counted; set aside:";
+        for (size_t r = 0; r < results.runs.size(); ++r)
+            if (!results.runs[r].setAside.empty()) aside += " run " + std::to_string(r + 1) + ",";
+        aside.pop_back();
+    }
     std::vector<double> fps;
-    for (const RunResults& r : results.runs)
-        if (!r.frameMs.empty()) fps.push_back(AllFramesFps(r));
-    if (!IsCapture(results.run) || s.min != s.max || fps.size() != results.runs.size() || fps.empty())
-        return FormatRunsLine(s);
+    for (size_t r : counted)
+        if (!results.runs[r].frameMs.empty()) fps.push_back(AllFramesFps(results.runs[r]));
+    if (!IsCapture(results.run) || s.min != s.max || fps.size() != counted.size() || fps.empty())
+        return FormatRunsLine(s) + aside;
     const Spread speed = Describe(fps);
     const double least = *std::min_element(fps.begin(), fps.end()), most = *std::max_element(fps.begin(), fps.end());
     return "quorvel: " + std::to_string(s.runs) + " runs of a capture: " + std::to_string(s.min) +
            " quorvelPoints each; frames per second over all frames: median " + FigureText(speed.median, "%.1f") +
            " (min " + FigureText(least, "%.1f") + ", max " + FigureText(most, "%.1f") + ", spread " +
-           FigureText(speed.median > 0 ? 100 * (most - least) / speed.median : 0, "%.1f") + " %)";
+           FigureText(speed.median > 0 ? 100 * (most - least) / speed.median : 0, "%.1f") + " %)" + aside;
 }
 
 Results CollectResults(const RunDescription& run, const std::vector<shell::RunRecord>& records) {
@@ -191,17 +217,19 @@ Results CollectResults(const RunDescription& run, const std::vector<shell::RunRe
 }
 
 void SummariseResults(Results& results) {
+    const std::vector<size_t> counted = CountedRuns(results.runs);
     std::vector<int32_t> scores;
     std::vector<double> speeds;
-    for (const RunResults& r : results.runs) {
-        scores.push_back(r.score);
-        if (!r.frameMs.empty()) speeds.push_back(AllFramesFps(r));
+    for (size_t r : counted) {
+        scores.push_back(results.runs[r].score);
+        if (!results.runs[r].frameMs.empty()) speeds.push_back(AllFramesFps(results.runs[r]));
     }
     results.summary = SummariseRuns(scores);
+    results.summary.runs = static_cast<int>(results.runs.size());
     // Every run of a capture has the same score: its median run is the one
     // of the median speed over all frames.
-    const bool bySpeed = IsCapture(results.run) && speeds.size() == results.runs.size();
-    results.medianRun = bySpeed ? MedianRun(speeds) : MedianRun(scores);
+    const bool bySpeed = IsCapture(results.run) && speeds.size() == counted.size();
+    results.medianRun = counted.empty() ? 0 : counted[bySpeed ? MedianRun(speeds) : MedianRun(scores)];
 }
 
 }  // namespace instruments

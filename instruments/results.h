@@ -114,6 +114,10 @@ struct RunResults {
     std::vector<float> frameMs;
     MachineLoad before;  // the machine's load as the run started and ended
     MachineLoad after;
+    // Why --runs=auto set the run aside as outlying (runs_rule.h); empty
+    // for a run that counts. The summary, the median run and the figures
+    // over the runs leave such runs out.
+    std::string setAside;
 };
 
 // Frames per second over all of a run's frames (0 without frame times): the
@@ -133,6 +137,7 @@ struct RunStatistics {
     Spread allFramesFps;
     std::vector<SceneStatistics> scenes;
 };
+// Over the runs that count (all of them where every one is set aside).
 RunStatistics DescribeRuns(const std::vector<RunResults>& runs);
 
 // A whole results file: the run's description, every run and the summary.
@@ -155,8 +160,9 @@ void ClockFromWords(RunDescription& run);
 
 // The runs as the frame loop left them, summarised.
 Results CollectResults(const RunDescription& run, const std::vector<shell::RunRecord>& records);
-// Sets the summary and the median run from the runs' scores (a capture's
-// from their speed over all frames, its scores being all the same).
+// Sets the summary and the median run from the scores of the runs that
+// count (a capture's from their speed over all frames, its scores being all
+// the same).
 void SummariseResults(Results& results);
 // The runs' closing line: FormatRunsLine's, except for a capture, whose
 // runs all count the same grid: its score is given once and the spread is

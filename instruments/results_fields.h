@@ -214,6 +214,8 @@ inline constexpr Field<RunResults> kRunFields[] = {
         {.name = "stealSecondsAfter", .json = {"load", "after", "stealSeconds"}, .mostFigure = kMostStealSeconds,
          .format = "%.2f"}),
     fields::Member<&RunResults::after, &MachineLoad::utc>({.name = "utcAfter", .json = {"load", "after", "utc"}}),
+    // Why --runs=auto set the run aside; empty for a run that counts.
+    fields::Member<&RunResults::setAside>({.name = "setAside", .json = {"setAside"}}),
 };
 
 // One scene of a run.

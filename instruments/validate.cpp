@@ -5,6 +5,8 @@
 #include "instruments/back_buffer.h"
 #include "instruments/contact_sheet.h"
 #include "instruments/references.h"
+#include "platform/png_codec.h"
+#include "shell/console.h"
 #include "shell/timeline.h"
 
 #include <GL/gl.h>
@@ -100,14 +102,18 @@ int WriteReferences(const std::string& directory, const RunDescription& run, con
     for (const Moment& m : moments)
         if (!WritePng(ReferencePath(directory, m.file), *m.image, "validate")) return 1;
     if (!WriteReferenceDescription(directory, run)) return 1;
-    std::printf("quorvel: validate: %zu reference pictures written to %s\n", moments.size(), directory.c_str());
+    if (!shell::Quiet())
+        std::printf("quorvel: validate: %zu reference pictures written to %s\n", moments.size(), directory.c_str());
     return 0;
 }
 
 int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>& moments, const RunDescription& run) {
     const std::string references = ReferenceDirectory();
-    std::printf("quorvel: validate: %zu moments against %s, threshold %.0f dB\n", moments.size(), references.c_str(),
-                kValidationThresholdDb);
+    // With --quiet the moments that fail are errors, on standard error, and nothing else is told.
+    std::FILE* const told = shell::Quiet() ? stderr : stdout;
+    if (!shell::Quiet())
+        std::printf("quorvel: validate: %zu moments against %s, threshold %.0f dB\n", moments.size(), references.c_str(),
+                    kValidationThresholdDb);
     int failed = 0;
     double lowest = std::numeric_limits<double>::infinity();
     for (const Moment& m : moments) {
@@ -132,11 +138,14 @@ int CompareWithReferences(const std::string& diffDir, const std::vector<Moment>&
             std::snprintf(text, sizeof text, "%6.1f", psnr);
             return std::string(text);
         }();
-        std::printf("  %-44s %s dB  %s\n", m.label.c_str(), figure.c_str(), verdict.c_str());
+        if (verdict != "ok" || !shell::Quiet())
+            std::fprintf(told, "  %-44s %s dB  %s\n", m.label.c_str(), figure.c_str(), verdict.c_str());
     }
-    std::printf("quorvel: validate: %zu of %zu moments pass (lowest %s dB)\n", moments.size() - static_cast<size_t>(failed),
-                moments.size(), std::isinf(lowest) ? "inf" : std::to_string(static_cast<int>(std::floor(lowest))).c_str());
-    std::fflush(stdout);
+    if (failed > 0 || !shell::Quiet())
+        std::fprintf(told, "quorvel: validate: %zu of %zu moments pass (lowest %s dB)\n",
+                     moments.size() - static_cast<size_t>(failed), moments.size(),
+                     std::isinf(lowest) ? "inf" : std::to_string(static_cast<int>(std::floor(lowest))).c_str());
+    std::fflush(told);
     if (failed > 0 && !run.looseFiles.empty()) {
         // The pictures were drawn from these files, not from the pack's members.
         std::fprintf(stderr, "quorvel: validate: loose files in the current directory were read in place of the "

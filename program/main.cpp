@@ -1,8 +1,9 @@
 // quorvel: the demo and benchmark. Reads the switches and long options,
 // plans the run, and plays the demo with the benchmark's instruments
 // attached, or runs one of the instruments on its own (comparisons, charts
-// of results files).
+// of results files, the interleaved runs of --ab).
 #include "display/window.h"
+#include "instruments/ab.h"
 #include "instruments/chart.h"
 #include "instruments/compare.h"
 #include "instruments/history.h"
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel: %s\n", error.c_str());
         return 1;
     }
-    for (const std::string& note : options.notes) std::fprintf(stderr, "quorvel: %s\n", note.c_str());
+    shell::SetQuiet(options.quiet);
+    if (!options.quiet)
+        for (const std::string& note : options.notes) std::fprintf(stderr, "quorvel: %s\n", note.c_str());
     if (options.help) {
         std::fputs(shell::HelpText(instruments::ChartsAvailable(), instruments::VideosAvailable(),
                                    platform::PostgresAvailable())
@@ -59,6 +62,15 @@ int main(int argc, char** argv) {
     if (!options.videoPath.empty() && !instruments::VideosAvailable()) {
         std::fprintf(stderr, "quorvel: --video: videos are not in this build\n");
         return 1;
+    }
+    // Each side's runs check their own outputs.
+    if (!options.abConfigurations.empty()) {
+        instruments::AbPlan ab;
+        if (!instruments::PlanAb(options, arguments, ab, error)) {
+            std::fprintf(stderr, "quorvel: %s\n", error.c_str());
+            return 1;
+        }
+        return instruments::RunAb(ab);
     }
     const shell::RunPlan plan = shell::PlanRun(options);
     // Every output is known to be possible, and to spare the files read,

@@ -28,7 +28,10 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-"$here/scripts/setup.sh"
+# Only what making the package needs (not the test toolchain): a build's
+# own tools as well when it builds one.
+if [ "$from_build" -eq 1 ]; then "$here/scripts/setup.sh" --for packaging
+else "$here/scripts/setup.sh" --for build packaging; fi
 cd "$here"  # the flags map the source tree to "." for any caller
 
 work="$(mktemp -d)"
@@ -72,10 +75,12 @@ maintainer="${QUORVEL_MAINTAINER:-$(dpkg-parsechangelog -l "$changelog" -S Maint
 # A tree without git history (a release tarball) names no commit.
 commit="$(git -C "$here" describe --always --dirty --abbrev=7 2>/dev/null || true)"
 
-# What Debian's packaging helpers would do: compressed manual page and
-# documentation, a changelog and the copyright file, usual permissions.
+# What Debian's packaging helpers would do: the manual page compressed, and
+# the documentation larger than 4 KiB but its pictures (as dh_compress
+# does), a changelog and the copyright file, usual permissions.
 doc="$stage/usr/share/doc/quorvel"
-gzip -9n "$stage/usr/share/man/man6/quorvel.6" "$doc/README.md"
+gzip -9n "$stage/usr/share/man/man6/quorvel.6"
+find "$doc" -type f -size +4k ! -name '*.png' -exec gzip -9n {} +
 awk -v commit="$commit" 'NR == 3 && commit != "" { print "  * Built from commit " commit "." } { print }' \
   "$changelog" | gzip -9n > "$doc/changelog.gz"
 install -m 0644 "$here/packaging/copyright" "$doc/copyright"

@@ -157,4 +157,9 @@ step="running the file name tests (tests/windows/names_test.sh)"
   echo "windows: the file name tests FAILED" >&2
   status=1
 }
+step="running the A/B tests (tests/windows/ab_test.sh)"
+"$here/tests/windows/ab_test.sh" "$pack_dir" "$here/build-win64" || {
+  echo "windows: the A/B tests FAILED" >&2
+  status=1
+}
 exit "$status"

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace shell {
 
@@ -62,6 +63,46 @@ void RecordFrame(FrameLog& log, float t, const effects::FrameCounters& before, c
     log.demoTimes.push_back(t);
     log.frameMs.push_back(static_cast<float>(seconds * 1000));
     log.scenes.push_back(scenes);
+}
+
+namespace {
+
+// One row of the scene table: name, frames, frames per second (or "-"
+// without frame times), share in per cent (or "-" for a score of 0).
+std::string SceneRow(std::string_view name, int64_t frames, size_t logged, double seconds, double share) {
+    char fps[32] = "-", percent[32] = "-", row[160];
+    if (logged > 0 && seconds > 0) std::snprintf(fps, sizeof fps, "%.1f", static_cast<double>(logged) / seconds);
+    if (std::isfinite(share)) std::snprintf(percent, sizeof percent, "%.1f %%", share);
+    std::snprintf(row, sizeof row, "  %-14.*s %8lld %18s %19s\n", static_cast<int>(name.size()), name.data(),
+                  static_cast<long long>(frames), fps, percent);
+    return row;
+}
+
+}  // namespace
+
+std::string FormatSceneTable(const effects::FrameCounters& counters, const FrameLog& log) {
+    const auto terms = WeightedCounters(counters);
+    double sum = 0;
+    for (double term : terms) sum += term;
+    const double noShare = std::nan("");
+    std::string table = "scene              frames  frames per second  share of the score\n";
+    for (size_t i = 0; i < effects::kSceneCount; ++i) {
+        size_t logged = 0;
+        double ms = 0;
+        for (size_t f = 0; f < log.frameMs.size(); ++f)
+            if (log.scenes[f] & (SceneBits{1} << i)) ++logged, ms += log.frameMs[f];
+        table += SceneRow(effects::kScenes[i].name, counters[i], logged, ms / 1000, sum != 0 ? 100 * terms[i] / sum : noShare);
+    }
+    double allMs = 0;
+    for (float ms : log.frameMs) allMs += ms;
+    return table + SceneRow("all frames", static_cast<int64_t>(log.frameMs.size()), log.frameMs.size(), allMs / 1000,
+                            sum != 0 ? 100.0 : noShare);
+}
+
+void PrintSceneTable(const FrameLog& log) {
+    if (Quiet()) return;
+    std::fputs(FormatSceneTable(effects::SceneFrameCounters, log).c_str(), stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace shell

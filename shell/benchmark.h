@@ -48,6 +48,14 @@ struct FrameLog {
 void RecordFrame(FrameLog& log, float t, const effects::FrameCounters& before, const effects::FrameCounters& after,
                  double seconds);
 
+// The run's scenes as a table, beside the report rather than in it: per
+// scene its frames, its frames per second (the frames of the log it drew
+// in, over the time they took) and its share of the score; then all frames.
+std::string FormatSceneTable(const effects::FrameCounters& counters, const FrameLog& log);
+// Writes the table of SceneFrameCounters and the run's frames to standard
+// error, unless --quiet.
+void PrintSceneTable(const FrameLog& log);
+
 // --runs=auto plays the timeline until the score is steady: at least
 // kMinAutoRuns times, at most kDefaultAutoRuns unless auto:N says otherwise.
 inline constexpr int kMinAutoRuns = 3;

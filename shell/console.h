@@ -12,4 +12,10 @@ void SetConsole(std::FILE* stream);
 // Writes text followed by CR LF and flushes.
 void ConsoleLine(std::string_view text);
 
+// --quiet: the console keeps the benchmark's own lines and standard error
+// keeps errors; what a run tells besides (its figures, the files it wrote,
+// its progress) is left out.
+void SetQuiet(bool quiet);
+bool Quiet();
+
 }  // namespace shell

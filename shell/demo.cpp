@@ -101,6 +101,7 @@ void PrintResidentMemory(int cycle) {
     // What the cycle freed goes back to the system, so a long loop keeps the
     // resident size of one cycle, not the allocator's growing high-water mark.
     platform::ReturnFreedMemory();
+    if (Quiet()) return;
     const long heapKb = static_cast<long>(platform::HeapBytesInUse() / 1024);
     ConsoleLine("cycle " + std::to_string(cycle) + ": resident memory " + std::to_string(ResidentKilobytes()) +
                 " kB, heap in use " + std::to_string(heapKb) + " kB");
@@ -226,6 +227,7 @@ int FrameLoop(DemoRun& run) {
             const bool another = PlayAnotherCycle(run);
             run.sink.BeforeReport();
             PrintBenchmarkReport();
+            PrintSceneTable(run.runs.back().frames);
             if (!another) return EndOfTimeline(run);
             StartNextCycle(run);
             ClearBuffers();
@@ -274,7 +276,7 @@ void OpenWindow(const Options& options, const RunPlan& plan) {
     choices.frameHeight = plan.outputs.video.height;
     display::CreateDisplayWindow(DisplaySettings.width, DisplaySettings.height, DisplaySettings.colourBits,
                                  DisplaySettings.fullScreen, choices);
-    if (display::SwapsPaced())
+    if (display::SwapsPaced() && !Quiet())
         std::fprintf(stderr, "quorvel: benchmark: swaps are paced to the display (--vsync): the score is not "
                              "comparable with unpaced runs\n");
 }

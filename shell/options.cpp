@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include "core/command_line.h"
 #include "core/path_text.h"
 #include "platform/database.h"
 #include "platform/video_encoder.h"
@@ -93,6 +94,7 @@ enum class Takes {
     kValue,          // a value, not empty
     kOptionalValue,  // nothing, or a value that is not empty
     kOwnCheck,       // whatever its own function accepts
+    kNextTwoWords,   // nothing after "=", but the two arguments after it, whatever they start with
 };
 
 // The value after "=", if the argument has one.
@@ -429,6 +431,27 @@ const OptionRow kOptionTable[] = {
          "the relative standard deviation at which\n"
          "--runs=auto stops (default 2.5)\n"},
       {}}}},
+    {"--quiet", ActsOn::kRun, Takes::kFlag, [](Value, Options& o) { return Set(o.quiet); },
+     {{{"--quiet",
+         "nothing but the benchmark's own lines on standard\n"
+         "output (the start-up lines and the report) and\n"
+         "errors on standard error: no run lines, scene\n"
+         "table, progress, notes or lines of files written\n"},
+      {}}}},
+    {"--ab", ActsOn::kProgram, Takes::kNextTwoWords, [](Value, Options&) { return kAccepted; },
+     {{{"--ab \"A\" \"B\"",
+         "play two configurations in turn, A B B A ..., each\n"
+         "run a process of its own, and compare them as\n"
+         "--compare does. A configuration is one word of\n"
+         "options, after any environment assignments\n"
+         "(NAME=value), e.g. quorvel --headless --runs=5\n"
+         "--ab \"LIBGL_ALWAYS_SOFTWARE=1 --mode=640x480x32\"\n"
+         "\"--mode=1024x768x32\". Options beside --ab go to\n"
+         "both; --runs and --rsd apply to each side; each\n"
+         "side's results go to its own --results=FILE, else\n"
+         "to --results=FILE with -a and -b added to the\n"
+         "name (default ab-a.json and ab-b.json)\n"},
+      {}}}},
     {"--chart", ActsOn::kProgram, Takes::kValue, ApplyChart,
      {{{"--chart=FILE",
          "at the end of the timeline draw the frame times\n"
@@ -437,7 +460,8 @@ const OptionRow kOptionTable[] = {
          "with its frames per second and 99th percentile\n"},
       {"--chart=FILE RESULTS.json",
          "draw the chart of a results file instead of a run;\n"
-         "with --compare, the per-scene figures side by side\n"}}}},
+         "with --compare or --ab, the per-scene figures side\n"
+         "by side\n"}}}},
     {"--compare", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.compare); },
      {{{"--compare A.json B.json ...",
          "compare results files: per scene the frames per\n"
@@ -539,6 +563,7 @@ std::string CheckValue(Takes takes, Value value) {
     case Takes::kValue: return !value || value->empty() ? "needs a value" : kAccepted;
     case Takes::kOptionalValue: return value && value->empty() ? "needs a value" : kAccepted;
     case Takes::kOwnCheck: return kAccepted;
+    case Takes::kNextTwoWords: return value ? "takes no value: give its two configurations as the two words after it" : kAccepted;
     }
     return kAccepted;
 }
@@ -731,6 +756,16 @@ bool CheckCombinations(const Options& options, const RunPlan& plan, std::string&
     return true;
 }
 
+// --ab beside what it cannot go with; its runs' own options are checked
+// when it makes each run's command line.
+bool CheckAb(const Options& options, std::string& error) {
+    if (options.compare) error = "--ab compares its two sets itself: it takes no --compare";
+    else if (!options.files.empty())
+        error = options.files.front() + ": --ab plays its two configurations and reads no file; options of its runs "
+                "go inside a configuration or beside --ab";
+    return error.empty();
+}
+
 // --list-scenes lists and ends: a note names the other options given.
 void NoteIgnoredBesideListing(const std::vector<std::string_view>& given, Options& options) {
     std::vector<std::string_view> ignored;
@@ -780,7 +815,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     for (std::string& word : words)
         if (const size_t eq = word.find('='); word.rfind("--", 0) == 0 && eq != std::string::npos)
             word = word.substr(0, eq + 1) + platform::ShownDatabaseName(word.substr(eq + 1));
-    options.commandLine = QuotedCommandLine(words);
+    options.commandLine = core::QuotedCommandLine(words);
     // A long option given twice keeps its last value.
     std::vector<std::string_view> given;
     std::vector<std::string> strayNotes;  // for the words a run ignores
@@ -788,6 +823,14 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         const std::string_view arg = argv[i];
         if (arg.substr(0, 2) == "--") {
             if (!ParseLongOption(arg, options, given, error)) return false;
+            if (FindOption(arg.substr(0, arg.find('=')))->takes != Takes::kNextTwoWords) continue;
+            if (i + 2 >= argc) {
+                error = std::string(arg) + ": needs two configurations after it, e.g. " + std::string(arg) +
+                        " \"--mode=640x480x32\" \"--mode=1024x768x32\"";
+                return false;
+            }
+            options.abConfigurations = {argv[i + 1], argv[i + 2]};
+            i += 2;
         } else if (IsHelpRequest(arg, i)) {
             options.help = true;
         } else if (arg.substr(0, 1) == "-") {
@@ -805,52 +848,14 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         return true;
     }
     const RunPlan plan = PlanRun(options);
+    // --ab's options are its runs': each run's are checked as that run's.
+    if (!options.abConfigurations.empty()) return CheckAb(options, error) && CheckCombinations(options, plan, error);
     if (!CheckContradictions(options, plan, GivenOptions{given}, error) || !CheckCombinations(options, plan, error))
         return false;
     // Only --compare, --chart and --history-import read the words as results files.
     if (plan.resultsFilesRead.empty()) options.notes.insert(options.notes.end(), strayNotes.begin(), strayNotes.end());
     NoteWhatDoesNotCount(plan, options);
     return true;
-}
-
-std::string PosixShellQuoted(const std::string& word) {
-    constexpr std::string_view kBare = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789@%+=:,./_-";
-    if (!word.empty() && word.find_first_not_of(kBare) == std::string::npos) return word;
-    std::string quoted = "'";
-    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// As the C runtime splits a command line into argv: a backslash is
-// literal except in a run that ends at a quote, where the run is doubled.
-// The characters cmd.exe acts on are quoted too, where it leaves them be.
-std::string WindowsCommandQuoted(const std::string& word) {
-    if (!word.empty() && word.find_first_of(" \t\n\v\"&|<>^()") == std::string::npos) return word;
-    std::string quoted = "\"";
-    size_t backslashes = 0;
-    for (char c : word) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted += std::string(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
-        quoted += c;
-        backslashes = 0;
-    }
-    return quoted + std::string(2 * backslashes, '\\') + "\"";
-}
-
-std::string QuotedCommandLine(const std::vector<std::string>& words) {
-    std::string line;
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) line += ' ';
-#ifdef _WIN32
-        line += WindowsCommandQuoted(words[i]);
-#else
-        line += PosixShellQuoted(words[i]);
-#endif
-    }
-    return line;
 }
 
 RunPlan PlanRun(const Options& options) {

@@ -49,6 +49,9 @@ struct Options {
     bool runsUntilSteady = false;  // --runs=auto[:N]: until the score's spread is below rsdPercent
     double rsdPercent = 2.5;       // --rsd: relative standard deviation (per cent) that counts as steady
     bool rsdGiven = false;
+    // --ab "A" "B": the two configurations as given, each options and
+    // environment assignments in one word; empty without --ab.
+    std::vector<std::string> abConfigurations;
     std::string chartPath;   // --chart: frame-time chart (.png or .svg)
     bool compare = false;    // --compare: compare the results files given
     // Arguments that are neither long options nor the first argument's
@@ -65,6 +68,8 @@ struct Options {
     std::optional<double> minChangePercent;  // --history-min-change: and of this much at least
     std::optional<std::string> validateDir;  // --validate[=DIR]; "" writes no difference pictures
     std::string referencesDir;               // --make-references=DIR
+
+    bool quiet = false;  // --quiet: the benchmark's own lines and errors only
 
     bool help = false;
     bool version = false;
@@ -83,15 +88,6 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
 RunPlan PlanRun(const Options& options);
 // True when --chart draws a results file instead of the run's own frames.
 bool ChartsResultsFile(const Options& options);
-
-// One word as a POSIX shell reads it back: bare when it holds only
-// characters the shell takes literally, otherwise in single quotes.
-std::string PosixShellQuoted(const std::string& word);
-// One word as a Windows program's C runtime splits it back out of its
-// command line.
-std::string WindowsCommandQuoted(const std::string& word);
-// The words joined as this system's shell would take them again.
-std::string QuotedCommandLine(const std::vector<std::string>& words);
 
 // The options this build has: without charts, --chart is left out,
 // without videos the --video options, and without PostgreSQL its form of

@@ -2,6 +2,10 @@
 
 namespace platform {
 
-const char* ReferencesHint() { return "make them again with bench/validation/make_references.sh BUILD_DIR"; }
+// The directory --validate looks in first is the current one's validation/.
+const char* ReferencesHint() {
+    return "make new ones from this pack on Mesa's llvmpipe, where --validate looks first: "
+           "LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe quorvel --headless --make-references=validation";
+}
 
 }  // namespace platform

@@ -17,10 +17,15 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 section() { echo "== $*"; }
 
+"$source/scripts/setup.sh" --for package-checks
 section "building the package"
 started=$SECONDS
-# As from a release tarball: no git history to read anything from.
-deb="$(GIT_DIR="$work/no-history" "$source/scripts/package.sh" "${from[@]}" --dist-dir "$work/dist" | tail -n 1)"
+# As from a release tarball: no git history to read anything from. What
+# the script asks to have installed is noted, to be checked below.
+mkdir -p "$work"
+rm -f "$work/setup-asked.txt" "$work/setup-testing.txt"
+deb="$(GIT_DIR="$work/no-history" QUORVEL_SETUP_LIST="$work/setup-asked.txt" \
+  "$source/scripts/package.sh" "${from[@]}" --dist-dir "$work/dist" | tail -n 1)"
 [ -f "$deb" ] || { echo "FAIL: scripts/package.sh made no package" >&2; exit 1; }
 echo "$deb: $(stat -c %s "$deb") bytes, built in $((SECONDS - started)) s"
 dpkg-deb -I "$deb"
@@ -40,6 +45,18 @@ for file in bin/quorvel share/quorvel/Quorvel.yip share/quorvel/Quorvel.mp3 \
   [ -e "$usr/$file" ] || fail "the package has no usr/$file"
 done
 if dpkg-deb -c "$deb" | grep -E 'scene-bench|makepack|quorvel-icons'; then fail "a build tool is packaged"; fi
+# Packaging installs what it needs, not the tests' toolchain (nothing is
+# installed here: the test command has set the machine up already).
+QUORVEL_SETUP_LIST="$work/setup-testing.txt" "$source/scripts/setup.sh" --for tests package-checks
+if [ ! -s "$work/setup-asked.txt" ]; then fail "scripts/package.sh asked for no packages"
+elif asked="$(grep -xFf "$work/setup-testing.txt" "$work/setup-asked.txt")"; then
+  fail "scripts/package.sh installs the tests' toolchain: $(echo $asked)"
+fi
+# The documents the README names, where its links lead (compressed as Debian does).
+for named in $(grep -oE 'docs/[A-Za-z0-9._-]+\.[a-z]+|[A-Z]+\.md' "$source/README.md" | sort -u); do
+  [ -e "$usr/share/doc/quorvel/$named" ] || [ -e "$usr/share/doc/quorvel/$named.gz" ] \
+    || fail "the README names $named, which the package does not hold"
+done
 depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libsdl2-2.0-0 libmpg123-0 libopengl0 libgl1 libegl1 libfltk1.3 libssl3 libpng16-16 zlib1g; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"

@@ -115,9 +115,13 @@ TEST(BenchmarkTools, UnsteadyRunsSayWhatAUserCanDo) {
     ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 1500 ? run.err.size() - 1500 : 0);
     const size_t at = run.err.find("\nquorvel: runs stopped: not steady: RSD ");
     ASSERT_NE(at, std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(" % after 3 runs, the most allowed (the frames per second of the capture); the machine's "
-                           "speed wandered: allow more runs (--runs=auto:20), or compare two builds with their runs "
-                           "interleaved (bench/wholerun/ab.sh)\n",
+    // Whether one of the three is set aside is the machine's doing.
+    EXPECT_NE(run.err.find(" after 3 runs", at), std::string::npos) << run.err.substr(at);
+    EXPECT_NE(run.err.find(", the most allowed (the frames per second of the capture)\n", at), std::string::npos)
+        << run.err.substr(at);
+    EXPECT_NE(run.err.find("\nquorvel: runs spread: RSD ", at), std::string::npos) << run.err.substr(at);
+    EXPECT_NE(run.err.find("\nquorvel: the machine's speed wandered: allow more runs (--runs=auto:20), or compare two "
+                           "configurations with their runs interleaved (--ab)\n",
                            at),
               std::string::npos)
         << run.err.substr(at);
@@ -374,7 +378,7 @@ TEST(BenchmarkTools, ComparisonsShowTheMachinesLoadAndMarkTheVerdictsOfABusierSe
           "\n[2] load 1.40 before, 1.60 after, 1.50 mean, steal 0.00 s, 0.00 % of the processors' time (5 runs, "
           "2026-12-17 02:12:00 to 02:22:00 UTC)\n",
           "\n[2] was played after [1], not interleaved with it: 2 min 0 s between them; what changed on the machine "
-          "meanwhile weighs on one side only (bench/wholerun/ab.sh interleaves the runs)\n",
+          "meanwhile weighs on one side only (--ab interleaves the runs)\n",
           "\nstar                5/5   1.300   1.284 - 1.317   0.008   faster\n"},
          ""},
         {"quiet.json busy.json",
@@ -647,7 +651,10 @@ TEST(BenchmarkTools, ValidationRefusesAPackItsReferencesWereNotMadeFrom) {
     const auto other = RunQuorvel("--headless --validate");
     EXPECT_EQ(other.exitCode, 1);
     EXPECT_EQ(other.err.rfind("quorvel: validate: Quorvel.yip (sha256 ", 0), 0u) << other.err;
-    EXPECT_NE(other.err.find("make them again with bench/validation/make_references.sh BUILD_DIR\n"), std::string::npos)
+    EXPECT_NE(other.err.find("; make new ones from this pack on Mesa's llvmpipe, where --validate looks first: "
+                             "LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe quorvel --headless "
+                             "--make-references=validation\n"),
+              std::string::npos)
         << other.err;
     EXPECT_EQ(Count(other.err, "\n"), 1u) << other.err;
     EXPECT_EQ(other.out, "");

@@ -156,7 +156,7 @@ TEST(Results, RunsStopWhenAskedOrSteady) {
         {steady, {100, 100}, nullptr},                                    // steady, but fewer than three
         {steady, {100, 101, 102}, "steady: RSD 0.99 % below 2.5 % after 3 runs"},  // sd 1 over mean 101
         {steady, {100, 110, 90}, nullptr},                                // RSD 10 %
-        {steady, {100, 110, 90, 100, 100, 100, 100, 100, 100, 100}, "not steady: RSD 4.71 % after 10 runs, the most allowed"},
+        {steady, {100, 110, 90, 100, 110, 90, 100, 110, 90, 100}, "not steady: RSD 8.16 % after 10 runs, the most allowed"},
         {short3, {100, 102, 98}, "not steady: RSD 2.00 % after 3 runs, the most allowed"},
     };
     for (const Case& c : cases) {

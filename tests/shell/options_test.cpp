@@ -1,3 +1,4 @@
+#include "core/command_line.h"
 #include "shell/mouse_path.h"
 #include "shell/options.h"
 
@@ -414,7 +415,7 @@ TEST(Options, TheCommandLineIsQuotedToBeRunAgain) {
     EXPECT_EQ(line.rfind("./quorvel '--capture=Zoë test/frames ü' ", 0), 0u) << line;
     // printf writes each word the shell made out of the line, NUL-terminated.
     const std::string command = "printf '%s\\0' " + line;
-    std::FILE* pipe = popen(("sh -c " + shell::PosixShellQuoted(command)).c_str(), "r");
+    std::FILE* pipe = popen(("sh -c " + core::PosixShellQuoted(command)).c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;
     char buffer[256];
@@ -435,7 +436,7 @@ TEST(Options, TheCommandLineIsQuotedToBeRunAgain) {
         {"", "\"\""},
         {"x&y", "\"x&y\""},
     };
-    for (const auto& [word, quoted] : windows) EXPECT_EQ(shell::WindowsCommandQuoted(word), quoted) << word;
+    for (const auto& [word, quoted] : windows) EXPECT_EQ(core::WindowsCommandQuoted(word), quoted) << word;
 }
 
 // A word with one dash is a mistyped option, refused as an unknown one is;

@@ -31,8 +31,9 @@ wine() { "${WINELOADER:-wine}" "$@"; }
 pass() { echo "ok   $1"; passed=$((passed + 1)); }
 fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 fresh() { rm -rf "$work/run" && mkdir -p "$work/run" && cp "$linux_build/Quorvel.yip" "$linux_build/Quorvel.mp3" "$work/run/" && cd "$work/run"; }
-# The console without the capture's timing line, with its line ends as written.
-console() { grep -av '^capture: ' "$1"; }
+# The console without the lines of timings (the capture's closing line, the
+# scene table's), with its line ends as written.
+console() { grep -av -e '^capture: ' -e '^scene  ' -e '^  ' "$1"; }
 # Messages as both systems give them: the places a file was looked for are
 # each system's own paths.
 messages() { console "$1" | tr -d '\r' | sed 's/; looked in .*/; looked in (places)/'; }
