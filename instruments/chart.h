@@ -27,6 +27,7 @@ struct ComparedFile {
     std::string name;
     Results results;
     std::string sha256 = {};  // of the file's bytes; empty when unknown
+    size_t runsSetAside = 0;  // runs --runs=auto set aside, left out of the comparison
 };
 bool DrawComparisonChart(const std::vector<ComparedFile>& files, const std::string& path);
 

@@ -467,6 +467,12 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
     }
     for (size_t f = 0; f < files.size(); ++f) {
         const std::string who = "warning: " + Named(f, files[f]) + ": ";
+        // The runs a disturbance moved count in no figure of the file's.
+        if (files[f].runsSetAside > 0)
+            warnings.push_back(who + std::to_string(files[f].runsSetAside) +
+                               (files[f].runsSetAside == 1 ? " run" : " runs") +
+                               " that --runs=auto set aside as disturbed " + (files[f].runsSetAside == 1 ? "is" : "are") +
+                               " left out of the comparison");
         // A set stopped before its end keeps the runs it finished.
         const std::string& stopped = files[f].results.stopReason;
         if (stopped.rfind(kStoppedReason, 0) == 0)
@@ -501,6 +507,7 @@ bool ReadFiles(const std::vector<std::string>& paths, std::vector<ComparedFile>&
             return false;
         }
         file.sha256 = FileSha256(path);
+        file.runsSetAside = LeaveOutSetAsideRuns(file.results);
         files.push_back(std::move(file));
     }
     return true;

@@ -96,7 +96,7 @@ bool HoldsFile(const std::string& path) {
 // The line that closes an output: "results: r.json written", or "replaced"
 // where an earlier file of that name was there (and is gone), and what it
 // holds when that is not the whole set asked for (`note`).
-void ClosingLine(const char* subsystem, const std::string& path, bool replaced, const std::string& note = "") {
+void ClosingLine(const char* subsystem, const std::string& path, bool replaced, const std::string& note) {
     if (shell::Quiet()) return;
     std::fprintf(stderr, "%s: %s %s%s\n", subsystem, path.c_str(), replaced ? "replaced" : "written", note.c_str());
 }

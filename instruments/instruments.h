@@ -29,9 +29,9 @@ bool CheckOutputs(const shell::RunPlan& plan);
 bool VideosAvailable();
 
 // Writes a results file and says so in its closing line, "results: r.json
-// written", or "replaced" where a file of that name was there (nothing
-// with --quiet); false after the line of a failure.
-bool WriteResults(const std::string& path, const Results& results);
+// written", or "replaced" where a file of that name was there, then `note`
+// (nothing with --quiet); false after the line of a failure.
+bool WriteResults(const std::string& path, const Results& results, const std::string& note = "");
 
 class Instruments final : public shell::RunSink {
 public:

@@ -216,6 +216,17 @@ Results CollectResults(const RunDescription& run, const std::vector<shell::RunRe
     return results;
 }
 
+size_t LeaveOutSetAsideRuns(Results& results) {
+    const std::vector<size_t> counted = CountedRuns(results.runs);
+    const size_t left = results.runs.size() - counted.size();
+    if (left == 0) return 0;
+    std::vector<RunResults> kept;
+    for (size_t r : counted) kept.push_back(std::move(results.runs[r]));
+    results.runs = std::move(kept);
+    SummariseResults(results);
+    return left;
+}
+
 void SummariseResults(Results& results) {
     const std::vector<size_t> counted = CountedRuns(results.runs);
     std::vector<int32_t> scores;

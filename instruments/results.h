@@ -164,6 +164,10 @@ Results CollectResults(const RunDescription& run, const std::vector<shell::RunRe
 // count (a capture's from their speed over all frames, its scores being all
 // the same).
 void SummariseResults(Results& results);
+// Leaves out the runs --runs=auto set aside (unless it set aside every run,
+// as only a hand can), as every figure over the runs does, and summarises
+// the rest; the number of runs left out.
+size_t LeaveOutSetAsideRuns(Results& results);
 // The runs' closing line: FormatRunsLine's, except for a capture, whose
 // runs all count the same grid: its score is given once and the spread is
 // that of its speed, "quorvel: N runs of a capture: M quorvelPoints each;

@@ -4,6 +4,7 @@
 #include "instruments/compare.h"
 #include "instruments/printable.h"
 #include "instruments/results.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,34 @@ TEST(Compare, AStoppedSetGetsAWarning) {
             EXPECT_EQ(warnings[0].rfind("warning: [1] b.json: " + c.reason.substr(0, 7), 0), 0u) << warnings[0];
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs that --runs=auto set aside as disturbed count in no figure of a
+// comparison, as in none of their file's: the score's row compares the
+// counted runs alone, and a warning says how many were left out.
+TEST(Compare, RunsSetAsideAreLeftOut) {
+    testsupport::ScratchDir dir;
+    ComparedFile a = Runs("a.json", {2000, 2010, 3990, 1990, 2005});
+    a.results.runs[2].setAside = "3990: 98.5 % above the median 2005, 20.1 MADs from it";
+    instruments::SummariseResults(a.results);
+    const ComparedFile b = Runs("b.json", {2000, 2010, 1990, 2005});
+    ASSERT_TRUE(instruments::WriteResultsFile("a.json", a.results));
+    ASSERT_TRUE(instruments::WriteResultsFile("b.json", b.results));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(instruments::RunComparison({"a.json", "b.json"}, ""), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("warning: [1] a.json: 1 run that --runs=auto set aside as disturbed is left out of the "
+                       "comparison\n"),
+              std::string::npos)
+        << out;
+    // The runs' own table, the last row that names the score.
+    const size_t row = out.rfind("\nscore ");
+    ASSERT_NE(row, std::string::npos) << out;
+    EXPECT_EQ(out.substr(row, out.find('\n', row + 1) - row).find(" 4/4 ") != std::string::npos, true) << out;
 }
 
 }  // namespace

@@ -887,10 +887,11 @@ TEST(BenchmarkTools, AStopKeepsTheRunsFinishedAndSaysSo) {
             EXPECT_EQ(fileText("r.json"), earlier);
             EXPECT_EQ(fileText("c.svg"), earlier);
         } else {
-            const std::string note = std::string("written with the ") + std::to_string(c.kept) +
+            // Each closing line says the file held one of an earlier run.
+            const std::string note = std::string(" replaced, with the ") + std::to_string(c.kept) +
                                      (c.kept == 1 ? " run" : " runs") + " finished (" + c.reason + ")\n";
-            EXPECT_NE(run.err.find("quorvel: results: r.json: " + note), std::string::npos) << run.err;
-            EXPECT_NE(run.err.find("quorvel: chart: c.svg: " + note), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("\nresults: r.json" + note), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("\nchart: c.svg" + note), std::string::npos) << run.err;
             instruments::Results results;
             std::string error;
             ASSERT_TRUE(instruments::ReadResultsFile("r.json", results, error)) << error;
