@@ -95,7 +95,7 @@ bool CheckRunWords(const std::vector<std::string>& run, const std::string& progr
                   "--headless (in the configuration or beside --ab)";
         return false;
     }
-    side.capture = plan.fixedStep;
+    side.capture = plan.clock.FixedStep();
     if (!shell::Quiet())
         for (const std::string& note : options.notes)
             std::fprintf(stderr, "quorvel: ab: %s: %s\n", side.name.c_str(), note.c_str());

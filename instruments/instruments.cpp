@@ -52,9 +52,9 @@ void DescribeRun(const shell::RunPlan& plan, RunDescription& run) {
     run.colourBits = shell::DisplaySettings.colourBits;
     run.fullScreen = shell::DisplaySettings.fullScreen;
     run.pacedSwaps = display::SwapsPaced();
-    run.clockSource = plan.clockSource;
-    run.clockKind = shell::ClockKindOf(plan);
-    run.fixedStepFps = plan.fixedStep ? plan.fps : 0;
+    run.clockSource = shell::ClockWords(plan.clock);
+    run.clockKind = plan.clock.kind;
+    run.fixedStepFps = plan.clock.FixedStep() ? plan.clock.fps : 0;
     DescribeMachine(run);
     // The loose files loading read in place of the pack's members.
     run.looseFiles = DescribeLooseFiles(archive::LooseFilesOpened());
@@ -207,10 +207,10 @@ Instruments::~Instruments() { EndVideo(video_, false); }
 bool Instruments::Prepare() {
     DescribeRun(plan_, run_);
     loadBefore_.push_back(MachineLoadNow());
-    if (!plan_.fixedStep) return true;
+    if (!plan_.clock.FixedStep()) return true;
     CaptureSettings capture;
     capture.directory = plan_.outputs.captureDir;
-    capture.fps = plan_.fps;
+    capture.fps = plan_.clock.fps;
     capture.atTimes = plan_.outputs.atTimes;
     capture.keepThumbnails = !plan_.outputs.contactSheetPath.empty();
     if (capture.keepThumbnails && capture.atTimes.empty()) capture.atTimes = DefaultContactSheetTimes(plan_.flyMode);
@@ -237,7 +237,7 @@ void Instruments::Start() {
     runsStart_ = std::chrono::steady_clock::now();
     // A capture shows its own progress line; a real-time run shows this one.
     progressOnTerminal_ =
-        plan_.runsRule.maxRuns > 1 && !plan_.fixedStep && platform::StandardErrorIsTerminal() && !shell::Quiet();
+        plan_.runsRule.maxRuns > 1 && !plan_.clock.FixedStep() && platform::StandardErrorIsTerminal() && !shell::Quiet();
 }
 
 bool Instruments::Capturing() const { return capture_.active; }
@@ -311,7 +311,7 @@ bool Instruments::AnotherRun(const std::vector<shell::RunRecord>& runs) {
     loadAfter_.push_back(MachineLoadNow());
     if (progressLine_) WriteInPlace("");
     progressLine_ = false;
-    const bool capture = plan_.fixedStep;
+    const bool capture = plan_.clock.FixedStep();
     if (!shell::Quiet()) std::fprintf(stderr, "%s\n", RunLine(runs.size(), runs.back(), capture).c_str());
     std::vector<double> figures;
     for (const shell::RunRecord& record : runs) figures.push_back(WatchedFigure(record, capture));

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     }
     display::InstallSignalHandlers();
     instruments::Instruments attached(plan);
-    const int status = shell::RunDemo(options, plan, attached);
+    const int status = shell::RunDemo(plan, attached);
     // A nightly job's check of the run just added, with its own status.
     if (status != 0 || !options.historyCheck) return status;
     return instruments::CheckHistoryRuns(options.historyPath, reading, true, stderr);

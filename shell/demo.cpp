@@ -39,7 +39,6 @@ constexpr double kFramesPerUnit = 7.405612244897959;  // 2903 / 392
 // What the frame loop carries from frame to frame, besides the scenes'
 // state and the clock: one value, owned by RunDemo.
 struct DemoRun {
-    const Options& options;
     const RunPlan& plan;
     RunSink& sink;                // the instruments the frames and runs go to
     std::vector<RunRecord> runs;  // the runs of --runs so far, the current one last
@@ -164,9 +163,9 @@ bool PlayAnotherCycle(DemoRun& run) {
 }
 
 // --mouse-path: frame k puts the mouse at point k of the path, cycling.
-void MoveScriptedMouse(const Options& options, int64_t frame) {
-    if (options.mousePath.empty()) return;
-    const auto& point = options.mousePath[static_cast<size_t>(frame) % options.mousePath.size()];
+void MoveScriptedMouse(const RunPlan& plan, int64_t frame) {
+    if (plan.mousePath.empty()) return;
+    const auto& point = plan.mousePath[static_cast<size_t>(frame) % plan.mousePath.size()];
     display::MouseX = point.first;
     display::MouseY = point.second;
 }
@@ -185,12 +184,12 @@ Frame BeginFrame(DemoRun& run) {
     // clock, and both readings are the frame's time.
     const float again = scheduled ? frame.t : DemoTime();
     effects::AnimFrameIndex = AnimFrameIndexFor(again);
-    MoveScriptedMouse(run.options, run.step);
+    MoveScriptedMouse(run.plan, run.step);
     return frame;
 }
 
-void DrawFrameContent(const Options& options, float t) {
-    if (options.flyMode) {
+void DrawFrameContent(const RunPlan& plan, float t) {
+    if (plan.flyMode) {
         // The mouse mapped onto an 800 x 600 virtual screen.
         const double steer = 800.0 * display::MouseX / DisplaySettings.width;
         const double climb = 600.0 * display::MouseY / DisplaySettings.height;
@@ -220,7 +219,7 @@ int FrameLoop(DemoRun& run) {
         // A quit ends the run here, before the frame's time is taken.
         if (!display::PumpMessages()) return EndRun(run, display::QuitExitCode());
         Frame frame = BeginFrame(run);
-        DrawFrameContent(run.options, frame.t);
+        DrawFrameContent(run.plan, frame.t);
         if (frame.t > kTimelineEnd) {
             // Nothing past the end is drawn or counted.
             if (frame.beforeAside) RestoreRunState(*frame.beforeAside);
@@ -249,29 +248,31 @@ int FrameLoop(DemoRun& run) {
     return run.sink.Finish(display::QuitExitCode(), run.runs);
 }
 
-void ChooseDisplaySettings(const Options& options, const RunPlan& plan) {
-    if (options.modeGiven) {
-        DisplaySettings.width = options.width;
-        DisplaySettings.height = options.height;
-        DisplaySettings.colourBits = options.colourBits;
+void ChooseDisplaySettings(const RunPlan& plan) {
+    const RunScreen& screen = plan.screen;
+    if (screen.modeGiven) {
+        DisplaySettings.width = screen.width;
+        DisplaySettings.height = screen.height;
+        DisplaySettings.colourBits = screen.colourBits;
     }
     // Captures stay in a window unless full screen is asked for; headless
     // runs have no screen to fill.
-    if (options.fullScreen) DisplaySettings.fullScreen = *options.fullScreen;
-    else if (plan.fixedStep) DisplaySettings.fullScreen = false;
-    if (options.headless) DisplaySettings.fullScreen = false;
+    if (screen.fullScreen) DisplaySettings.fullScreen = *screen.fullScreen;
+    else if (plan.clock.FixedStep()) DisplaySettings.fullScreen = false;
+    if (screen.headless) DisplaySettings.fullScreen = false;
 }
 
-// The window of the chosen mode, with what the options add for today's
+// The window of the chosen mode, with what the plan adds for today's
 // screens. A window asked for can be resized, but a capture's frames keep
 // one size.
-void OpenWindow(const Options& options, const RunPlan& plan) {
+void OpenWindow(const RunPlan& plan) {
+    const RunScreen& screen = plan.screen;
     display::WindowChoices choices;
-    choices.desktopFullScreen = options.desktopFullScreen;
-    choices.resizable = options.fullScreen == false && !plan.fixedStep;
-    choices.pacedSwaps = options.vsync;
-    choices.offscreen = options.headless;
-    choices.wholePicture = plan.fixedStep;
+    choices.desktopFullScreen = screen.desktopFullScreen;
+    choices.resizable = screen.fullScreen == false && !plan.clock.FixedStep();
+    choices.pacedSwaps = screen.pacedSwaps;
+    choices.offscreen = screen.headless;
+    choices.wholePicture = plan.clock.FixedStep();
     choices.frameWidth = plan.outputs.video.width;
     choices.frameHeight = plan.outputs.video.height;
     display::CreateDisplayWindow(DisplaySettings.width, DisplaySettings.height, DisplaySettings.colourBits,
@@ -281,35 +282,42 @@ void OpenWindow(const Options& options, const RunPlan& plan) {
                              "comparable with unpaced runs\n");
 }
 
+// The module switches that carry the run's choices to the rooms below (the
+// clock's source, the silent sound device, the fixed random seed), set in
+// this one place from the plan.
+void SetRunSwitches(const RunPlan& plan) {
+    UseStreamClock = plan.streamClockSwitch;
+    audio::UseSilentDevice = plan.silentSound;
+    core::FixedRandomSeed = plan.clock.FixedStep();
+}
+
 }  // namespace
 
 int32_t AnimFrameIndexFor(float t) {
     return static_cast<int32_t>(std::nearbyint(static_cast<double>(t) / kFramesPerUnit));
 }
 
-int RunDemo(const Options& options, const RunPlan& plan, RunSink& sink) {
+int RunDemo(const RunPlan& plan, RunSink& sink) {
     effects::SceneFrameCounters = effects::FrameCounters{};
     UseStreamClock = false;
     ConsoleLine("Quorvel - ombra!gearloft");
     ConsoleLine("");
-    UseStreamClock = options.streamClock;
+    SetRunSwitches(plan);
     ConsoleLine(UseStreamClock ? "Using Bass StreamPos for timing" : "Using SystemTimer for timing");
     ConsoleLine("");
 
     // Exit in the dialog, or a signal while it waits: nothing was played.
-    if (!plan.setupDialog) ChooseDisplaySettings(options, plan);
+    if (!plan.setupDialog) ChooseDisplaySettings(plan);
     else if (!RunSetupDialog()) return sink.Finish(display::QuitExitCode(), {});
-    if (plan.fixedStep) core::FixedRandomSeed = true;
 
-    OpenWindow(options, plan);
+    OpenWindow(plan);
     ReportNotFound("archive", core::kPackFileName);
     const std::string packPath = core::DataFilePath(core::kPackFileName);
     ReportArchive(archive::OpenArchive(packPath.c_str()), packPath);
-    audio::UseSilentDevice = options.headless || options.noSound || plan.fixedStep;
     ReportNotFound("audio", core::kMusicFileName);
     audio::StartMusic(-1, 44100);
     display::InitRenderState();
-    effects::LoadStartupAssets(options.flyMode);
+    effects::LoadStartupAssets(plan.flyMode);
     // A signal while the assets load ends the run once the load under way
     // is done.
     if (display::SignalPending()) {
@@ -328,7 +336,7 @@ int RunDemo(const Options& options, const RunPlan& plan, RunSink& sink) {
     // The state every cycle starts from is taken before the music starts:
     // nothing may come between the clock's reset and the first frame.
     sink.Start();
-    DemoRun run{options, plan, sink, {RunRecord{}}, SaveRunState(), 1, 0};
+    DemoRun run{plan, sink, {RunRecord{}}, SaveRunState(), 1, 0};
     audio::PlayMusic();
     ResetDemoClock();
     ConsoleLine("launching demo");

@@ -1,7 +1,6 @@
 // The start-up sequence and the frame loop.
 #pragma once
 
-#include "shell/options.h"
 #include "shell/run_plan.h"
 #include "shell/run_sink.h"
 
@@ -12,9 +11,10 @@ namespace shell {
 // AnimFrameIndex for a demo time: round(t / (2903 / 392)), ties to even.
 int32_t AnimFrameIndexFor(float t);
 
-// Runs the demo as planned, in the window, sound and mouse the options
-// choose, handing its frames and runs to the sink, and returns the exit code
-// (some paths end the process directly: the dialog's failure, fatal errors).
-int RunDemo(const Options& options, const RunPlan& plan, RunSink& sink);
+// Runs the demo as planned, in the window, sound and mouse the plan
+// chooses, handing its frames and runs to the sink, and returns the exit
+// code (some paths end the process directly: the dialog's failure, fatal
+// errors).
+int RunDemo(const RunPlan& plan, RunSink& sink);
 
 }  // namespace shell

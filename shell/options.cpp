@@ -668,7 +668,7 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
     if (options.overwrite && (!options.capturePath || *options.capturePath == "-"))
         return bad("--overwrite removes an earlier capture's frames from the capture's directory: it needs "
                    "--capture=DIR");
-    if (options.fpsGiven && !plan.fixedStep)
+    if (options.fpsGiven && !plan.clock.FixedStep())
         return bad("--fps sets the frame rate of a capture or a contact sheet; a run in real time draws as "
                    "fast as it can");
     if (options.loopCycles == 0 && (!options.resultsPath.empty() || !options.chartPath.empty()))
@@ -703,7 +703,7 @@ void NoteWhatDoesNotCount(const RunPlan& plan, Options& options) {
                                 " reads results files and plays no run: the switch has no effect");
         return;
     }
-    if (options.streamClock && plan.fixedStep)
+    if (options.streamClock && plan.clock.FixedStep())
         options.notes.push_back("/basstime: a fixed-step run takes each frame's time from its step, not from the "
                                 "music: the switch has no effect");
     if (options.flyMode)
@@ -862,20 +862,33 @@ RunPlan PlanRun(const Options& options) {
     RunPlan plan;
     plan.validation = options.validateDir.has_value() || !options.referencesDir.empty();
     const bool video = !options.videoPath.empty();
-    plan.fixedStep = options.capturePath.has_value() || !options.contactSheetPath.empty() || plan.validation || video;
+    const bool fixedStep =
+        options.capturePath.has_value() || !options.contactSheetPath.empty() || plan.validation || video;
     // A mode or window choice skips the dialog; headless runs and captures
     // do without one.
-    plan.setupDialog = !options.modeGiven && !options.fullScreen && !options.headless && !plan.fixedStep;
+    plan.setupDialog = !options.modeGiven && !options.fullScreen && !options.headless && !fixedStep;
+    plan.screen = {.modeGiven = options.modeGiven,
+                   .width = options.width,
+                   .height = options.height,
+                   .colourBits = options.colourBits,
+                   .fullScreen = options.fullScreen,
+                   .desktopFullScreen = options.desktopFullScreen,
+                   .pacedSwaps = options.vsync,
+                   .headless = options.headless};
     // A contact sheet alone needs only its moments, each drawn at its exact
     // time: the frames on the way there take a coarse step unless the
     // user chose one (a scripted mouse moves once per frame, so its path
     // keeps the step it was written for).
     const bool sheetAlone = !options.contactSheetPath.empty() && !options.capturePath && options.mousePath.empty();
-    plan.fps = sheetAlone && !options.fpsGiven ? kContactSheetFps : options.fps;
-    if (video && !options.fpsGiven) plan.fps = kDefaultVideoFps;
-    if (plan.fixedStep) plan.clockSource = FixedStepClock(plan.fps);
-    else plan.clockSource = options.streamClock ? kStreamPositionClock : kSystemTimerClock;
+    plan.clock.fps = sheetAlone && !options.fpsGiven ? kContactSheetFps : options.fps;
+    if (video && !options.fpsGiven) plan.clock.fps = kDefaultVideoFps;
+    plan.clock.kind = fixedStep             ? ClockKind::kFixedStep
+                      : options.streamClock ? ClockKind::kStreamPosition
+                                            : ClockKind::kSystemTimer;
+    plan.streamClockSwitch = options.streamClock;
+    plan.silentSound = options.headless || options.noSound || fixedStep;
     plan.flyMode = options.flyMode;
+    plan.mousePath = options.mousePath;
     plan.repeatedRuns = options.runs > 1 || options.runsUntilSteady;
     plan.cycles = plan.repeatedRuns ? 1 : options.loopCycles;
     plan.runsRule = {options.runs, options.runsUntilSteady, options.rsdPercent};
@@ -894,7 +907,7 @@ RunPlan PlanRun(const Options& options) {
                     .video = {.path = options.videoPath,
                               .container = options.videoContainer,
                               .codec = VideoCodecOf(options),
-                              .fps = plan.fps,
+                              .fps = plan.clock.fps,
                               .crf = options.videoCrf,
                               .width = options.videoWidth,
                               .height = options.videoHeight}};

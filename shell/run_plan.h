@@ -4,8 +4,11 @@
 // neither asks the command line again what kind of run this is.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace shell {
@@ -49,6 +52,16 @@ struct RunOutputs {
 // frame.
 enum class ClockKind { kSystemTimer, kStreamPosition, kFixedStep };
 
+// The run's clock: its kind and, for a fixed step, the step. On a fixed
+// step each frame shows a time that depends on its number alone (a
+// capture, a contact sheet, validation, a video); otherwise frames come in
+// real time, as fast as they can be drawn.
+struct RunClock {
+    ClockKind kind = ClockKind::kSystemTimer;
+    int fps = 30;  // frames per demo second of a fixed step
+    bool FixedStep() const { return kind == ClockKind::kFixedStep; }
+};
+
 // The clock in words, as results files record it for people: "system
 // millisecond timer", "music stream position", "fixed step, 30 frames per
 // second". Files of earlier versions hold only these words, and tell a
@@ -59,17 +72,42 @@ inline constexpr std::string_view kFixedStepClock = "fixed step";
 inline std::string FixedStepClock(int fps) {
     return std::string(kFixedStepClock) + ", " + std::to_string(fps) + " frames per second";
 }
+inline std::string ClockWords(const RunClock& clock) {
+    switch (clock.kind) {
+    case ClockKind::kFixedStep: return FixedStepClock(clock.fps);
+    case ClockKind::kStreamPosition: return std::string(kStreamPositionClock);
+    case ClockKind::kSystemTimer: break;
+    }
+    return std::string(kSystemTimerClock);
+}
+
+// The screen a run draws on, when the options choose it rather than the
+// setup dialog.
+struct RunScreen {
+    bool modeGiven = false;
+    int width = 640;
+    int height = 480;
+    int colourBits = 32;
+    std::optional<bool> fullScreen;  // asked for, or a window; otherwise the dialog's default
+    bool desktopFullScreen = false;  // the desktop's size, no mode change
+    bool pacedSwaps = false;         // swaps wait for the display (--vsync)
+    bool headless = false;           // drawn off screen
+};
 
 struct RunPlan {
-    bool setupDialog = true;  // the setup dialog chooses the mode; otherwise the options do
-    // Frames on a fixed step of 1/fps seconds, each showing a time that
-    // depends on its number alone (a capture, a contact sheet, validation);
-    // otherwise in real time, as fast as they can be drawn.
-    bool fixedStep = false;
-    int fps = 30;
+    bool setupDialog = true;  // the setup dialog chooses the mode; otherwise `screen` does
+    RunScreen screen;
+    RunClock clock;
+    // "/basstime" was the first argument: the console says the stream times
+    // the run (a fixed step's frames are still scheduled by their step).
+    bool streamClockSwitch = false;
+    // The sound plays into the silent device, which keeps real time
+    // (headless, --no-sound, and every fixed-step run).
+    bool silentSound = false;
     bool validation = false;  // validation's own moments, compared or kept as references
-    std::string clockSource;  // what drives the demo time, in words
     bool flyMode = false;     // the flight instead of the timeline
+    // --mouse-path: window pixels the mouse visits, one point per frame.
+    std::vector<std::pair<uint32_t, uint32_t>> mousePath;
     // The timeline's cycles the frame loop plays: --loop's count (0: for
     // ever); with --runs one at a time, the instruments saying after each
     // whether another follows.
@@ -84,11 +122,5 @@ struct RunPlan {
     std::vector<std::string> resultsFilesRead;
     std::string commandLine;  // as given, for the results file
 };
-
-// The plan's clock: a fixed step, or the real-time clock its words name.
-inline ClockKind ClockKindOf(const RunPlan& plan) {
-    if (plan.fixedStep) return ClockKind::kFixedStep;
-    return plan.clockSource == kStreamPositionClock ? ClockKind::kStreamPosition : ClockKind::kSystemTimer;
-}
 
 }  // namespace shell

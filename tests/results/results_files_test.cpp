@@ -213,14 +213,10 @@ TEST(ResultsFiles, TheClocksKindIsAFieldAndFilesOfWordsOnlyStillTellIt) {
         EXPECT_EQ(r.run.fixedStepFps, c.fps);
         EXPECT_EQ(instruments::IsCapture(r.run), c.capture);
     }
-    // The plan's clock, as the run records it.
-    shell::RunPlan plan;
-    plan.clockSource = shell::kStreamPositionClock;
-    EXPECT_EQ(shell::ClockKindOf(plan), shell::ClockKind::kStreamPosition);
-    plan.clockSource = shell::kSystemTimerClock;
-    EXPECT_EQ(shell::ClockKindOf(plan), shell::ClockKind::kSystemTimer);
-    plan.fixedStep = true;
-    EXPECT_EQ(shell::ClockKindOf(plan), shell::ClockKind::kFixedStep);
+    // The plan's clock in the words the run records beside its kind.
+    EXPECT_EQ(shell::ClockWords({shell::ClockKind::kStreamPosition, 30}), "music stream position");
+    EXPECT_EQ(shell::ClockWords({shell::ClockKind::kSystemTimer, 30}), "system millisecond timer");
+    EXPECT_EQ(shell::ClockWords({shell::ClockKind::kFixedStep, 25}), "fixed step, 25 frames per second");
 }
 
 // The drivers stand under a key that names no platform; files that hold

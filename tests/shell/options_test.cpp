@@ -108,7 +108,7 @@ TEST(Options, BenchmarkToolsAndTheirFiles) {
     EXPECT_FALSE(shell::ChartsResultsFile(o));
     ASSERT_TRUE(Parse({"--validate"}, o, error)) << error;
     EXPECT_EQ(o.validateDir, "");
-    EXPECT_TRUE(shell::PlanRun(o).fixedStep);
+    EXPECT_TRUE(shell::PlanRun(o).clock.FixedStep());
     EXPECT_FALSE(shell::PlanRun(o).setupDialog);
     ASSERT_TRUE(Parse({"--validate=diff", "--mode=640x480x32", "--headless"}, o, error)) << error;
     EXPECT_EQ(o.validateDir, "diff");
@@ -155,11 +155,11 @@ TEST(Options, ThePlanOfTheRun) {
         ASSERT_TRUE(Parse(c.args, o, error)) << error;
         const shell::RunPlan plan = shell::PlanRun(o);
         const std::string what = c.args.empty() ? "" : c.args[0];
-        EXPECT_EQ(plan.fixedStep, c.fixedStep) << what;
+        EXPECT_EQ(plan.clock.FixedStep(), c.fixedStep) << what;
         if (c.fixedStep) {
-            EXPECT_EQ(plan.fps, c.fps) << what;
+            EXPECT_EQ(plan.clock.fps, c.fps) << what;
         }
-        EXPECT_EQ(plan.clockSource, c.clock) << what;
+        EXPECT_EQ(shell::ClockWords(plan.clock), c.clock) << what;
         EXPECT_EQ(plan.wholeTimeline, c.wholeTimeline) << what;
         EXPECT_EQ(plan.cycles, c.cycles) << what;
         EXPECT_EQ(plan.repeatedRuns, c.repeatedRuns) << what;
@@ -324,10 +324,10 @@ TEST(Options, VideoAndWhatGoesWithIt) {
         EXPECT_EQ(video.container, c.container) << c.args[0];
         EXPECT_EQ(video.codec, c.codec) << c.args[0];
         EXPECT_EQ(video.fps, c.fps) << c.args[0];
-        EXPECT_EQ(plan.fps, c.fps) << c.args[0];
+        EXPECT_EQ(plan.clock.fps, c.fps) << c.args[0];
         EXPECT_EQ(video.width, c.width) << c.args[0];
         EXPECT_EQ(video.crf, 18);
-        EXPECT_TRUE(plan.fixedStep);
+        EXPECT_TRUE(plan.clock.FixedStep());
         EXPECT_TRUE(plan.wholeTimeline) << "the video ends with the timeline, not with the last --at moment";
         EXPECT_FALSE(plan.setupDialog);
     }
