@@ -87,6 +87,20 @@ wait $!
 if "$linux" --compare l.json w.json w.csv >out.txt 2>&1 && grep -q "^score" out.txt; then pass results_compare_on_linux
 else fail results_compare_on_linux "$(tail -3 out.txt)"; fi
 
+# Charts drawn by GDI+: a results file's (written on Linux), a comparison's
+# and a run's own, as PNG (decoded here) and SVG (parsed here).
+png_ok() { python3 "$here/tests/windows/same_pixels.py" . . "$1"; }
+svg_ok() { python3 -c 'import sys, xml.dom.minidom as m; m.parse(sys.argv[1])' "$1"; }
+if wine "$windows" --chart=l.png l.json >out.txt 2>&1 && png_ok l.png && wine "$windows" --chart=l.svg l.json &&
+   svg_ok l.svg; then pass chart_of_a_results_file
+else fail chart_of_a_results_file "$(tail -2 out.txt)"; fi
+if wine "$windows" --compare l.json w.json --chart=compare.png >out.txt 2>&1 && png_ok compare.png; then
+  pass chart_of_a_comparison
+else fail chart_of_a_comparison "$(tail -2 out.txt)"; fi
+if wine "$windows" --headless --capture=- --fps=1 --chart=run.png >/dev/null 2>out.txt && png_ok run.png; then
+  pass chart_of_a_run
+else fail chart_of_a_run "$(tail -2 out.txt)"; fi
+
 # Repeated runs of a capture are the same run; the contact sheet's labels
 # are drawn by GDI.
 fresh
@@ -98,13 +112,16 @@ if wine "$windows" --headless --fps=1 --contact-sheet=sheet.png >/dev/null 2>&1 
    python3 "$here/tests/windows/same_pixels.py" . . sheet.png; then pass contact_sheet
 else fail contact_sheet "no readable sheet.png"; fi
 
-# What the build has not: one line, status 1.
+# What the build has not: one line, status 1, and --help offers only what
+# it has.
 fresh
-wine "$windows" --chart=c.png l.json >out.txt 2>&1
+wine "$windows" --headless --video=v.mp4 >out.txt 2>&1
 status=$?
-if [ "$status" -eq 1 ] && [ "$(wc -l <out.txt)" -eq 1 ] && grep -q "not in this build" out.txt; then pass chart_not_in_build
-else fail chart_not_in_build "status $status: $(head -2 out.txt)"; fi
-if wine "$windows" --help | grep -q -- "--chart"; then fail help_lists_the_build "--help offers --chart"
+if [ "$status" -eq 1 ] && [ "$(wc -l <out.txt)" -eq 1 ] && grep -q "not in this build" out.txt; then pass video_not_in_build
+else fail video_not_in_build "status $status: $(head -2 out.txt)"; fi
+wine "$windows" --help >help.txt
+if grep -q -- "--video" help.txt; then fail help_lists_the_build "--help offers --video"
+elif ! grep -q -- "--chart" help.txt; then fail help_lists_the_build "--help leaves out --chart"
 else pass help_lists_the_build; fi
 
 # A damaged pack: the same one-line messages and status as on Linux.
