@@ -48,6 +48,45 @@ void UseUtf8Console() {
     if (SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsoleCodePage);
 }
 
+namespace {
+
+constexpr char kCloseWindowPrompt[] = "Press any key to close this window.\r\n";
+
+// Wine gives a program started from a Unix terminal a console of that
+// terminal, with no window of its own: the terminal stays after the program.
+bool UnixTerminalUnderWine() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") && !IsWindowVisible(GetConsoleWindow());
+}
+
+void WaitForKey() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::fputs(kCloseWindowPrompt, stdout);
+    std::fflush(stdout);
+    // Only a key pressed after the prompt counts.
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    FlushConsoleInputBuffer(input);
+    INPUT_RECORD record;
+    DWORD read = 0;
+    while (ReadConsoleInputW(input, &record, 1, &read) && read == 1)
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+}
+
+}  // namespace
+
+// Started from cmd.exe or a script, the console has the shell's process on
+// it too; started by a double click, only this one.
+void KeepOwnConsoleAtExit() {
+    DWORD processes[2];
+    DWORD mode = 0;
+    if (GetConsoleProcessList(processes, 2) != 1) return;
+    if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) || !GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode))
+        return;  // output or input redirected
+    if (UnixTerminalUnderWine()) return;
+    std::atexit(WaitForKey);
+}
+
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 }  // namespace platform

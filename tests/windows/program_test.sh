@@ -124,6 +124,43 @@ if grep -q -- "--video" help.txt; then fail help_lists_the_build "--help offers 
 elif ! grep -q -- "--chart" help.txt; then fail help_lists_the_build "--help leaves out --chart"
 else pass help_lists_the_build; fi
 
+# The console: a window made for the program alone (as a double click makes
+# one; `start` does too) asks for a key after the last line and waits for
+# it; a console shared with a shell, a script's pipes and a Unix terminal
+# end at once. A key is pressed every second until the program ends (one
+# pressed before the prompt does not count).
+console_window() { xdotool search --name 'quorvel\.exe' 2>/dev/null | head -1; }
+fresh
+program_path="$(wine winepath -w "$windows" 2>/dev/null)"
+wine start /wait "$program_path" --version >/dev/null 2>&1 &
+started=$!
+for _ in $(seq 300); do [ -n "$(console_window)" ] && break; sleep 0.1; done
+ended_alone=1
+for _ in $(seq 50); do kill -0 "$started" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$started" 2>/dev/null && ended_alone=0
+for _ in $(seq 60); do
+  kill -0 "$started" 2>/dev/null || break
+  window="$(console_window)"
+  [ -n "$window" ] && xdotool windowfocus "$window" key space 2>/dev/null
+  sleep 1
+done
+if [ "$ended_alone" -eq 1 ]; then fail console_of_its_own_waits "its console closed without a key"
+elif kill -0 "$started" 2>/dev/null; then kill "$started"; fail console_of_its_own_waits "a key did not end it"
+elif wait "$started"; then pass console_of_its_own_waits
+else fail console_of_its_own_waits "status $?"; fi
+for how in script terminal shell; do
+  case "$how" in
+    script) timeout 120 "${WINELOADER:-wine}" "$windows" --version >out.txt 2>&1 ;;
+    terminal) timeout 120 script -qec "${WINELOADER:-wine} $windows --version" /dev/null >out.txt 2>&1 ;;
+    shell) timeout 120 "${WINELOADER:-wine}" start /wait cmd /c "$program_path" --version >out.txt 2>&1 ;;
+  esac
+  status=$?
+  if [ "$status" -ne 0 ]; then fail "console_from_a_${how}_ends" "status $status"
+  # (a terminal's escapes stand between the letters, and in place of blanks)
+  elif sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' out.txt | tr -d ' ' | grep -aq "Pressanykey"; then fail "console_from_a_${how}_ends" "it asked for a key"
+  else pass "console_from_a_${how}_ends"; fi
+done
+
 # A damaged pack: the same one-line messages and status as on Linux.
 for case in archive_missing archive_truncated_100 member_crc_mismatch mesh_bogus_count scene_name_slash \
             keret_3_bytes music_garbage music_missing music_directory; do
