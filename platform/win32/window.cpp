@@ -245,6 +245,12 @@ bool Offscreen() { return DrawOffscreen; }
 // A Windows desktop is always there to draw on.
 const char* NoScreenReason() { return ""; }
 
+// Off screen is a window that is never shown, with its WGL context.
+const char* OffscreenNeeds() {
+    return "--headless on Windows draws with OpenGL in a hidden window, which needs a desktop to make it on "
+           "(a signed-in session; under Wine, an X server named by DISPLAY)";
+}
+
 const char* LastWindowError() { return ErrorText; }
 
 const char* VideoDriverName() { return "windows"; }

@@ -124,6 +124,15 @@ if grep -q -- "--video" help.txt; then fail help_lists_the_build "--help offers 
 elif ! grep -q -- "--chart" help.txt; then fail help_lists_the_build "--help leaves out --chart"
 else pass help_lists_the_build; fi
 
+# Headless with no X server: Wine makes no window at all, and the program
+# says what headless needs beside the window's own failure.
+fresh
+env -u DISPLAY "${WINELOADER:-wine}" "$windows" --headless --capture=- --fps=1 >/dev/null 2>out.txt
+status=$?
+if [ "$status" -eq 1 ] && grep -aq $'^Fail: CreateWindowEx().\r\{0,1\}$' out.txt &&
+   grep -aq "^quorvel: display: --headless on Windows .* needs a desktop" out.txt; then pass headless_without_a_display
+else fail headless_without_a_display "status $status: $(tail -2 out.txt)"; fi
+
 # The console: a window made for the program alone (as a double click makes
 # one; `start` does too) asks for a key after the last line and waits for
 # it; a console shared with a shell, a script's pipes and a Unix terminal
