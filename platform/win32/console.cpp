@@ -14,12 +14,21 @@
 
 namespace platform {
 
+namespace {
+constexpr size_t kStandardOutputBuffer = 64 * 1024;
+}  // namespace
+
 // The C runtime would turn every "\n" into "\r\n" on a text-mode stream.
 // Standard error too: the console lines move there when raw frames take
 // standard output.
 void UseBinaryStandardOutput() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // A pipe or a file gets a buffer set up here: with the one the C runtime
+    // gives it, Wine's writes whatever is left over after the whole 4 KiB
+    // blocks of a write one byte at a time (a thousand system calls for
+    // each raw 320x240 frame of a capture). A console stays as it was.
+    if (!_isatty(_fileno(stdout))) std::setvbuf(stdout, nullptr, _IOFBF, kStandardOutputBuffer);
 }
 
 // Windows has no SIGPIPE: a write to a closed pipe fails with an error.
