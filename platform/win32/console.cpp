@@ -62,10 +62,13 @@ namespace {
 constexpr char kCloseWindowPrompt[] = "Press any key to close this window.\r\n";
 
 // Wine gives a program started from a Unix terminal a console of that
-// terminal, with no window of its own: the terminal stays after the program.
-bool UnixTerminalUnderWine() {
-    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version") && !IsWindowVisible(GetConsoleWindow());
+// terminal, whose window is a message-only one: nothing is on the screen,
+// and the terminal stays after the program. (Whether a window is shown yet
+// would not tell: a console window of its own may be shown only after the
+// program has started.)
+bool ConsoleHasNoWindowOfItsOwn() {
+    const HWND window = GetConsoleWindow();
+    return !window || GetAncestor(window, GA_PARENT) != GetDesktopWindow();
 }
 
 void WaitForKey() {
@@ -92,7 +95,7 @@ void KeepOwnConsoleAtExit() {
     if (GetConsoleProcessList(processes, 2) != 1) return;
     if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) || !GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode))
         return;  // output or input redirected
-    if (UnixTerminalUnderWine()) return;
+    if (ConsoleHasNoWindowOfItsOwn()) return;
     std::atexit(WaitForKey);
 }
 
