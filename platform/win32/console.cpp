@@ -24,11 +24,14 @@ constexpr size_t kStandardOutputBuffer = 64 * 1024;
 void UseBinaryStandardOutput() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    // A pipe or a file gets a buffer set up here: with the one the C runtime
-    // gives it, Wine's writes whatever is left over after the whole 4 KiB
-    // blocks of a write one byte at a time (a thousand system calls for
-    // each raw 320x240 frame of a capture). A console stays as it was.
-    if (!_isatty(_fileno(stdout))) std::setvbuf(stdout, nullptr, _IOFBF, kStandardOutputBuffer);
+    // Anything but a console (a pipe, a file, NUL) gets a buffer set up here:
+    // with the one the C runtime gives it, Wine's writes whatever is left
+    // over after the whole 4 KiB blocks of a write one byte at a time (a
+    // thousand system calls for each raw 320x240 frame of a capture). A
+    // console stays as it was, its lines shown as they are written.
+    DWORD mode = 0;
+    if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode))
+        std::setvbuf(stdout, nullptr, _IOFBF, kStandardOutputBuffer);
 }
 
 // Windows has no SIGPIPE: a write to a closed pipe fails with an error.
