@@ -15,7 +15,9 @@
 namespace platform {
 
 namespace {
-constexpr size_t kStandardOutputBuffer = 64 * 1024;
+// Larger than a raw frame of the usual modes (640x480x3 bytes), so that
+// each frame, flushed as it is written, leaves in one write.
+constexpr size_t kStandardOutputBuffer = 1024 * 1024;
 }  // namespace
 
 // The C runtime would turn every "\n" into "\r\n" on a text-mode stream.
@@ -27,7 +29,8 @@ void UseBinaryStandardOutput() {
     // Anything but a console (a pipe, a file, NUL) gets a buffer set up here:
     // with the one the C runtime gives it, Wine's writes whatever is left
     // over after the whole 4 KiB blocks of a write one byte at a time (a
-    // thousand system calls for each raw 320x240 frame of a capture). A
+    // thousand system calls for each raw 320x240 frame of a capture, each a
+    // round trip to the Wine server). A
     // console stays as it was, its lines shown as they are written.
     DWORD mode = 0;
     if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode))

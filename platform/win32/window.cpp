@@ -21,6 +21,7 @@ constexpr const char* kWindowTitle = "ombra!gearloft";
 // layout before the panning fields were added.
 constexpr WORD kDisplayModeRecordSize = 148;
 static_assert(offsetof(DEVMODEA, dmPanningWidth) == kDisplayModeRecordSize);
+constexpr ULONGLONG kOffscreenMessageIntervalMs = 100;
 
 // Everything this module holds: the window and what was made on it, and the
 // events its procedure has queued.
@@ -33,6 +34,7 @@ struct Win32Window {
     char errorText[256] = "";
     // Filled by the window procedure while messages are dispatched.
     std::deque<WindowEvent> pendingEvents;
+    ULONGLONG lastLookAtMessages = 0;  // GetTickCount64 when they were last taken off screen
 };
 
 Win32Window State;
@@ -235,8 +237,21 @@ bool GetDesktopSize(int& width, int& height) {
     return true;
 }
 
+// Whether the window's messages are due to be taken. A window drawn off
+// screen is never shown and gets no input, so its messages are taken a few
+// times a second instead of at every frame: under Wine each look at the
+// queue is a round trip to the Wine server, which on busy cores costs a wait
+// for the server to be scheduled.
+bool MessagesDue() {
+    if (!State.drawOffscreen) return true;
+    const ULONGLONG now = GetTickCount64();
+    if (State.lastLookAtMessages != 0 && now - State.lastLookAtMessages < kOffscreenMessageIntervalMs) return false;
+    State.lastLookAtMessages = now;
+    return true;
+}
+
 bool PollWindowEvent(WindowEvent& event) {
-    if (State.pendingEvents.empty()) {
+    if (State.pendingEvents.empty() && MessagesDue()) {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
