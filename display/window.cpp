@@ -237,7 +237,12 @@ void CreateDisplayWindow(int width, int height, int colourBits, bool fullScreen,
     request.desktopFullScreen = Window.choices.desktopFullScreen;
     request.resizable = Window.choices.resizable;
     request.wholePicture = Window.choices.wholePicture;
-    if (!platform::CreateMainWindow(request)) ShowFatalError("Fail: CreateWindowEx().");
+    if (!platform::CreateMainWindow(request)) {
+        // Off screen needs a window all the same on some platforms: say what.
+        if (choices.offscreen && *platform::OffscreenNeeds())
+            std::fprintf(stderr, "quorvel: display: %s\n", platform::OffscreenNeeds());
+        ShowFatalError("Fail: CreateWindowEx().");
+    }
     Window.windowCreated = true;
     platform::ShowMainWindow();
 

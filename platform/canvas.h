@@ -1,6 +1,6 @@
 // Vector drawing into the bytes of a PNG or SVG file, for the benchmark's
-// charts: cairo on Linux. The Windows build has no such library, and says
-// so (CanvasAvailable).
+// charts: cairo on Linux, GDI+ on Windows (with SVG written by the canvas
+// itself). A build without such a library says so (CanvasAvailable).
 #pragma once
 
 #include <functional>

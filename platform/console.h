@@ -19,6 +19,12 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // A console window shows the program's UTF-8 text as such; bytes written
 // to a file or a pipe are unchanged.
 void UseUtf8Console();
+// A console window made for this program alone (Windows opens one for a
+// program started by a double click, and closes it when the program ends)
+// asks for a key at exit, so that the last lines can be read; a console the
+// program shares with a shell, output redirected, or a terminal of its own
+// (Linux) end at once.
+void KeepOwnConsoleAtExit();
 // True when standard error is a terminal (where a line can be rewritten in place).
 bool StandardErrorIsTerminal();
 // True when standard output is a terminal (a console window), not a file,

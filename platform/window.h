@@ -76,6 +76,9 @@ bool Offscreen();
 // windowing found no screen ("" when it found one, or when off-screen
 // drawing was chosen).
 const char* NoScreenReason();
+// What drawing off screen needs of the machine where a window for it could
+// not be made ("" where it needs none).
+const char* OffscreenNeeds();
 // Why the last step failed, in the platform's words ("" when unknown).
 const char* LastWindowError();
 // The video driver's name for results files ("" when there is none).

@@ -24,6 +24,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // First, so that the window's teardown and every other exit handler run
+    // before the wait for a key.
+    platform::KeepOwnConsoleAtExit();
     platform::UseBinaryStandardOutput();
     platform::UseUtf8Console();
     // Every text of the program is UTF-8, file names included.

@@ -33,7 +33,7 @@ trap 'echo "windows: FAILED while $step (exit $?)" >&2' ERR
 "$here/scripts/setup.sh" \
   cmake make ccache zip xvfb python3 nlohmann-json3-dev googletest \
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 libz-mingw-w64-dev \
-  wine wine64 dpkg-dev tcl libsqlite3-dev
+  wine wine64 xdotool dpkg-dev tcl libsqlite3-dev
 
 # SQLite for the history, from Debian's source package of it.
 step="making SQLite from Debian's source (scripts/sqlite_source.sh)"

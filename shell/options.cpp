@@ -19,6 +19,16 @@ namespace shell {
 
 namespace {
 
+// The program as a user starts it, and the ways of asking for --help beside
+// it (Windows has "/?" of its own).
+#ifdef _WIN32
+constexpr const char* kProgramName = "quorvel.exe";
+constexpr const char* kHelpDescription = "this text (also -h or /?, or help as the first argument)\n";
+#else
+constexpr const char* kProgramName = "quorvel";
+constexpr const char* kHelpDescription = "this text (also -h, or help as the first argument)\n";
+#endif
+
 constexpr int kMaxDimension = 16384;
 // A contact sheet alone steps its run on this grid, as validation does:
 // every moment is drawn at its exact time, aside from the grid, so the
@@ -541,8 +551,7 @@ const OptionRow kOptionTable[] = {
          "list the timeline's rows and end\n"},
       {}}}},
     {"--help", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.help); },
-     {{{"--help",
-         "this text (also -h, or help as the first argument)\n"},
+     {{{"--help", kHelpDescription},
       {}}}},
     {"--version", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.version); },
      {{{"--version",
@@ -923,7 +932,7 @@ std::string VersionText() { return "quorvel 1.0\n"; }
 std::string HelpText(bool withCharts, bool withVideos, bool withPostgres) {
     // Descriptions start in this column; a longer synopsis stands on a line of its own.
     constexpr size_t kDescriptionColumn = 25;
-    std::string text = R"(Usage: quorvel [/basstime | /fly] [options]
+    std::string text = std::string("Usage: ") + kProgramName + R"( [/basstime | /fly] [options]
 
 Switches (only the first argument is read, compared exactly):
   /basstime              take the demo clock from the music's play position

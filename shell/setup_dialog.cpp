@@ -5,6 +5,7 @@
 #include "display/window.h"
 #include "platform/message_box.h"
 #include "platform/setup_dialog.h"
+#include "platform/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +40,10 @@ bool RunSetupDialog() {
     if (result == platform::DialogResult::CannotCreate) {
         platform::ShowMessage("Jajaj!...", "Failed: CreateDialog().", true);
         const char* why = platform::SetupDialogError();
-        std::fprintf(stderr, "quorvel: display: the setup dialog cannot be shown%s%s%s; --headless runs without a "
-                             "display\n",
-                     *why ? " (" : "", why, *why ? ")" : "");
+        // Where headless needs the display too (Windows), the window says what it needs.
+        const char* advice = *platform::OffscreenNeeds() ? "" : "; --headless runs without a display";
+        std::fprintf(stderr, "quorvel: display: the setup dialog cannot be shown%s%s%s%s\n", *why ? " (" : "", why,
+                     *why ? ")" : "", advice);
         std::exit(0);
     }
     if (SignalPending() || result != platform::DialogResult::Start) return false;

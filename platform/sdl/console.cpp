@@ -16,6 +16,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {a
 // Terminals here take UTF-8 as it comes.
 void UseUtf8Console() {}
 
+// A terminal outlives the program: nothing to keep.
+void KeepOwnConsoleAtExit() {}
+
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }

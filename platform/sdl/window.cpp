@@ -183,6 +183,9 @@ bool Offscreen() { return OffscreenDriver(); }
 
 // SDL falls back to drawing off screen when it reaches no display; an
 // SDL_VIDEODRIVER set in the environment is a choice, not a fallback.
+// SDL's offscreen driver draws through EGL without any display.
+const char* OffscreenNeeds() { return ""; }
+
 const char* NoScreenReason() {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (!OffscreenDriver() || (chosen && *chosen)) return "";

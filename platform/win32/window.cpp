@@ -21,27 +21,35 @@ constexpr const char* kWindowTitle = "ombra!gearloft";
 // layout before the panning fields were added.
 constexpr WORD kDisplayModeRecordSize = 148;
 static_assert(offsetof(DEVMODEA, dmPanningWidth) == kDisplayModeRecordSize);
+constexpr ULONGLONG kOffscreenMessageIntervalMs = 100;
 
-HWND MainWindow = nullptr;
-HDC DeviceContext = nullptr;
-HGLRC RenderContext = nullptr;
-bool DrawOffscreen = false;
-bool CursorHidden = false;
-char ErrorText[256] = "";
-// Filled by the window procedure while messages are dispatched.
-std::deque<WindowEvent> PendingEvents;
+// Everything this module holds: the window and what was made on it, and the
+// events its procedure has queued.
+struct Win32Window {
+    HWND window = nullptr;
+    HDC deviceContext = nullptr;
+    HGLRC renderContext = nullptr;
+    bool drawOffscreen = false;
+    bool cursorHidden = false;
+    char errorText[256] = "";
+    // Filled by the window procedure while messages are dispatched.
+    std::deque<WindowEvent> pendingEvents;
+    ULONGLONG lastLookAtMessages = 0;  // GetTickCount64 when they were last taken off screen
+};
+
+Win32Window State;
 
 void NoteLastError() {
     const DWORD code = GetLastError();
-    ErrorText[0] = '\0';
+    State.errorText[0] = '\0';
     if (code == 0) return;
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, ErrorText,
-                   sizeof ErrorText, nullptr);
-    for (char* end = ErrorText + lstrlenA(ErrorText); end > ErrorText && (end[-1] == '\n' || end[-1] == '\r');)
-        *--end = '\0';
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, State.errorText,
+                   sizeof State.errorText, nullptr);
+    char* const text = State.errorText;
+    for (char* end = text + lstrlenA(text); end > text && (end[-1] == '\n' || end[-1] == '\r');) *--end = '\0';
 }
 
-void Post(WindowEvent::Kind kind, int x = 0, int y = 0) { PendingEvents.push_back({kind, x, y}); }
+void Post(WindowEvent::Kind kind, int x = 0, int y = 0) { State.pendingEvents.push_back({kind, x, y}); }
 
 LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -71,7 +79,7 @@ LRESULT CALLBACK DisplayWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 }  // namespace
 
 bool StartWindowing(bool offscreen) {
-    DrawOffscreen = offscreen;
+    State.drawOffscreen = offscreen;
     WNDCLASSA windowClass{};
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     windowClass.lpfnWndProc = DisplayWindowProc;
@@ -92,8 +100,8 @@ bool CreateMainWindow(const WindowRequest& request) {
     // A window drawn off screen is never seen: it has no frame, so all of
     // it is drawn.
     DWORD style = WS_POPUP;
-    if (!DrawOffscreen) style |= WS_VISIBLE;
-    if (!request.fullScreen && !DrawOffscreen)
+    if (!State.drawOffscreen) style |= WS_VISIBLE;
+    if (!request.fullScreen && !State.drawOffscreen)
         style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
     int width = request.width, height = request.height;
     if (request.desktopFullScreen) GetDesktopSize(width, height);
@@ -103,20 +111,20 @@ bool CreateMainWindow(const WindowRequest& request) {
         width = outer.right - outer.left;
         height = outer.bottom - outer.top;
     }
-    MainWindow = CreateWindowExA(0, kClassName, kWindowTitle, style, 0, 0, width, height, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
-    if (!MainWindow) NoteLastError();
-    return MainWindow != nullptr;
+    State.window = CreateWindowExA(0, kClassName, kWindowTitle, style, 0, 0, width, height, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    if (!State.window) NoteLastError();
+    return State.window != nullptr;
 }
 
 void ShowMainWindow() {
-    if (!DrawOffscreen) {
-        ShowWindow(MainWindow, SW_SHOW);
-        UpdateWindow(MainWindow);
-        SetFocus(MainWindow);
+    if (!State.drawOffscreen) {
+        ShowWindow(State.window, SW_SHOW);
+        UpdateWindow(State.window);
+        SetFocus(State.window);
     }
     ShowCursor(FALSE);
-    CursorHidden = true;
+    State.cursorHidden = true;
 }
 
 bool SwitchDisplayMode(int width, int height, int colourBits) {
@@ -133,7 +141,7 @@ bool SwitchDisplayMode(int width, int height, int colourBits) {
 void RestoreDisplayMode() { ChangeDisplaySettingsA(nullptr, 0); }
 
 ContextResult CreateRenderContext(int colourBits) {
-    DeviceContext = GetDC(MainWindow);
+    State.deviceContext = GetDC(State.window);
     PIXELFORMATDESCRIPTOR format{};
     format.nSize = sizeof format;
     format.nVersion = 1;
@@ -141,21 +149,21 @@ ContextResult CreateRenderContext(int colourBits) {
     format.iPixelType = PFD_TYPE_RGBA;
     format.cColorBits = static_cast<BYTE>(colourBits);
     format.cDepthBits = static_cast<BYTE>(colourBits);
-    const int chosen = ChoosePixelFormat(DeviceContext, &format);
+    const int chosen = ChoosePixelFormat(State.deviceContext, &format);
     if (chosen == 0) {
         NoteLastError();
         return ContextResult::NoMatchingPixelFormat;
     }
-    if (!SetPixelFormat(DeviceContext, chosen, &format)) {
+    if (!SetPixelFormat(State.deviceContext, chosen, &format)) {
         NoteLastError();
         return ContextResult::PixelFormatRefused;
     }
-    RenderContext = wglCreateContext(DeviceContext);
-    if (!RenderContext) {
+    State.renderContext = wglCreateContext(State.deviceContext);
+    if (!State.renderContext) {
         NoteLastError();
         return ContextResult::CreateContext;
     }
-    if (!wglMakeCurrent(DeviceContext, RenderContext)) {
+    if (!wglMakeCurrent(State.deviceContext, State.renderContext)) {
         NoteLastError();
         return ContextResult::MakeCurrent;
     }
@@ -163,25 +171,32 @@ ContextResult CreateRenderContext(int colourBits) {
 }
 
 void ReleaseRenderContext() {
-    if (!DeviceContext) return;
-    if (RenderContext) {
+    if (!State.deviceContext) return;
+    if (State.renderContext) {
         wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(RenderContext);
-        RenderContext = nullptr;
+        wglDeleteContext(State.renderContext);
+        State.renderContext = nullptr;
     }
-    ReleaseDC(MainWindow, DeviceContext);
-    DeviceContext = nullptr;
+    ReleaseDC(State.window, State.deviceContext);
+    State.deviceContext = nullptr;
 }
 
 void HideMainWindow() {
-    if (MainWindow) ShowWindow(MainWindow, SW_HIDE);
-    if (CursorHidden) {
+    if (State.window) ShowWindow(State.window, SW_HIDE);
+    if (State.cursorHidden) {
         ShowCursor(TRUE);
-        CursorHidden = false;
+        State.cursorHidden = false;
     }
 }
 
-void SwapWindowBuffers() { SwapBuffers(DeviceContext); }
+// Off screen the picture stays in the hidden window's back buffer, where it
+// is read: a swap would only copy it to the display for nobody (under Wine
+// through the X server). A framebuffer object would do as well, but with
+// llvmpipe its pictures differ from a window's by a rounding (a level in a
+// few thousand pixels), and the frames are to be the Linux build's.
+void SwapWindowBuffers() {
+    if (!State.drawOffscreen) SwapBuffers(State.deviceContext);
+}
 
 bool SetSwapInterval(int interval) {
     using SwapIntervalProc = BOOL(WINAPI*)(int);
@@ -189,7 +204,7 @@ bool SetSwapInterval(int interval) {
     auto setInterval = reinterpret_cast<SwapIntervalProc>(GetGLProcAddress("wglSwapIntervalEXT"));
     auto getInterval = reinterpret_cast<GetSwapIntervalProc>(GetGLProcAddress("wglGetSwapIntervalEXT"));
     if (!setInterval || !setInterval(interval)) {
-        lstrcpynA(ErrorText, "WGL_EXT_swap_control is not available", sizeof ErrorText);
+        lstrcpynA(State.errorText, "WGL_EXT_swap_control is not available", sizeof State.errorText);
         return false;
     }
     return !getInterval || getInterval() == interval;
@@ -205,7 +220,7 @@ bool RenderContextCurrent() { return wglGetCurrentContext() != nullptr; }
 
 void GetDrawableSize(int& width, int& height) {
     RECT client{};
-    GetClientRect(MainWindow, &client);
+    GetClientRect(State.window, &client);
     width = client.right - client.left;
     height = client.bottom - client.top;
 }
@@ -222,8 +237,21 @@ bool GetDesktopSize(int& width, int& height) {
     return true;
 }
 
+// Whether the window's messages are due to be taken. A window drawn off
+// screen is never shown and gets no input, so its messages are taken a few
+// times a second instead of at every frame: under Wine each look at the
+// queue is a round trip to the Wine server, which on busy cores costs a wait
+// for the server to be scheduled.
+bool MessagesDue() {
+    if (!State.drawOffscreen) return true;
+    const ULONGLONG now = GetTickCount64();
+    if (State.lastLookAtMessages != 0 && now - State.lastLookAtMessages < kOffscreenMessageIntervalMs) return false;
+    State.lastLookAtMessages = now;
+    return true;
+}
+
 bool PollWindowEvent(WindowEvent& event) {
-    if (PendingEvents.empty()) {
+    if (State.pendingEvents.empty() && MessagesDue()) {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
@@ -234,18 +262,24 @@ bool PollWindowEvent(WindowEvent& event) {
             DispatchMessageA(&message);
         }
     }
-    if (PendingEvents.empty()) return false;
-    event = PendingEvents.front();
-    PendingEvents.pop_front();
+    if (State.pendingEvents.empty()) return false;
+    event = State.pendingEvents.front();
+    State.pendingEvents.pop_front();
     return true;
 }
 
-bool Offscreen() { return DrawOffscreen; }
+bool Offscreen() { return State.drawOffscreen; }
 
 // A Windows desktop is always there to draw on.
 const char* NoScreenReason() { return ""; }
 
-const char* LastWindowError() { return ErrorText; }
+// Off screen is a window that is never shown, with its WGL context.
+const char* OffscreenNeeds() {
+    return "--headless on Windows draws with OpenGL in a hidden window, which needs a desktop to make it on "
+           "(a signed-in session; under Wine, an X server named by DISPLAY)";
+}
+
+const char* LastWindowError() { return State.errorText; }
 
 const char* VideoDriverName() { return "windows"; }
 

@@ -2,10 +2,11 @@
 // compares pictures by.
 #include "instruments/chart.h"
 #include "instruments/validate.h"
+#include "platform/png_codec.h"
+#include "tests/support/png_file.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -46,12 +47,10 @@ std::string Drawn(const std::string& path) {
 }
 
 bool PngSize(const std::string& path, unsigned& width, unsigned& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    width = image.width;
-    height = image.height;
-    png_image_free(&image);
+    core::RgbImage image;
+    if (!testsupport::ReadPngPicture(path, image)) return false;
+    width = static_cast<unsigned>(image.width);
+    height = static_cast<unsigned>(image.height);
     return true;
 }
 
@@ -89,17 +88,14 @@ TEST(Chart, AComparisonDrawsTheIntervalsOfSeveralRuns) {
     }
     instruments::SummariseResults(runs);
     auto inkDownTheStarBar = [](const std::string& path) {
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
-        image.format = PNG_FORMAT_RGB;
-        std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return -1;
+        core::RgbImage image;
+        if (!testsupport::ReadPngPicture(path, image)) return -1;
+        const std::vector<uint8_t>& rgb = image.pixels;
         int ink = 0;
         // Between the panel's title and the bar's own label.
         for (unsigned y = 130; y < 600; ++y)
             for (unsigned x = 111; x <= 115; ++x) {
-                const unsigned char* p = &rgb[(y * image.width + x) * 3];
+                const uint8_t* p = &rgb[(y * static_cast<unsigned>(image.width) + x) * 3];
                 // Ink or its antialiased grey, not the blue of the bar.
                 ink += p[0] < 150 && p[2] < 150 && std::abs(p[0] - p[2]) < 30;
             }
@@ -238,14 +234,10 @@ TEST(Chart, AComparisonsScenesStandInTheTimelinesOrder) {
     instruments::Results results = OneRun();
     for (instruments::SceneResult& scene : results.runs[0].scenes) scene.fps = scene.name == "android" ? 100 : 50;
     ASSERT_TRUE(instruments::DrawComparisonChart({{"a.json", results}}, "order.png"));
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, "order.png"));
-    image.format = PNG_FORMAT_RGB;
-    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    core::RgbImage image;
+    ASSERT_TRUE(testsupport::ReadPngPicture("order.png", image));
     auto blue = [&](unsigned x, unsigned y) {
-        const unsigned char* p = &rgb[(y * image.width + x) * 3];
+        const uint8_t* p = &image.pixels[(y * static_cast<unsigned>(image.width) + x) * 3];
         return p[2] > 150 && p[0] < 80;  // the first file's colour, 0.12 0.47 0.71
     };
     EXPECT_TRUE(blue(457, 300));   // android's bar, fifth

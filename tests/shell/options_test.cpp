@@ -393,6 +393,13 @@ TEST(Options, HelpIsShownWhereItIsLookedFor) {
     for (const char* part : {"Keys and mouse:\n  Escape ", "closing the window", "in /fly, steers",
                              "Failed: CreateDialog().", "130 for Ctrl-C"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
+    // The program as it is started, and its own ways of asking.
+#ifdef _WIN32
+    EXPECT_EQ(help.rfind("Usage: quorvel.exe [/basstime | /fly]", 0), 0u) << help.substr(0, 60);
+    EXPECT_NE(help.find("(also -h or /?, or help"), std::string::npos);
+#else
+    EXPECT_EQ(help.rfind("Usage: quorvel [/basstime | /fly]", 0), 0u) << help.substr(0, 60);
+#endif
 }
 
 // The command line a results file records is read back by the system's

@@ -88,6 +88,20 @@ wait $!
 if "$linux" --compare l.json w.json w.csv >out.txt 2>&1 && grep -q "^score" out.txt; then pass results_compare_on_linux
 else fail results_compare_on_linux "$(tail -3 out.txt)"; fi
 
+# Charts drawn by GDI+: a results file's (written on Linux), a comparison's
+# and a run's own, as PNG (decoded here) and SVG (parsed here).
+png_ok() { python3 "$here/tests/windows/same_pixels.py" . . "$1"; }
+svg_ok() { python3 -c 'import sys, xml.dom.minidom as m; m.parse(sys.argv[1])' "$1"; }
+if wine "$windows" --chart=l.png l.json >out.txt 2>&1 && png_ok l.png && wine "$windows" --chart=l.svg l.json &&
+   svg_ok l.svg; then pass chart_of_a_results_file
+else fail chart_of_a_results_file "$(tail -2 out.txt)"; fi
+if wine "$windows" --compare l.json w.json --chart=compare.png >out.txt 2>&1 && png_ok compare.png; then
+  pass chart_of_a_comparison
+else fail chart_of_a_comparison "$(tail -2 out.txt)"; fi
+if wine "$windows" --headless --capture=- --fps=1 --chart=run.png >/dev/null 2>out.txt && png_ok run.png; then
+  pass chart_of_a_run
+else fail chart_of_a_run "$(tail -2 out.txt)"; fi
+
 # Repeated runs of a capture are the same run; the contact sheet's labels
 # are drawn by GDI.
 fresh
@@ -99,14 +113,63 @@ if wine "$windows" --headless --fps=1 --contact-sheet=sheet.png >/dev/null 2>&1 
    python3 "$here/tests/windows/same_pixels.py" . . sheet.png; then pass contact_sheet
 else fail contact_sheet "no readable sheet.png"; fi
 
-# What the build has not: one line, status 1.
+# What the build has not: one line, status 1, and --help offers only what
+# it has.
 fresh
-wine "$windows" --chart=c.png l.json >out.txt 2>&1
+wine "$windows" --headless --video=v.mp4 >out.txt 2>&1
 status=$?
-if [ "$status" -eq 1 ] && [ "$(wc -l <out.txt)" -eq 1 ] && grep -q "not in this build" out.txt; then pass chart_not_in_build
-else fail chart_not_in_build "status $status: $(head -2 out.txt)"; fi
-if wine "$windows" --help | grep -q -- "--chart"; then fail help_lists_the_build "--help offers --chart"
+if [ "$status" -eq 1 ] && [ "$(wc -l <out.txt)" -eq 1 ] && grep -q "not in this build" out.txt; then pass video_not_in_build
+else fail video_not_in_build "status $status: $(head -2 out.txt)"; fi
+wine "$windows" --help >help.txt
+if grep -q -- "--video" help.txt; then fail help_lists_the_build "--help offers --video"
+elif ! grep -q -- "--chart" help.txt; then fail help_lists_the_build "--help leaves out --chart"
 else pass help_lists_the_build; fi
+
+# Headless with no X server: Wine makes no window at all, and the program
+# says what headless needs beside the window's own failure.
+fresh
+env -u DISPLAY "${WINELOADER:-wine}" "$windows" --headless --capture=- --fps=1 >/dev/null 2>out.txt
+status=$?
+if [ "$status" -eq 1 ] && grep -aq $'^Fail: CreateWindowEx().\r\{0,1\}$' out.txt &&
+   grep -aq "^quorvel: display: --headless on Windows .* needs a desktop" out.txt; then pass headless_without_a_display
+else fail headless_without_a_display "status $status: $(tail -2 out.txt)"; fi
+
+# The console: a window made for the program alone (as a double click makes
+# one; `start` does too) asks for a key after the last line and waits for
+# it; a console shared with a shell, a script's pipes and a Unix terminal
+# end at once. A key is pressed every second until the program ends (one
+# pressed before the prompt does not count).
+console_window() { xdotool search --name 'quorvel\.exe' 2>/dev/null | head -1; }
+fresh
+program_path="$(wine winepath -w "$windows" 2>/dev/null)"
+wine start /wait "$program_path" --version >/dev/null 2>&1 &
+started=$!
+for _ in $(seq 300); do [ -n "$(console_window)" ] && break; sleep 0.1; done
+ended_alone=1
+for _ in $(seq 50); do kill -0 "$started" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$started" 2>/dev/null && ended_alone=0
+for _ in $(seq 60); do
+  kill -0 "$started" 2>/dev/null || break
+  window="$(console_window)"
+  [ -n "$window" ] && xdotool windowfocus "$window" key space 2>/dev/null
+  sleep 1
+done
+if [ "$ended_alone" -eq 1 ]; then fail console_of_its_own_waits "its console closed without a key"
+elif kill -0 "$started" 2>/dev/null; then kill "$started"; fail console_of_its_own_waits "a key did not end it"
+elif wait "$started"; then pass console_of_its_own_waits
+else fail console_of_its_own_waits "status $?"; fi
+for how in script terminal shell; do
+  case "$how" in
+    script) timeout 120 "${WINELOADER:-wine}" "$windows" --version >out.txt 2>&1 ;;
+    terminal) timeout 120 script -qec "${WINELOADER:-wine} $windows --version" /dev/null >out.txt 2>&1 ;;
+    shell) timeout 120 "${WINELOADER:-wine}" start /wait cmd /c "$program_path" --version >out.txt 2>&1 ;;
+  esac
+  status=$?
+  if [ "$status" -ne 0 ]; then fail "console_from_a_${how}_ends" "status $status"
+  # (a terminal's escapes stand between the letters, and in place of blanks)
+  elif sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' out.txt | tr -d ' ' | grep -aq "Pressanykey"; then fail "console_from_a_${how}_ends" "it asked for a key"
+  else pass "console_from_a_${how}_ends"; fi
+done
 
 # A damaged pack: the same one-line messages and status as on Linux.
 for case in archive_missing archive_truncated_100 member_crc_mismatch mesh_bogus_count scene_name_slash \
