@@ -2,6 +2,7 @@
 
 #include "core/command_line.h"
 #include "core/path_text.h"
+#include "core/scene_bounds.h"
 #include "platform/database.h"
 #include "platform/video_encoder.h"
 #include "shell/benchmark.h"
@@ -161,10 +162,11 @@ std::string ApplyResults(Value value, Options& options) {
 }
 
 std::string ApplyFps(Value value, Options& options) {
+    constexpr int kMostFps = 1000;
     options.fpsGiven = true;
-    return ParseInt(*value, options.fps) && options.fps >= 1 && options.fps <= 1000
+    return ParseInt(*value, options.fps) && options.fps >= 1 && options.fps <= kMostFps
                ? kAccepted
-               : "expected a whole number of frames per second, 1 to 1000";
+               : "expected a whole number of frames per second, 1 to " + std::to_string(kMostFps);
 }
 
 std::string ApplyAt(Value value, Options& options) { return ParseTimes(*value, options.atTimes); }
@@ -197,7 +199,7 @@ std::string ApplyRuns(Value value, Options& options) {
     if (!options.runsUntilSteady)
         return ParseInt(*value, options.runs) && options.runs >= 1 && options.runs <= kMaxRuns
                    ? kAccepted
-                   : "expected a whole number of runs, 1 to 1000, auto or auto:N";
+                   : "expected a whole number of runs, 1 to " + std::to_string(kMaxRuns) + ", auto or auto:N";
     if (*value == kAuto) {
         options.runs = kDefaultAutoRuns;
         return kAccepted;
@@ -205,7 +207,8 @@ std::string ApplyRuns(Value value, Options& options) {
     return value->substr(kAuto.size(), 1) == ":" && ParseInt(value->substr(kAuto.size() + 1), options.runs) &&
                    options.runs >= kMinAutoRuns && options.runs <= kMaxRuns
                ? kAccepted
-               : "expected auto:N with N the most runs, 3 to 1000";
+               : "expected auto:N with N the most runs, " + std::to_string(kMinAutoRuns) + " to " +
+                     std::to_string(kMaxRuns);
 }
 
 std::string ApplyRsd(Value value, Options& options) {
@@ -343,7 +346,7 @@ const OptionRow kOptionTable[] = {
       {}}}},
     {"--capture", ActsOn::kRun, Takes::kValue, [](Value v, Options& o) { o.capturePath = std::string(*v); return kAccepted; },
      {{{"--capture=DIR",
-         "deterministic run: frame k shows T = 14.7*k/FPS,\n"
+         "deterministic run: frame k shows {step time},\n"
          "every frame is written as DIR/frame-NNNNNN.png;\n"
          "--capture=- writes raw RGB frames (width*height*3\n"
          "bytes each, top row first) to standard output and\n"
@@ -383,7 +386,7 @@ const OptionRow kOptionTable[] = {
      {{{"--video=FILE",
          "deterministic run as one video file with the\n"
          "soundtrack, in step with it: frame k is shown at\n"
-         "k/FPS seconds and draws T = 14.7*k/FPS (FPS 60\n"
+         "k/FPS seconds and draws {step time} (FPS 60\n"
          "unless --fps is given); .mp4 is H.264 (yuv420p)\n"
          "with AAC, .mkv H.264 or FFV1 with FLAC, .webm VP9\n"
          "with Opus. Colours are converted and tagged as\n"
@@ -424,7 +427,7 @@ const OptionRow kOptionTable[] = {
       {}}}},
     {"--runs", ActsOn::kRun, Takes::kValue, ApplyRuns,
      {{{"--runs=N",
-         "play the timeline N times (1 to 1000), each run\n"
+         "play the timeline N times (1 to {most runs}), each run\n"
          "from the state start-up leaves and with its own\n"
          "report and score line; then one line on standard\n"
          "error with the median score, the lowest, the\n"
@@ -929,6 +932,22 @@ bool ChartsResultsFile(const Options& options) { return !options.chartPath.empty
 
 std::string VersionText() { return "quorvel 1.0\n"; }
 
+namespace {
+
+// A help text with the figures it names put in from where they are
+// defined: "{step time}" (a fixed step's demo time of frame k) and
+// "{most runs}".
+std::string WithFigures(std::string text) {
+    char step[40];
+    std::snprintf(step, sizeof step, "T = %g*k/FPS", core::kDemoUnitsPerSecond);
+    for (const auto& [mark, figure] : {std::pair<std::string_view, std::string>{"{step time}", step},
+                                       {"{most runs}", std::to_string(kMaxRuns)}})
+        for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), figure);
+    return text;
+}
+
+}  // namespace
+
 std::string HelpText(bool withCharts, bool withVideos, bool withPostgres) {
     // Descriptions start in this column; a longer synopsis stands on a line of its own.
     constexpr size_t kDescriptionColumn = 25;
@@ -952,9 +971,10 @@ Options (in any position):
             std::string line = std::string("  ") + entry.synopsis;
             line = line.size() + 2 <= kDescriptionColumn ? line + std::string(kDescriptionColumn - line.size(), ' ')
                                                          : line + "\n" + std::string(kDescriptionColumn, ' ');
-            for (const char* c = entry.description; *c; ++c) {
-                line += *c;
-                if (*c == '\n' && c[1]) line += std::string(kDescriptionColumn, ' ');
+            const std::string description = WithFigures(entry.description);
+            for (size_t c = 0; c < description.size(); ++c) {
+                line += description[c];
+                if (description[c] == '\n' && c + 1 < description.size()) line += std::string(kDescriptionColumn, ' ');
             }
             text += line;
         }

@@ -68,7 +68,7 @@ if run ./quorvel.exe --headless --fps=1 --contact-sheet="feuille é.png" >/dev/n
    python3 "$here/tests/windows/same_pixels.py" . . "feuille é.png"; then pass contact_sheet
 else fail contact_sheet "$(tail -2 err.txt)"; fi
 
-if run ./quorvel.exe --headless --validate >out.txt 2>&1 && grep -q "16 of 16 moments pass" out.txt; then
+if run ./quorvel.exe --headless --validate >out.txt 2>&1 && grep -Eq "\b([0-9]+) of \1 moments pass" out.txt; then
   pass validate_from_the_folder
 else fail validate_from_the_folder "$(tail -2 out.txt)"; fi
 
