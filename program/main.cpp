@@ -58,12 +58,10 @@ int main(int argc, char** argv) {
         std::fputs(shell::DescribeTimeline().c_str(), stdout);
         return 0;
     }
-    if (!options.chartPath.empty() && !instruments::ChartsAvailable()) {
-        std::fprintf(stderr, "quorvel: --chart: charts are not in this build\n");
-        return 1;
-    }
-    if (!options.videoPath.empty() && !instruments::VideosAvailable()) {
-        std::fprintf(stderr, "quorvel: --video: videos are not in this build\n");
+    const std::string missing =
+        shell::NotInThisBuild(options, instruments::ChartsAvailable(), instruments::VideosAvailable());
+    if (!missing.empty()) {
+        std::fprintf(stderr, "quorvel: %s\n", missing.c_str());
         return 1;
     }
     // Each side's runs check their own outputs.

@@ -125,12 +125,57 @@ struct HelpEntry {
 // play no run, an option of a run would do nothing.
 enum class ActsOn { kRun, kProgram };
 
+// What a build must have for an option to work; a build without it leaves
+// the option out of --help and refuses it in one line.
+enum class Needs { kNothing, kCharts, kVideos };
+
+// What an option does to a run, for the checks of what goes together, the
+// plan and --help: one row says it all, so that a new output is one row.
+struct OptionTraits {
+    bool writes = false;         // it names an output of the run (a file or a directory)
+    bool wholeTimeline = false;  // what it writes is made at the end of the timeline
+    bool measures = false;       // it measures the run as played in real time
+    bool playsAgain = false;     // it plays the timeline more than once
+    std::string_view shapes;     // the output option whose file it shapes ("--video")
+    Needs needs = Needs::kNothing;
+};
+
+// An output made at the end of the timeline, from what the run measured
+// (`measures`) or from what it drew.
+constexpr OptionTraits WrittenAtTheEnd(bool measures, Needs needs = Needs::kNothing) {
+    OptionTraits traits;
+    traits.writes = traits.wholeTimeline = true;
+    traits.measures = measures;
+    traits.needs = needs;
+    return traits;
+}
+// An output written as the frames are drawn.
+constexpr OptionTraits WrittenAsItGoes() {
+    OptionTraits traits;
+    traits.writes = true;
+    return traits;
+}
+// Plays the timeline again, measuring each time.
+constexpr OptionTraits PlaysAgain() {
+    OptionTraits traits;
+    traits.measures = traits.playsAgain = true;
+    return traits;
+}
+// Says how another option's output is written.
+constexpr OptionTraits Shapes(std::string_view output, Needs needs) {
+    OptionTraits traits;
+    traits.shapes = output;
+    traits.needs = needs;
+    return traits;
+}
+
 struct OptionRow {
     std::string_view name;
     ActsOn actsOn;
     Takes takes;
     Apply apply;
     std::array<HelpEntry, 2> help;  // a second entry for another form of the option
+    OptionTraits traits{};
 };
 
 std::string Set(bool& flag) {
@@ -343,7 +388,8 @@ const OptionRow kOptionTable[] = {
          ".json or .csv (by the name's ending, in any case;\n"
          "a .csv file keeps its frame times beside it, in\n"
          "NAME.frames.csv); an Escape writes nothing\n"},
-      {}}}},
+      {}}},
+     WrittenAtTheEnd(true)},
     {"--capture", ActsOn::kRun, Takes::kValue, [](Value v, Options& o) { o.capturePath = std::string(*v); return kAccepted; },
      {{{"--capture=DIR",
          "deterministic run: frame k shows {step time},\n"
@@ -353,7 +399,8 @@ const OptionRow kOptionTable[] = {
          "the console lines to standard error.\n"
          "The random source is seeded with a constant, so\n"
          "two captures are identical.\n"},
-      {}}}},
+      {}}},
+     WrittenAsItGoes()},
     {"--fps", ActsOn::kRun, Takes::kValue, ApplyFps,
      {{{"--fps=N",
          "frames per demo second of a capture (default 30;\n"
@@ -375,7 +422,8 @@ const OptionRow kOptionTable[] = {
          "on a 1 frame-per-second step unless --fps,\n"
          "--capture or --mouse-path is given (each moment\n"
          "is drawn at its exact time)\n"},
-      {}}}},
+      {}}},
+     WrittenAsItGoes()},
     {"--overwrite", ActsOn::kRun, Takes::kFlag, [](Value, Options& o) { return Set(o.overwrite); },
      {{{"--overwrite",
          "with --capture=DIR: remove the frames an earlier\n"
@@ -395,22 +443,26 @@ const OptionRow kOptionTable[] = {
          "leaves an earlier one as it was. For example:\n"
          "quorvel --headless --video-size=1920x1080\n"
          "--video=demo.mp4\n"},
-      {}}}},
+      {}}},
+     WrittenAtTheEnd(false, Needs::kVideos)},
     {"--video-codec", ActsOn::kRun, Takes::kValue, ApplyVideoCodec,
      {{{"--video-codec=CODEC",
          "h264 (.mp4, .mkv), ffv1 (.mkv: lossless RGB) or\n"
          "vp9 (.webm)\n"},
-      {}}}},
+      {}}},
+     Shapes("--video", Needs::kVideos)},
     {"--video-size", ActsOn::kRun, Takes::kValue, ApplyVideoSize,
      {{{"--video-size=WxH",
          "the video's frame when its shape is not the\n"
          "mode's: the picture is drawn at this resolution in\n"
          "its own shape, centred, with black bars\n"},
-      {}}}},
+      {}}},
+     Shapes("--video", Needs::kVideos)},
     {"--video-crf", ActsOn::kRun, Takes::kValue, ApplyVideoCrf,
      {{{"--video-crf=N",
          "H.264 and VP9 quality, 0 (best) to 51 (default 18)\n"},
-      {}}}},
+      {}}},
+     Shapes("--video", Needs::kVideos)},
     {"--loop", ActsOn::kRun, Takes::kOptionalValue, ApplyLoop,
      {{{"--loop[=N]",
          "play the timeline again and again (N times); the\n"
@@ -418,7 +470,8 @@ const OptionRow kOptionTable[] = {
          "the end of each cycle the report and a line with\n"
          "the resident memory are printed. A capture writes\n"
          "each cycle over the frames of the one before\n"},
-      {}}}},
+      {}}},
+     PlaysAgain()},
     {"--mouse-path", ActsOn::kRun, Takes::kValue, ApplyMousePath,
      {{{"--mouse-path=X1,Y1;X2,Y2;...",
          "a scripted mouse: frame k puts the mouse at point\n"
@@ -438,7 +491,8 @@ const OptionRow kOptionTable[] = {
          "play runs until the score is steady: its relative\n"
          "standard deviation below --rsd, after 3 runs at\n"
          "least and N at most (default 10); a capture\n"
-         "watches its frames per second instead\n"}}}},
+         "watches its frames per second instead\n"}}},
+     PlaysAgain()},
     {"--rsd", ActsOn::kRun, Takes::kValue, ApplyRsd,
      {{{"--rsd=PERCENT",
          "the relative standard deviation at which\n"
@@ -474,7 +528,8 @@ const OptionRow kOptionTable[] = {
       {"--chart=FILE RESULTS.json",
          "draw the chart of a results file instead of a run;\n"
          "with --compare or --ab, the per-scene figures side\n"
-         "by side\n"}}}},
+         "by side\n"}}},
+     WrittenAtTheEnd(true, Needs::kCharts)},
     {"--compare", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.compare); },
      {{{"--compare A.json B.json ...",
          "compare results files: per scene the frames per\n"
@@ -495,7 +550,8 @@ const OptionRow kOptionTable[] = {
       {"--history=postgresql://USER@HOST/DB",
          "or to a PostgreSQL database; libpq takes the\n"
          "password from the URI, PGPASSWORD or ~/.pgpass,\n"
-         "and it is never written down or shown\n"}}}},
+         "and it is never written down or shown\n"}}},
+     WrittenAtTheEnd(true)},
     {"--history-import", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.historyImport); },
      {{{"--history-import A.json B.csv ...",
          "with --history=FILE: bring results files into the\n"
@@ -544,11 +600,13 @@ const OptionRow kOptionTable[] = {
          "reference picture (PSNR); a difference picture goes\n"
          "into DIR for every moment below the threshold, and\n"
          "the exit status is 1 if any is\n"},
-      {}}}},
+      {}}},
+     WrittenAsItGoes()},
     {"--make-references", ActsOn::kRun, Takes::kValue, [](Value v, Options& o) { o.referencesDir = *v; return kAccepted; },
      {{{"--make-references=DIR",
          "draw the same moments into DIR as new references\n"},
-      {}}}},
+      {}}},
+     WrittenAsItGoes()},
     {"--list-scenes", ActsOn::kProgram, Takes::kFlag, [](Value, Options& o) { return Set(o.listScenes); },
      {{{"--list-scenes",
          "list the timeline's rows and end\n"},
@@ -605,6 +663,13 @@ struct GivenOptions {
             if (given == name) return true;
         return false;
     }
+    // The first option given, in the table's order, whose traits say `has`.
+    template <typename Has>
+    std::optional<std::string_view> FirstWith(Has has) const {
+        for (const OptionRow& row : kOptionTable)
+            if (has(row.traits) && (*this)(row.name)) return row.name;
+        return std::nullopt;
+    }
 };
 
 // --video beside the options of a run: a video holds the timeline once,
@@ -616,14 +681,13 @@ bool CheckVideoOptions(const Options& options, const GivenOptions& given, std::s
         return false;
     };
     if (options.videoPath.empty()) {
-        for (std::string_view name : {"--video-codec", "--video-size", "--video-crf"})
-            if (given(name)) return bad(std::string(name) + " sets how --video=FILE is written: it needs --video");
+        const auto shaping = given.FirstWith([](const OptionTraits& t) { return t.shapes == "--video"; });
+        if (shaping) return bad(std::string(*shaping) + " sets how --video=FILE is written: it needs --video");
         return true;
     }
-    for (std::string_view name : {"--runs", "--loop"})
-        if (given(name))
-            return bad("--video holds the timeline once: " + std::string(name) +
-                       " would play it again over the same video; make one video per run");
+    if (const auto again = given.FirstWith([](const OptionTraits& t) { return t.playsAgain; }))
+        return bad("--video holds the timeline once: " + std::string(*again) +
+                   " would play it again over the same video; make one video per run");
     if (given("--contact-sheet"))
         return bad("--video and --contact-sheet are two schedules of frames: make the sheet in a run of its own");
     if (given("--fullscreen"))
@@ -683,19 +747,17 @@ bool CheckContradictions(const Options& options, const RunPlan& plan, const Give
     if (options.fpsGiven && !plan.clock.FixedStep())
         return bad("--fps sets the frame rate of a capture or a contact sheet; a run in real time draws as "
                    "fast as it can");
-    if (options.loopCycles == 0 && (!options.resultsPath.empty() || !options.chartPath.empty()))
-        return bad("--loop without a count plays for ever: --results and --chart are written at the end, "
-                   "so give --loop=N");
-    if (options.loopCycles == 0 && !options.historyPath.empty())
-        return bad("--loop without a count plays for ever: --history is appended to at the end, so give --loop=N");
+    const auto atTheEnd = given.FirstWith([](const OptionTraits& t) { return t.writes && t.wholeTimeline; });
+    if (options.loopCycles == 0 && atTheEnd)
+        return bad("--loop without a count plays for ever: " + std::string(*atTheEnd) +
+                   " is written at the end, so give --loop=N");
     // A sheet alone draws on a fixed step: what measures a real-time run
     // would measure that instead. With --capture the fixed step is asked for.
     if (!options.contactSheetPath.empty() && !options.capturePath) {
-        for (std::string_view name : {"--results", "--history", "--chart", "--runs", "--loop"}) {
-            if (!given(name)) continue;
-            return bad("--contact-sheet draws its moments on a fixed step, not in real time: " + std::string(name) +
+        if (const auto measuring = given.FirstWith([](const OptionTraits& t) { return t.measures; }))
+            return bad("--contact-sheet draws its moments on a fixed step, not in real time: " +
+                       std::string(*measuring) +
                        " would measure that instead of the benchmark; make the sheet in a run of its own");
-        }
     }
     if (!CheckVideoOptions(options, given, error)) return false;
     // Every frame of a capture and the sheet's eight moments are two
@@ -854,6 +916,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             strayNotes.push_back(StrayWordNote(arg, i));
         }
     }
+    options.given = given;
     if (options.help || options.version) return true;
     if (options.listScenes) {
         NoteIgnoredBesideListing(given, options);
@@ -904,9 +967,10 @@ RunPlan PlanRun(const Options& options) {
     plan.repeatedRuns = options.runs > 1 || options.runsUntilSteady;
     plan.cycles = plan.repeatedRuns ? 1 : options.loopCycles;
     plan.runsRule = {options.runs, options.runsUntilSteady, options.rsdPercent};
-    plan.wholeTimeline = !options.resultsPath.empty() || !options.historyPath.empty() || !options.chartPath.empty() ||
-                         plan.repeatedRuns ||
-                         options.loopCycles != 1 || video;
+    // What is written at the end needs the end; so do more runs or cycles.
+    const GivenOptions given{options.given};
+    plan.wholeTimeline = given.FirstWith([](const OptionTraits& t) { return t.wholeTimeline; }).has_value() ||
+                         plan.repeatedRuns || options.loopCycles != 1;
     plan.outputs = {.resultsPath = options.resultsPath,
                     .historyPath = options.historyPath,
                     .chartPath = options.chartPath,
@@ -926,6 +990,15 @@ RunPlan PlanRun(const Options& options) {
     if (options.compare || ChartsResultsFile(options) || options.historyImport) plan.resultsFilesRead = options.files;
     plan.commandLine = options.commandLine;
     return plan;
+}
+
+std::string NotInThisBuild(const Options& options, bool withCharts, bool withVideos) {
+    const auto missing = GivenOptions{options.given}.FirstWith([&](const OptionTraits& t) {
+        return (t.needs == Needs::kCharts && !withCharts) || (t.needs == Needs::kVideos && !withVideos);
+    });
+    if (!missing) return "";
+    const bool chart = FindOption(*missing)->traits.needs == Needs::kCharts;
+    return std::string(*missing) + (chart ? ": charts" : ": videos") + " are not in this build";
 }
 
 bool ChartsResultsFile(const Options& options) { return !options.chartPath.empty() && !options.files.empty(); }
@@ -962,8 +1035,9 @@ Switches (only the first argument is read, compared exactly):
 Options (in any position):
 )";
     for (const OptionRow& row : kOptionTable) {
-        if (row.name == "--chart" && !withCharts) continue;  // a build without charts does not offer them
-        if (row.name.substr(0, 7) == "--video" && !withVideos) continue;
+        // A build offers only what it has.
+        if (row.traits.needs == Needs::kCharts && !withCharts) continue;
+        if (row.traits.needs == Needs::kVideos && !withVideos) continue;
         for (const HelpEntry& entry : row.help) {
             if (!entry.synopsis) continue;
             if (!withPostgres && std::string_view(entry.synopsis).find("postgresql://") != std::string_view::npos)

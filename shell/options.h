@@ -7,6 +7,7 @@
 #include <optional>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,9 @@ struct Options {
     bool listScenes = false;
 
     std::string commandLine;  // as given, quoted as the system's shell reads it, for the results file
+    // The long options given, by the option table's own names, in order
+    // (one given twice stands twice).
+    std::vector<std::string_view> given;
     // Lines for standard error about options that will have no effect,
     // where what the user wants is still plain.
     std::vector<std::string> notes;
@@ -88,6 +92,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
 RunPlan PlanRun(const Options& options);
 // True when --chart draws a results file instead of the run's own frames.
 bool ChartsResultsFile(const Options& options);
+
+// "--chart: charts are not in this build" for the first option given that
+// needs what this build lacks (charts, videos); "" when it has all.
+std::string NotInThisBuild(const Options& options, bool withCharts, bool withVideos);
 
 // The options this build has: without charts, --chart is left out,
 // without videos the --video options, and without PostgreSQL its form of

@@ -550,7 +550,7 @@ TEST(Options, HistoryAndWhatGoesWithIt) {
         {{"--history-significance=0.01"}, "--history-significance and --history-min-change set how a history is read"},
         {{"--history-report=h.db", "--history-significance=1"}, "--history-significance=1: expected a p-value above 0"},
         {{"--history-report=h.db", "--history-min-change=-1"}, "--history-min-change=-1: expected per cent, 0 to 100"},
-        {{"--history=h.db", "--loop"}, "--loop without a count plays for ever: --history is appended to at the end"},
+        {{"--history=h.db", "--loop"}, "--loop without a count plays for ever: --history is written at the end"},
         {{"--history=h.db", "--contact-sheet=s.png"}, "--contact-sheet draws its moments on a fixed step"},
     };
     for (const Refused& c : refused) {
@@ -573,6 +573,34 @@ TEST(Options, HistoryAndWhatGoesWithIt) {
     EXPECT_FALSE(o.significance);
     EXPECT_TRUE(shell::PlanRun(o).wholeTimeline);
     EXPECT_EQ(shell::PlanRun(o).outputs.historyPath, o.historyPath);
+}
+
+}  // namespace
+
+namespace {
+
+// A build without charts or videos refuses, in one line, the first option
+// given that needs them, whichever of the options it is.
+TEST(Options, WhatABuildLacksIsNamedByTheOptionThatNeedsIt) {
+    struct Case {
+        std::vector<const char*> args;
+        bool withCharts, withVideos;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--headless", "--chart=c.png"}, false, true, "--chart: charts are not in this build"},
+        {{"--headless", "--video=v.mp4"}, true, false, "--video: videos are not in this build"},
+        {{"--headless", "--video=v.mkv", "--video-codec=ffv1"}, true, false, "--video: videos are not in this build"},
+        {{"--headless", "--chart=c.png", "--video=v.mp4"}, true, true, ""},
+        {{"--headless", "--results=r.json"}, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        shell::Options o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, o, error)) << error;
+        EXPECT_EQ(shell::NotInThisBuild(o, c.withCharts, c.withVideos), c.line);
+    }
 }
 
 }  // namespace
