@@ -91,11 +91,6 @@ void Line(Canvas& canvas, double x0, double y0, double x1, double y1, Colour col
     platform::Stroke(canvas, width);
 }
 
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // The most a value axis reaches: far above any frame time or frames per
 // second a file may hold, and far below the largest double, so that its
@@ -154,14 +149,10 @@ bool RenderToFile(const std::string& path, const std::function<void(Canvas&)>& d
     return WriteWholeFile(path, bytes, "chart");
 }
 
-std::string ModeText(const RunDescription& run) {
-    return std::to_string(run.width) + "x" + std::to_string(run.height) + "x" + std::to_string(run.colourBits);
-}
-
 // Renderer, mode, clock, machine: one line under the title.
 std::string RunLine(const RunDescription& run) {
     std::string line = (run.glRenderer.empty() ? std::string("unknown renderer") : run.glRenderer) + "  ·  " +
-                       ModeText(run) + "  ·  " + run.clockSource;
+                       ModeSize(run) + "  ·  " + run.clockSource;
     if (run.pacedSwaps) line += "  ·  paced swaps";
     return line;
 }
@@ -179,7 +170,7 @@ std::string ScoreTitle(const Results& results) {
     std::string title = "Quorvel frame times: " + std::to_string(results.runs[results.medianRun].score) + " quorvelPoints";
     if (s.runs > 1)
         title += " (median of " + std::to_string(s.runs) + " runs, " + std::to_string(s.min) + " to " +
-                 std::to_string(s.max) + ", spread " + Format("%.1f", s.spreadPercent) + " %)";
+                 std::to_string(s.max) + ", spread " + FigureText(s.spreadPercent, "%.1f") + " %)";
     return title;
 }
 
@@ -247,8 +238,8 @@ void DrawSceneWindows(Canvas& canvas, const TimeAxis& axis, const RunResults& ru
         }
         Label(canvas, centre, headerTop + 14, std::string(effects::kScenes[i].name), 11, kInk, Align::Centre, true);
         if (scenes[i] && scenes[i]->frames > 0) {
-            Label(canvas, centre, headerTop + 28, Format("%.1f fps", scenes[i]->fps), 10, kInk, Align::Centre);
-            Label(canvas, centre, headerTop + 41, Format("p99 %.1f ms", scenes[i]->p99Ms), 10, kGrey, Align::Centre);
+            Label(canvas, centre, headerTop + 28, FigureText(scenes[i]->fps, "%.1f fps"), 10, kInk, Align::Centre);
+            Label(canvas, centre, headerTop + 41, FigureText(scenes[i]->p99Ms, "p99 %.1f ms"), 10, kGrey, Align::Centre);
         }
     }
 }
@@ -263,11 +254,11 @@ void DrawTimeGrid(Canvas& canvas, const TimeAxis& axis) {
     }
     for (double t = 0; t <= kTimelineEnd; t += 200) {
         Line(canvas, axis.X(t), a.bottom, axis.X(t), a.bottom + 4, kGrey, 1);
-        Label(canvas, axis.X(t), a.bottom + 17, Format("%.0f", t), 11, kGrey, Align::Centre);
+        Label(canvas, axis.X(t), a.bottom + 17, FigureText(t, "%.0f"), 11, kGrey, Align::Centre);
     }
     for (double seconds = 0; seconds * kUnitsPerSecond <= kTimelineEnd; seconds += 20)
-        Label(canvas, axis.X(seconds * kUnitsPerSecond), a.bottom + 31, Format("%.0f s", seconds), 10, kGrey, Align::Centre);
-    const std::string timeAxis = Format("demo time T (%g units a second of music; seconds below)", kUnitsPerSecond);
+        Label(canvas, axis.X(seconds * kUnitsPerSecond), a.bottom + 31, FigureText(seconds, "%.0f s"), 10, kGrey, Align::Centre);
+    const std::string timeAxis = FigureText(kUnitsPerSecond, "demo time T (%g units a second of music; seconds below)");
     Label(canvas, a.right, a.bottom + 48, timeAxis, 11, kGrey, Align::Right);
     platform::SaveState(canvas);
     platform::Translate(canvas, a.left - 44, (a.top + a.bottom) / 2);
@@ -300,7 +291,7 @@ void DrawRunLegend(Canvas& canvas, const TimeAxis& axis, const Results& results)
     if (above > 0)
         Label(canvas, axis.area.right - 6, axis.area.top + 16,
               std::to_string(above) + (above == 1 ? " frame" : " frames") + " above the scale, the longest " +
-                  Format("%.0f ms", longest),
+                  FigureText(longest, "%.0f ms"),
               11, kGrey, Align::Right);
     if (results.runs.size() < 2) return;
     const size_t shown = std::min<size_t>(results.runs.size(), 12);
@@ -415,7 +406,7 @@ void DrawBarPanel(Canvas& canvas, const Area& a, const std::vector<ComparedFile>
                 continue;  // the interval says more than the figure
             }
             if (width >= 22)
-                Label(canvas, x + width / 2, y(v) - 4, Format(v < 10 ? "%.1f" : "%.0f", v), width >= 34 ? 10 : 8, kInk,
+                Label(canvas, x + width / 2, y(v) - 4, FigureText(v, v < 10 ? "%.1f" : "%.0f"), width >= 34 ? 10 : 8, kInk,
                       Align::Centre);
         }
     }
@@ -436,8 +427,8 @@ void DrawComparison(Canvas& canvas, const std::vector<ComparedFile>& files) {
         const double firstFps = AllFramesFps(files.front().results.runs[files.front().results.medianRun]);
         for (size_t f = 0; f < files.size(); ++f) {
             const double fps = AllFramesFps(files[f].results.runs[files[f].results.medianRun]);
-            title += (f > 0 ? "  ·  " : "") + Format("%.1f", fps);
-            if (f > 0 && firstFps > 0) title += Format(" (x%.2f)", fps / firstFps);
+            title += (f > 0 ? "  ·  " : "") + FigureText(fps, "%.1f");
+            if (f > 0 && firstFps > 0) title += FigureText(fps / firstFps, " (x%.2f)");
         }
         title += " frames per second over all frames";
     } else if (captures > 0) {
@@ -446,7 +437,7 @@ void DrawComparison(Canvas& canvas, const std::vector<ComparedFile>& files) {
         for (size_t f = 0; f < files.size(); ++f) {
             const int32_t score = files[f].results.runs[files[f].results.medianRun].score;
             title += (f > 0 ? "  ·  " : "") + std::to_string(score);
-            if (f > 0 && first != 0) title += Format(" (x%.2f)", static_cast<double>(score) / first);
+            if (f > 0 && first != 0) title += FigureText(static_cast<double>(score) / first, " (x%.2f)");
         }
         title += " quorvelPoints";
     }

@@ -23,12 +23,6 @@ bool DrawFrameTimeChart(const Results& results, const std::string& path);
 
 // Per scene, one bar per file: frames per second, and beside it the 99th
 // percentile frame time.
-struct ComparedFile {
-    std::string name;
-    Results results;
-    std::string sha256 = {};  // of the file's bytes; empty when unknown
-    size_t runsSetAside = 0;  // runs --runs=auto set aside, left out of the comparison
-};
 bool DrawComparisonChart(const std::vector<ComparedFile>& files, const std::string& path);
 
 }  // namespace instruments

@@ -18,11 +18,6 @@ namespace instruments {
 
 namespace {
 
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // Text right-aligned in a column, and left-aligned (a name); text as wide as
 // its column or wider keeps one blank after it, so the row goes on, only
@@ -43,9 +38,9 @@ std::string Number(size_t index) {
 
 const RunResults& MedianRunOf(const ComparedFile& file) { return file.results.runs[file.results.medianRun]; }
 
-std::string ModeText(const RunDescription& run) {
-    return std::to_string(run.width) + "x" + std::to_string(run.height) + "x" + std::to_string(run.colourBits) +
-           (run.fullScreen ? " full screen" : " windowed");
+// The mode with how it was shown: "640x480x32 windowed".
+std::string ModeAndScreen(const RunDescription& run) {
+    return ModeSize(run) + (run.fullScreen ? " full screen" : " windowed");
 }
 
 // "[2] b.json": a file's number and name. Text from the files (names,
@@ -65,7 +60,7 @@ std::vector<double> AllFrames(const Results& results) {
 std::string FileLine(size_t index, const ComparedFile& file) {
     const RunDescription& run = file.results.run;
     const std::string renderer = run.glRenderer.empty() ? "unknown renderer" : Printable(run.glRenderer);
-    std::string line = Named(index, file) + ": " + renderer + ", " + ModeText(run) + ", " + Printable(run.clockSource);
+    std::string line = Named(index, file) + ": " + renderer + ", " + ModeAndScreen(run) + ", " + Printable(run.clockSource);
     if (!run.cpuModel.empty()) line += ", " + Printable(run.cpuModel);
     const RunSummary& s = file.results.summary;
     const std::vector<double> fps = AllFrames(file.results);
@@ -74,10 +69,10 @@ std::string FileLine(size_t index, const ComparedFile& file) {
         const Spread spread = Describe(fps);
         const double most = *std::max_element(fps.begin(), fps.end()), least = *std::min_element(fps.begin(), fps.end());
         line += " (" + std::to_string(s.runs) + " runs, frames per second over all frames spread " +
-                Format("%.1f", spread.median > 0 ? 100 * (most - least) / spread.median : 0) +
+                FigureText(spread.median > 0 ? 100 * (most - least) / spread.median : 0, "%.1f") +
                 " %; median run by frames per second shown)";
     } else if (s.runs > 1) {
-        line += " (" + std::to_string(s.runs) + " runs, spread " + Format("%.1f", s.spreadPercent) + " %; median run shown)";
+        line += " (" + std::to_string(s.runs) + " runs, spread " + FigureText(s.spreadPercent, "%.1f") + " %; median run shown)";
     }
     return line + "\n";
 }
@@ -160,9 +155,9 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
         const SceneResult* base = MedianScene(scenes.front(), name);
         for (size_t f = 0; f < files.size(); ++f) {
             const SceneResult* r = MedianScene(scenes[f], name);
-            table += Column(r ? Format("%.1f", r->fps) : "-", kFps);
-            if (f > 0) table += Column(r && base && base->fps > 0 ? Format("%.3f", r->fps / base->fps) : "-", kRatio);
-            table += Column(r ? Format("%.1f", r->p99Ms) : "-", kP99);
+            table += Column(r ? FigureText(r->fps, "%.1f") : "-", kFps);
+            if (f > 0) table += Column(r && base && base->fps > 0 ? FigureText(r->fps / base->fps, "%.3f") : "-", kRatio);
+            table += Column(r ? FigureText(r->p99Ms, "%.1f") : "-", kP99);
         }
         table += "\n";
     }
@@ -174,7 +169,7 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
         // A capture's score counts the frames of its grid: no ratio says anything of speed.
         const bool comparable = !IsCapture(files.front().results.run) && !IsCapture(files[f].results.run);
         if (f > 0)
-            table += Column(firstScore != 0 && comparable ? Format("%.3f", static_cast<double>(score) / firstScore) : "-",
+            table += Column(firstScore != 0 && comparable ? FigureText(static_cast<double>(score) / firstScore, "%.3f") : "-",
                             kRatio);
         table += std::string(kP99, ' ');
     }
@@ -219,7 +214,7 @@ std::optional<double> LoadFigure(const MachineLoadSummary& s) {
     return s.after ? s.after : s.before;
 }
 
-std::string SharePercent(double share) { return Format("%.2f", 100 * share) + " %"; }
+std::string SharePercent(double share) { return FigureText(100 * share, "%.2f") + " %"; }
 
 }  // namespace
 
@@ -229,7 +224,7 @@ std::string BusierMark(const MachineLoadSummary& a, const MachineLoadSummary& b,
     if (loadA && loadB && std::fabs(*loadB - *loadA) >= kBusierLoad) {
         const bool second = *loadB > *loadA;
         return "(the machine was busier during " + (second ? nameB : nameA) + ": load " +
-               Format("%.2f", second ? *loadB : *loadA) + " against " + Format("%.2f", second ? *loadA : *loadB) + ")";
+               FigureText(second ? *loadB : *loadA, "%.2f") + " against " + FigureText(second ? *loadA : *loadB, "%.2f") + ")";
     }
     // Steal as a share of the time the runs took: five runs steal five times
     // what one run does at the same rate.
@@ -263,11 +258,11 @@ std::string LoadLine(size_t index, const ComparedFile& file, const MachineLoadSu
     if (!s.before && !s.after) {
         line += "load not recorded";
     } else {
-        line += "load " + (s.before ? Format("%.2f", *s.before) : std::string("-")) + " before, " +
-                (s.after ? Format("%.2f", *s.after) : std::string("-")) + " after";
-        if (s.mean) line += ", " + Format("%.2f", *s.mean) + " mean";
+        line += "load " + (s.before ? FigureText(*s.before, "%.2f") : std::string("-")) + " before, " +
+                (s.after ? FigureText(*s.after, "%.2f") : std::string("-")) + " after";
+        if (s.mean) line += ", " + FigureText(*s.mean, "%.2f") + " mean";
     }
-    if (s.stealSeconds) line += ", steal " + Format("%.2f", *s.stealSeconds) + " s";
+    if (s.stealSeconds) line += ", steal " + FigureText(*s.stealSeconds, "%.2f") + " s";
     if (s.stealShare) line += ", " + SharePercent(*s.stealShare) + " of the processors' time";
     const size_t runs = file.results.runs.size();
     line += " (" + std::to_string(runs) + (runs == 1 ? " run" : " runs");
@@ -347,9 +342,9 @@ std::string RunsRow(const std::string& name, size_t nameWidth, const std::vector
     row += Column(std::to_string(a.size()) + "/" + std::to_string(b.size()), 7);
     const Comparison c = CompareRuns(a, b);
     if (a.empty() || b.empty() || c.ratio <= 0) return row + Column("-", 8) + "   no figures to compare\n";
-    row += Column(Format("%.3f", c.ratio), 8);
-    row += Column(c.ci95 ? Format("%.3f", c.ci95->low) + " - " + Format("%.3f", c.ci95->high) : "too few runs", 16);
-    row += Column(c.test ? Format("%.3f", c.test->p) : "-", 8);
+    row += Column(FigureText(c.ratio, "%.3f"), 8);
+    row += Column(c.ci95 ? FigureText(c.ci95->low, "%.3f") + " - " + FigureText(c.ci95->high, "%.3f") : "too few runs", 16);
+    row += Column(c.test ? FigureText(c.test->p, "%.3f") : "-", 8);
     return row + "   " + VerdictText(c, "[1]", nameB) + (mark.empty() ? "" : " " + mark) + "\n";
 }
 
@@ -360,7 +355,7 @@ std::string FormatRunComparison(const std::vector<ComparedFile>& files) {
         "Over the runs, against [1]: the ratio (the median of the ratios of every pair of runs, above 1 is faster),\n"
         "its 95 % interval and the p of the same rank test (Mann-Whitney U); the interval decides the verdict:\n"
         "faster or slower where it excludes 1, and differences under " +
-        Format("%.0f", 100 * kNoiseBand) + " % are noise\n";
+        FigureText(100 * kNoiseBand, "%.0f") + " % are noise\n";
     const Results& first = files.front().results;
     const MachineLoadSummary firstLoad = SummariseLoad(first);
     const std::vector<ScenesByName> scenes = IndexScenes(files);
@@ -441,8 +436,8 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
         if (a.looseFiles != b.looseFiles)
             warnings.push_back(who + "other loose asset files read in place of the pack's members (" +
                                LooseFilesText(b.looseFiles) + " against " + LooseFilesText(a.looseFiles) + ")");
-        if (ModeText(a) != ModeText(b))
-            warnings.push_back(who + "another mode (" + ModeText(b) + " against " + ModeText(a) + ")");
+        if (ModeAndScreen(a) != ModeAndScreen(b))
+            warnings.push_back(who + "another mode (" + ModeAndScreen(b) + " against " + ModeAndScreen(a) + ")");
         // A drawn size that differs from its mode on either side: the mode's warning does not tell it.
         const bool drawnKnown = a.drawnWidth > 0 && b.drawnWidth > 0;
         const bool drawnAsMode = a.drawnWidth == a.width && a.drawnHeight == a.height && b.drawnWidth == b.width &&

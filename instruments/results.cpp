@@ -34,6 +34,10 @@ std::string FigureText(double value, const char* format) {
     return text;
 }
 
+std::string ModeSize(const RunDescription& run) {
+    return std::to_string(run.width) + "x" + std::to_string(run.height) + "x" + std::to_string(run.colourBits);
+}
+
 std::string MedianText(double median) {
     return median == std::floor(median) ? FigureText(median, "%.0f") : FigureText(median, "%.1f");
 }

@@ -174,6 +174,9 @@ size_t LeaveOutSetAsideRuns(Results& results);
 // frames per second over all frames: median F (min A, max B, spread S %)".
 std::string RunsLine(const Results& results);
 
+// The mode's size and depth, "640x480x32".
+std::string ModeSize(const RunDescription& run);
+
 // A figure as results files and the run's lines print it, by a printf
 // format; a value that is not finite prints as 0.
 std::string FigureText(double value, const char* format = "%.6g");
@@ -189,6 +192,15 @@ inline constexpr double kMostPoints = 1e9;
 // Why a figure read from a file cannot be a measurement ("is -3, below 0",
 // "is 1e+308, more than any run measures"), or "" when it can be one.
 std::string FigureProblem(double figure, double most);
+
+// A results file as --compare and its chart take it: its name as given,
+// what it holds, and how it was read.
+struct ComparedFile {
+    std::string name;
+    Results results;
+    std::string sha256 = {};  // of the file's bytes; empty when unknown
+    size_t runsSetAside = 0;  // runs --runs=auto set aside, left out of the comparison
+};
 
 // Each format's text, written and read back (results_json.cpp and
 // results_csv.cpp). A parser fills results from a file's text and throws

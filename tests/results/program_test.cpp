@@ -11,6 +11,7 @@
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,6 +36,15 @@ std::string Shell(const std::string& command) {
     const int status = std::system((command + " > shell.out 2>&1").c_str());
     const auto bytes = testsupport::ReadFile("shell.out");
     return (status == 0 ? "" : "FAILED ") + std::string(bytes.begin(), bytes.end());
+}
+
+// A results file as the program reads it back; empty, with a failure,
+// when it cannot.
+instruments::Results ReadResults(const std::string& path) {
+    instruments::Results results;
+    std::string error;
+    if (!instruments::ReadResultsFile(path, results, error)) ADD_FAILURE() << path << ": " << error;
+    return results;
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -68,11 +78,15 @@ TEST(BenchmarkTools, RunsOfACaptureThenItsChartAndAComparison) {
               std::string::npos)
         << run.err.substr(run.err.size() > 1500 ? run.err.size() - 1500 : 0);
     // 198 grid frames, up to T = 2895.9, are presented per run (the one past the end is not).
-    EXPECT_EQ(Shell("python3 -c \"import json; d = json.load(open('r.json')); "
-                    "print([r['score'] for r in d['runs']] == [d['score']] * 3, "
-                    "[len(r['frameTimes']['ms']) for r in d['runs']], d['summary']['spreadPercent'], "
-                    "d['pacedSwaps'], len(d['pack']['Quorvel.mp3']))\""),
-              "True [198, 198, 198] 0.0 False 64\n");
+    const instruments::Results kept = ReadResults("r.json");
+    ASSERT_EQ(kept.runs.size(), 3u);
+    for (const instruments::RunResults& one : kept.runs) {
+        EXPECT_EQ(std::to_string(one.score), score);
+        EXPECT_EQ(one.frameMs.size(), 198u);
+    }
+    EXPECT_EQ(kept.summary.spreadPercent, 0.0);
+    EXPECT_FALSE(kept.run.pacedSwaps);
+    EXPECT_EQ(kept.run.musicSha256.size(), 64u);
     testsupport::Picture chart;
     ASSERT_TRUE(testsupport::ReadPng("run.png", chart));
     EXPECT_EQ(chart.width, 1400);
@@ -81,9 +95,9 @@ TEST(BenchmarkTools, RunsOfACaptureThenItsChartAndAComparison) {
     EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err;
     EXPECT_FALSE(testsupport::ReadFile("file.svg").empty());
 
-    ASSERT_EQ(Shell("python3 -c \"import json; d = json.load(open('r.json')); d['mode']['width'] = 320; "
-                    "json.dump(d, open('wide.json', 'w'))\""),
-              "");
+    instruments::Results wide = kept;
+    wide.run.width = 320;
+    ASSERT_TRUE(instruments::WriteResultsFile("wide.json", wide));
     const auto compared = RunQuorvel("--compare r.json wide.json --chart=compare.png");
     ASSERT_EQ(compared.exitCode, 0) << compared.err;
     EXPECT_NE(compared.out.find("[1] r.json: "), std::string::npos) << compared.out;
@@ -226,9 +240,14 @@ TEST(BenchmarkTools, CapturesCompareByTheirFrameTimesWithAVerdict) {
     std::printf("%s", text.c_str());  // the figures, for the record
 
     // As an earlier version wrote it: the clock in words only.
-    ASSERT_EQ(Shell("python3 -c \"import json; d = json.load(open('a.json')); d['clock'] = 'system millisecond timer'; "
-                    "del d['clockKind'], d['fixedStepFps']; json.dump(d, open('timer.json', 'w'))\""),
-              "");
+    {
+        const auto bytes = testsupport::ReadFile("a.json");
+        nlohmann::json earlier = nlohmann::json::parse(bytes.begin(), bytes.end());
+        earlier["clock"] = "system millisecond timer";
+        earlier.erase("clockKind");
+        earlier.erase("fixedStepFps");
+        testsupport::WriteFile("timer.json", earlier.dump(2));
+    }
     const auto mixed = RunQuorvel("--compare a.json timer.json");
     ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
     EXPECT_NE(mixed.out.find("\nscore: not compared: [2] timer.json is a real-time run and [1] a.json a capture; a "
@@ -601,8 +620,8 @@ TEST(BenchmarkTools, LooseAssetFilesAreRecordedAndNamed) {
     ASSERT_EQ(sha.size(), 64u) << sha;
     const auto run = RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=1 --results=r.json", "/dev/null");
     ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 1500 ? run.err.size() - 1500 : 0);
-    EXPECT_EQ(Shell("python3 -c \"import json; print(json.load(open('r.json'))['looseFiles'])\""),
-              "[{'name': 'keret.raw', 'bytes': 786432, 'sha256': '" + sha + "'}]\n");
+    const instruments::Results kept = ReadResults("r.json");
+    EXPECT_EQ(kept.run.looseFiles, (std::vector<instruments::LooseFile>{{"keret.raw", 786432, sha}}));
 
     const auto version = RunQuorvel("--version");
     EXPECT_NE(version.out.find("\nkeret.raw: " + std::filesystem::current_path().string() + "/keret.raw (786432 bytes, sha256 " +
@@ -611,9 +630,9 @@ TEST(BenchmarkTools, LooseAssetFilesAreRecordedAndNamed) {
         << version.out;
     EXPECT_EQ(Count(version.out, "a loose file"), 1u) << version.out;
 
-    ASSERT_EQ(Shell("python3 -c \"import json; d = json.load(open('r.json')); d['looseFiles'] = []; "
-                    "json.dump(d, open('pack.json', 'w'))\""),
-              "");
+    instruments::Results pack = kept;
+    pack.run.looseFiles.clear();
+    ASSERT_TRUE(instruments::WriteResultsFile("pack.json", pack));
     const auto compared = RunQuorvel("--compare pack.json r.json");
     EXPECT_NE(compared.out.find("\nwarning: [2] r.json against [1] pack.json: other loose asset files read in place of "
                                 "the pack's members (keret.raw (786432 bytes, sha256 " +

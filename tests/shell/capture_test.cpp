@@ -4,6 +4,7 @@
 // the closing count of frames written and the progress bar on a terminal.
 #include "shell/benchmark.h"
 #include "shell/timeline.h"
+#include "instruments/results.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_mp3.h"
 #include "tests/support/scratch_dir.h"
@@ -57,14 +58,17 @@ TEST(Capture, WholeTimelineCountsEveryFrameOfEveryWindow) {
     const int32_t score = shell::BenchmarkScore(expected);
     EXPECT_NE(run.err.find(shell::FormatBenchmarkReport(score)), std::string::npos) << "score " << score;
 
-    // The results file agrees, read back by a JSON parser.
-    const std::string frames = ShellOutput(
-        "python3 -c \"import json; d = json.load(open('r.json')); "
-        "print(' '.join(str(s['frames']) for s in d['scenes']), d['score'], d['clock'], d['pacedSwaps'])\"");
-    std::ostringstream want;
-    for (int32_t count : expected) want << count << ' ';
-    want << score << " fixed step, 10 frames per second False\n";
-    EXPECT_EQ(frames, want.str());
+    // The results file agrees, read back as the program reads it.
+    instruments::Results results;
+    std::string error;
+    ASSERT_TRUE(instruments::ReadResultsFile("r.json", results, error)) << error;
+    ASSERT_EQ(results.runs.size(), 1u);
+    const instruments::RunResults& kept = results.runs.front();
+    ASSERT_EQ(kept.scenes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(kept.scenes[i].frames, expected[i]) << kept.scenes[i].name;
+    EXPECT_EQ(kept.score, score);
+    EXPECT_EQ(results.run.clockSource, "fixed step, 10 frames per second");
+    EXPECT_FALSE(results.run.pacedSwaps);
 }
 
 TEST(Capture, TwoCapturesOfTheSameTimesAreIdentical) {

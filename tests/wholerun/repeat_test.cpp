@@ -3,6 +3,7 @@
 // drawn for an --at moment between two grid frames changes nothing after it.
 // Captures of the generated pack, where sparks, flares and the landscape
 // camera carry over from frame to frame.
+#include "instruments/results.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 
@@ -96,12 +97,16 @@ TEST(Repeat, PicturesDrawnAsideLeaveTheRunAsItWas) {
         EXPECT_TRUE(picture == testsupport::ReadFile(std::string("extra/") + name)) << name << " differs";
     }
     // The results file counts the same frames.
-    const std::string frames = "python3 -c \"import json, sys; "
-                               "print([s['frames'] for s in json.load(open(sys.argv[1]))['scenes']])\" ";
-    EXPECT_EQ(std::system((frames + "plain.json > plain.txt && " + frames + "extra.json > extra.txt").c_str()), 0);
-    const auto plainFrames = testsupport::ReadFile("plain.txt"), extraFrames = testsupport::ReadFile("extra.txt");
-    EXPECT_FALSE(plainFrames.empty());
-    EXPECT_EQ(std::string(plainFrames.begin(), plainFrames.end()), std::string(extraFrames.begin(), extraFrames.end()));
+    instruments::Results plainResults, extraResults;
+    std::string error;
+    ASSERT_TRUE(instruments::ReadResultsFile("plain.json", plainResults, error)) << error;
+    ASSERT_TRUE(instruments::ReadResultsFile("extra.json", extraResults, error)) << error;
+    ASSERT_EQ(plainResults.runs.size(), 1u);
+    ASSERT_EQ(extraResults.runs.size(), 1u);
+    ASSERT_FALSE(plainResults.runs[0].scenes.empty());
+    ASSERT_EQ(plainResults.runs[0].scenes.size(), extraResults.runs[0].scenes.size());
+    for (size_t i = 0; i < plainResults.runs[0].scenes.size(); ++i)
+        EXPECT_EQ(plainResults.runs[0].scenes[i].frames, extraResults.runs[0].scenes[i].frames) << plainResults.runs[0].scenes[i].name;
 }
 
 }  // namespace
