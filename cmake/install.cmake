@@ -43,7 +43,7 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/ DESTINATION share/icons/hicolor)
 # The repository has no licence file yet. The README's links lead to the
 # same names beside it (docs/benchmarking.md, docs/contact-sheet.png, ...).
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CONTRIBUTING.md DESTINATION share/doc/quorvel)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/benchmarking.md ${CMAKE_SOURCE_DIR}/docs/windows.md
+install(FILES ${CMAKE_SOURCE_DIR}/docs/benchmarking.md ${CMAKE_SOURCE_DIR}/docs/windows.md ${CMAKE_SOURCE_DIR}/docs/history.md
               ${CMAKE_SOURCE_DIR}/docs/asset-pack.md ${CMAKE_SOURCE_DIR}/docs/asset-pack.png
               ${CMAKE_SOURCE_DIR}/docs/contact-sheet.png ${CMAKE_SOURCE_DIR}/docs/frame-times.png
               ${CMAKE_SOURCE_DIR}/docs/video-frame.png
