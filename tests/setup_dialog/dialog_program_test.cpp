@@ -117,6 +117,28 @@ bool WhenShown(const std::string& displayName, const char* title, Gesture gestur
     return window != 0;
 }
 
+// The built program started in a scratch directory with a short
+// soundtrack, on an X display of its own. The server is the last member,
+// so it goes first: should a gesture go astray, it takes the program that
+// stays waiting with it.
+struct ProgramOnADisplay {
+    testsupport::ScratchDir dir;
+    std::future<testsupport::ProgramRun> run;
+    testsupport::XServer server{QUORVEL_XVFB};
+
+    // False when no X server started.
+    bool Start(const std::string& arguments, const std::string& environment = "") {
+        testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
+        if (!server.running()) return false;
+        const std::string env = "DISPLAY=" + server.display() + (environment.empty() ? "" : " " + environment);
+        run = std::async(std::launch::async, [arguments, env] { return testsupport::RunQuorvel(arguments, "", ".", env); });
+        return true;
+    }
+    std::function<bool()> Ended() {
+        return [this] { return run.wait_for(0s) == std::future_status::ready; };
+    }
+};
+
 // The Exit button, and closing the window (which Windows' dialog handling
 // turns into Exit): status 0 after the start-up lines only. Escape before
 // either does nothing.
@@ -130,25 +152,17 @@ TEST(ProgramDialog, ExitEndsWithStatus0AfterTheStartUpLinesOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testsupport::ScratchDir dir;
-        testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
-        std::future<testsupport::ProgramRun> run;
-        // Declared after the run: should the gesture go astray, the server
-        // goes first and takes the waiting dialog with it.
-        testsupport::XServer server(QUORVEL_XVFB);
-        ASSERT_TRUE(server.running());
-        run = std::async(std::launch::async,
-                         [&] { return testsupport::RunQuorvel("", "", ".", "DISPLAY=" + server.display()); });
-        const auto ended = [&] { return run.wait_for(0s) == std::future_status::ready; };
+        ProgramOnADisplay program;
+        ASSERT_TRUE(program.Start(""));
+        const std::string& display = program.server.display();
         std::string why;
-        ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, PressEscape, ended, why)) << "the dialog: " << why;
-        EXPECT_NE(run.wait_for(2s), std::future_status::ready) << "Escape ended the dialog";
-        ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, c.gesture, ended, why)) << "the dialog: " << why;
-        // The gesture ends the program at once. Should it stay, the test
-        // fails here and the server goes first, taking the program with it.
-        ASSERT_EQ(run.wait_for(dialogtest::kWindowWait), std::future_status::ready)
+        ASSERT_TRUE(WhenShown(display, kDialogTitle, PressEscape, program.Ended(), why)) << "the dialog: " << why;
+        EXPECT_NE(program.run.wait_for(2s), std::future_status::ready) << "Escape ended the dialog";
+        ASSERT_TRUE(WhenShown(display, kDialogTitle, c.gesture, program.Ended(), why)) << "the dialog: " << why;
+        // The gesture ends the program at once: one that stays fails here.
+        ASSERT_EQ(program.run.wait_for(dialogtest::kWindowWait), std::future_status::ready)
             << "the program did not end within " << dialogtest::kWindowWait.count() << " s of " << c.what;
-        const testsupport::ProgramRun result = run.get();
+        const testsupport::ProgramRun result = program.run.get();
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, "Quorvel - ombra!gearloft\r\n\r\nUsing SystemTimer for timing\r\n\r\n");
         EXPECT_EQ(result.err, "");
@@ -158,21 +172,16 @@ TEST(ProgramDialog, ExitEndsWithStatus0AfterTheStartUpLinesOnly) {
 // A signal while the dialog waits ends the program as a stop: nothing was
 // played, so the results file asked for is not written, and a line says so.
 TEST(ProgramDialog, ASignalWhileItWaitsSaysWhatWasNotWritten) {
-    testsupport::ScratchDir dir;
-    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
-    std::future<testsupport::ProgramRun> run;
-    testsupport::XServer server(QUORVEL_XVFB);
-    ASSERT_TRUE(server.running());
-    run = std::async(std::launch::async,
-                     [&] { return testsupport::RunQuorvel("--results=r.json", "", ".", "DISPLAY=" + server.display()); });
-    const auto ended = [&] { return run.wait_for(0s) == std::future_status::ready; };
+    ProgramOnADisplay program;
+    ASSERT_TRUE(program.Start("--results=r.json"));
     std::string why;
-    ASSERT_TRUE(WhenShown(server.display(), kDialogTitle, SendSigterm, ended, why)) << "the dialog: " << why;
+    ASSERT_TRUE(WhenShown(program.server.display(), kDialogTitle, SendSigterm, program.Ended(), why))
+        << "the dialog: " << why;
     ASSERT_NE(SignalledPid, 0) << "the dialog named no process in _NET_WM_PID";
-    ASSERT_EQ(run.wait_for(dialogtest::kWindowWait), std::future_status::ready)
+    ASSERT_EQ(program.run.wait_for(dialogtest::kWindowWait), std::future_status::ready)
         << "the program (process " << SignalledPid << ") did not end within " << dialogtest::kWindowWait.count()
         << " s of SIGTERM";
-    const testsupport::ProgramRun result = run.get();
+    const testsupport::ProgramRun result = program.run.get();
     EXPECT_EQ(result.exitCode, 128 + SIGTERM);
     EXPECT_EQ(result.out, "Quorvel - ombra!gearloft\r\n\r\nUsing SystemTimer for timing\r\n\r\n");
     EXPECT_EQ(result.err, "quorvel: results: r.json: results not written: the run was stopped before the end\n");
@@ -186,28 +195,20 @@ TEST(ProgramDialog, ASignalWhileItWaitsSaysWhatWasNotWritten) {
 // program ends with status 1 once it is closed. The terminal gets the
 // message and one line naming the cause and the way on.
 TEST(ProgramDialog, WithoutASoundDeviceTheMessageShowsInABox) {
-    testsupport::ScratchDir dir;
-    testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
-    std::future<testsupport::ProgramRun> run;
-    testsupport::XServer server(QUORVEL_XVFB);
-    ASSERT_TRUE(server.running());
-    run = std::async(std::launch::async, [&] {
-        return testsupport::RunQuorvel("--mode=640x480x32 --windowed", "", ".",
-                                       "DISPLAY=" + server.display() + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=nonexistent");
-    });
-    const auto ended = [&] { return run.wait_for(0s) == std::future_status::ready; };
+    ProgramOnADisplay program;
+    ASSERT_TRUE(program.Start("--mode=640x480x32 --windowed", "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=nonexistent"));
     // Closed as a window manager closes it, again should the first request
-    // come before the box takes requests. A program that stays fails the
-    // test, and the server goes first, taking the program with it.
+    // come before the box takes requests. A program that stays fails the test.
+    const std::string& display = program.server.display();
     std::string why;
-    ASSERT_TRUE(WhenShown(server.display(), "Error", CloseAsAWindowManagerDoes, ended, why)) << "the box: " << why;
+    ASSERT_TRUE(WhenShown(display, "Error", CloseAsAWindowManagerDoes, program.Ended(), why)) << "the box: " << why;
     const auto deadline = std::chrono::steady_clock::now() + dialogtest::kWindowWait;
-    while (run.wait_for(5s) != std::future_status::ready) {
+    while (program.run.wait_for(5s) != std::future_status::ready) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline)
             << "the program did not end within " << dialogtest::kWindowWait.count() << " s of its box being closed";
-        WhenShown(server.display(), "Error", CloseAsAWindowManagerDoes, ended, why);
+        WhenShown(display, "Error", CloseAsAWindowManagerDoes, program.Ended(), why);
     }
-    const testsupport::ProgramRun result = run.get();
+    const testsupport::ProgramRun result = program.run.get();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("quorvel: audio: no sound device could be opened (Audio target 'nonexistent' not "
                               "available): --no-sound plays without one, as does SDL_AUDIODRIVER=dummy\n"
