@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <utility>
 
 namespace core {
@@ -36,6 +38,38 @@ FileKind RegularFile::KindOfMode(unsigned mode) {
     if (S_ISFIFO(mode)) return FileKind::NamedPipe;
     if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
     return FileKind::Other;
+}
+
+WholeFileRead ReadWholeRegularFile(const std::string& path, uint64_t most, std::string& bytes) {
+    WholeFileRead result;
+    bytes.clear();
+    RegularFile file;
+    if (!file.Open(path.c_str())) {
+        result.error = errno;
+        result.kind = file.Kind();
+        return result;
+    }
+    if (file.Size() > most) {
+        result.tooLarge = true;
+        return result;
+    }
+    char block[65536];
+    for (uint64_t offset = 0;;) {
+        const long long got = file.ReadAt(block, sizeof block, offset);
+        if (got < 0) {
+            result.error = errno;
+            return result;
+        }
+        if (got == 0) break;
+        offset += static_cast<uint64_t>(got);
+        if (offset > most) {
+            result.tooLarge = true;
+            return result;
+        }
+        bytes.append(block, static_cast<size_t>(got));
+    }
+    result.read = true;
+    return result;
 }
 
 const char* FileKindText(FileKind kind) {

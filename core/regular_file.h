@@ -67,6 +67,19 @@ private:
 // means nothing there). Directories, devices and pipes never count.
 bool IsVisibleRegularFile(const char* path);
 
+// How a whole-file read ended.
+struct WholeFileRead {
+    bool read = false;
+    int error = 0;                      // the system's errno when the file could not be opened or read
+    FileKind kind = FileKind::Regular;  // what the name names, when it is no regular file (error 0)
+    bool tooLarge = false;              // it holds more than asked for
+};
+// Reads the regular file at path whole into `bytes`, to its end (it may
+// grow while it is read, so the size it had when opened is no limit),
+// refusing one that holds more than `most` bytes; a named pipe is never
+// waited on.
+WholeFileRead ReadWholeRegularFile(const std::string& path, uint64_t most, std::string& bytes);
+
 // A writer's hold on the file it is writing, kept for as long as it
 // writes: another process can then tell a temporary file still being
 // written from one whose writer was killed (SIGKILL, a power loss) and

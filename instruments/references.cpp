@@ -32,33 +32,15 @@ constexpr uint64_t kMaxReferenceBytes = 64ull << 20;
 // reason (after "PATH: ") otherwise, an empty one when there is no such
 // file. A named pipe is not waited on.
 bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem) {
-    core::RegularFile file;
-    if (!file.Open(path.c_str())) {
-        const int error = errno;
-        problem = error == ENOENT ? ""
-                  : error != 0    ? std::strerror(error)
-                                  : std::string("is ") + core::FileKindText(file.Kind()) + ", not a picture";
-        return false;
-    }
-    const std::string tooLarge = "is larger than " + std::to_string(kMaxReferenceBytes >> 20) + " MiB, more than a "
-                                 "reference picture holds";
-    if (file.Size() > kMaxReferenceBytes) {
-        problem = tooLarge;
-        return false;
-    }
-    bytes.clear();
-    uint8_t block[65536];
-    for (long long got; (got = file.Read(block, sizeof block)) != 0;) {
-        if (got < 0) {
-            problem = std::strerror(errno);
-            return false;
-        }
-        bytes.insert(bytes.end(), block, block + got);
-        if (bytes.size() > kMaxReferenceBytes) {
-            problem = tooLarge;
-            return false;
-        }
-    }
+    std::string read;
+    const core::WholeFileRead result = core::ReadWholeRegularFile(path, kMaxReferenceBytes, read);
+    if (result.tooLarge)
+        problem = "is larger than " + std::to_string(kMaxReferenceBytes >> 20) + " MiB, more than a reference "
+                  "picture holds";
+    else if (result.error != 0) problem = result.error == ENOENT ? "" : std::strerror(result.error);
+    else if (!result.read) problem = std::string("is ") + core::FileKindText(result.kind) + ", not a picture";
+    if (!result.read) return false;
+    bytes.assign(read.begin(), read.end());
     return true;
 }
 

@@ -19,48 +19,16 @@ namespace {
 // hour-long timeline of 30 runs at a thousand frames per second stays far below.
 constexpr uint64_t kMaxResultsBytes = 256ull << 20;
 
-// What a name that is no regular file names, for the message.
-const char* KindOf(core::FileKind kind) {
-    switch (kind) {
-    case core::FileKind::Directory: return "a directory";
-    case core::FileKind::NamedPipe: return "a named pipe";
-    case core::FileKind::Device: return "a device";
-    default: return "not a regular file";
-    }
-}
-
 // The whole file, from a regular file of at most kMaxResultsBytes; false
 // with the reason (after "PATH: ") otherwise.
 bool ReadBounded(const std::string& path, std::string& bytes, std::string& problem) {
-    core::RegularFile file;
-    if (!file.Open(path.c_str())) {
-        problem = errno != 0 ? std::strerror(errno) : std::string("is ") + KindOf(file.Kind()) + ", not a results file";
-        return false;
-    }
-    const std::string tooLarge = "is larger than " + std::to_string(kMaxResultsBytes >> 20) +
-                                 " MiB, more than any results file holds";
-    if (file.Size() > kMaxResultsBytes) {
-        problem = tooLarge;
-        return false;
-    }
-    // Read to the end, not to the size the file had when opened: it may grow.
-    bytes.clear();
-    char block[65536];
-    for (uint64_t offset = 0;;) {
-        const long long got = file.ReadAt(block, sizeof block, offset);
-        if (got < 0) {
-            problem = std::strerror(errno);
-            return false;
-        }
-        if (got == 0) break;
-        offset += static_cast<uint64_t>(got);
-        if (offset > kMaxResultsBytes) {
-            problem = tooLarge;
-            return false;
-        }
-        bytes.append(block, static_cast<size_t>(got));
-    }
-    return true;
+    const core::WholeFileRead read = core::ReadWholeRegularFile(path, kMaxResultsBytes, bytes);
+    if (read.read) return true;
+    if (read.tooLarge)
+        problem = "is larger than " + std::to_string(kMaxResultsBytes >> 20) + " MiB, more than any results file holds";
+    else if (read.error != 0) problem = std::strerror(read.error);
+    else problem = std::string("is ") + core::FileKindText(read.kind) + ", not a results file";
+    return false;
 }
 
 }  // namespace

@@ -9,16 +9,8 @@
 # LINUX_BUILD holds the generated pack; Wine, its prefix and an X server are
 # set up by the caller (scripts/windows.sh --test). Prints one line per case
 # and a summary.
-set -uo pipefail
-linux_build="$(cd "$1" && pwd)"
-windows_build="$(cd "$2" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
+source "$(dirname "$0")/harness.sh"
 
-pass() { echo "ok   $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 # Every run is bounded: a program waiting on a console device never ends.
 run() { timeout 600 "${WINELOADER:-wine}" "$@"; }
 
@@ -60,5 +52,4 @@ if [ "$status" -eq 1 ] && [ "$(grep -ac . err.txt)" -eq 1 ] && grep -aq "quorvel
   pass ab_bad_assignment_refused
 else fail ab_bad_assignment_refused "status $status: $(head -3 err.txt)"; fi
 
-echo "windows-ab: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary windows-ab

@@ -8,17 +8,9 @@
 # LINUX_BUILD holds the generated pack; Wine, its
 # prefix and an X server are set up by the caller (scripts/windows.sh
 # --test). Prints one line per case and a summary.
-set -uo pipefail
-linux_build="$(cd "$1" && pwd)"
-windows_build="$(cd "$2" && pwd)"
+source "$(dirname "$0")/harness.sh"
 here="$(cd "$(dirname "$0")/../.." && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
 
-pass() { echo "ok   $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 # Every run is bounded: a program waiting on a console device never ends.
 run() { timeout 300 "${WINELOADER:-wine}" "$@"; }
 
@@ -122,5 +114,4 @@ for case in "scene_name_device:CON.raw" "scene_name_drive:C:keret.raw" "scene_na
   else fail "damaged_$name" "status $status: $(head -3 err.txt)"; fi
 done
 
-echo "windows-names: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary windows-names

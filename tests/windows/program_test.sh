@@ -12,9 +12,7 @@
 # The two real-time runs take the length of the music whatever else runs, so
 # they start first and play while the other cases run; in each of those the
 # Linux program and the Windows one run side by side.
-set -uo pipefail
-linux_build="$(cd "$1" && pwd)"
-windows_build="$(cd "$2" && pwd)"
+source "$(dirname "$0")/harness.sh"
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 # The Linux program as its tests run it: a link with no pack beside it (the
 # build directory's pack would be found there), so that both programs read
@@ -22,14 +20,8 @@ here="$(cd "$(dirname "$0")/../.." && pwd)"
 linux="$linux_build/tests/program/quorvel"
 [ -x "$linux" ] || linux="$linux_build/quorvel"
 windows="$windows_build/quorvel.exe"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
 
 wine() { "${WINELOADER:-wine}" "$@"; }
-pass() { echo "ok   $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL $1: $2"; failed=$((failed + 1)); }
 fresh() { rm -rf "$work/run" && mkdir -p "$work/run" && cp "$linux_build/Quorvel.yip" "$linux_build/Quorvel.mp3" "$work/run/" && cd "$work/run"; }
 # The console without the lines of timings (the capture's closing line, the
 # scene table's), with its line ends as written.
@@ -199,5 +191,4 @@ for run in timer:$timer_status stream:$stream_status; do
   else fail "realtime_${name}_clock" "status ${run#*:}: $(tail -2 "$name.txt")"; fi
 done
 
-echo "windows-program: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+summary windows-program
