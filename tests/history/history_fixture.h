@@ -64,8 +64,9 @@ inline instruments::Results SampleResults(const std::vector<double>& fps, const 
             s.onePercentLowFps = s.fps / 2;
             run.scenes.push_back(s);
         }
-        run.before = {0.5 + static_cast<double>(r), std::nullopt, "2026-01-0" + std::to_string(r % 9 + 1) + "T10:00:00Z"};
-        run.after = {std::nullopt, 12.25, "2026-01-0" + std::to_string(r % 9 + 1) + "T10:03:17Z"};
+        const std::string day = std::string("2026-01-0").append(std::to_string(r % 9 + 1));
+        run.before = {0.5 + static_cast<double>(r), std::nullopt, day + "T10:00:00Z"};
+        run.after = {std::nullopt, 12.25, day + "T10:03:17Z"};
         results.runs.push_back(run);
     }
     instruments::SummariseResults(results);

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,6 +215,27 @@ ComparedFile Loaded(const std::string& name, const std::vector<RunLoad>& loads, 
     return f;
 }
 
+// The figures a busier mark quotes, "busier during [2]: load 19.24 against
+// 17.72" or "... steal 0.50 % against 0.10 %": whose, and the two figures.
+struct MarkFigures {
+    bool found = false;
+    std::string who, busier, other;
+};
+MarkFigures FiguresOf(const std::string& mark) {
+    MarkFigures figures;
+    const size_t at = mark.find("busier during [");
+    if (at == std::string::npos) return figures;
+    figures.who = mark.substr(at + 15, 1);
+    std::istringstream words(mark.substr(mark.find("]: ", at) + 3));
+    std::string kind, word;
+    words >> kind >> figures.busier;
+    while (words >> word && word != "against") {}
+    words >> figures.other;
+    while (!figures.other.empty() && (figures.other.back() == ')' || figures.other.back() == ':')) figures.other.pop_back();
+    figures.found = (kind == "load" || kind == "steal") && !figures.busier.empty() && !figures.other.empty();
+    return figures;
+}
+
 // Every mark quotes figures that the load lines above it show: the first
 // figure is on the busier set's line, the second on the other's. The sets
 // are those where a median of the runs' means is not the mean of the
@@ -234,17 +255,16 @@ TEST(Compare, MarksQuoteTheFiguresOfTheLoadLines) {
          Loaded("a.json", {{1.0, 1.0, 0.1}, {1.0, 1.0, 0.1}, {1.0, 1.0, 0.1}, {1.0, 1.0, 0.1}, {1.0, 1.0, 0.1}}),
          Loaded("b.json", {{1.0, 1.0, 9.0, 5}}, 4)},
     };
-    const std::regex quoted("busier during \\[([12])\\]: (load|steal) ([0-9.]+)( %)? against ([0-9.]+)");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string lines = instruments::FormatMachineLoad({c.a, c.b});
         const std::string mark = instruments::BusierMark(instruments::SummariseLoad(c.a.results),
                                                          instruments::SummariseLoad(c.b.results), "[1]", "[2]");
-        std::smatch figures;
-        ASSERT_TRUE(std::regex_search(mark, figures, quoted)) << mark << "\n" << lines;
-        const std::string busier = "[" + figures[1].str() + "] load", other = figures[1] == "1" ? "[2] load" : "[1] load";
-        EXPECT_NE(LineStarting(lines, busier).find(" " + figures[3].str() + " "), std::string::npos) << mark << "\n" << lines;
-        EXPECT_NE(LineStarting(lines, other).find(" " + figures[5].str() + " "), std::string::npos) << mark << "\n" << lines;
+        const MarkFigures figures = FiguresOf(mark);
+        ASSERT_TRUE(figures.found) << mark << "\n" << lines;
+        const std::string busier = "[" + figures.who + "] load", other = figures.who == "1" ? "[2] load" : "[1] load";
+        EXPECT_NE(LineStarting(lines, busier).find(" " + figures.busier + " "), std::string::npos) << mark << "\n" << lines;
+        EXPECT_NE(LineStarting(lines, other).find(" " + figures.other + " "), std::string::npos) << mark << "\n" << lines;
         EXPECT_NE(lines.find(mark.substr(1, mark.size() - 2)), std::string::npos) << mark << "\n" << lines;
     }
     // Steal at one rate over five runs and over one marks nothing.

@@ -41,12 +41,6 @@ effects::FrameCounters ExpectedCounters(int fps) {
     return counts;
 }
 
-std::string ShellOutput(const std::string& command) {
-    const int status = std::system((command + " > shell.out 2>&1").c_str());
-    const auto bytes = testsupport::ReadFile("shell.out");
-    return (status == 0 ? "" : "FAILED ") + std::string(bytes.begin(), bytes.end());
-}
-
 TEST(Capture, WholeTimelineCountsEveryFrameOfEveryWindow) {
     testsupport::ScratchDir dir;
     testsupport::WriteTestMp3("Quorvel.mp3", 1.0);
