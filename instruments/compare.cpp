@@ -417,6 +417,21 @@ bool KnownScene(const std::string& name) {
     return false;
 }
 
+// The clock is told by its kind, and a fixed step's by its rate as well; the
+// words decide only for a file that records no kind.
+bool SameClock(const RunDescription& a, const RunDescription& b) {
+    if (!a.clockKind || !b.clockKind) return a.clockSource == b.clockSource;
+    if (*a.clockKind != *b.clockKind) return false;
+    return *a.clockKind != shell::ClockKind::kFixedStep || a.fixedStepFps == b.fixedStepFps;
+}
+
+// A clock in the words of its kind where both files record kinds, else in
+// each file's own words.
+std::string ClockText(const RunDescription& run, bool byKind) {
+    if (!byKind) return Printable(run.clockSource);
+    return shell::ClockWords({*run.clockKind, run.fixedStepFps});
+}
+
 }  // namespace
 
 std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& files) {
@@ -456,9 +471,9 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
         if (a.pacedSwaps != b.pacedSwaps)
             warnings.push_back(who + "paced swaps " + (b.pacedSwaps ? "on" : "off") + " against " +
                                (a.pacedSwaps ? "on" : "off") + " (a paced run waits for the display)");
-        if (a.clockSource != b.clockSource)
-            warnings.push_back(who + "another clock (" + Printable(b.clockSource) + " against " +
-                               Printable(a.clockSource) + ")");
+        if (!SameClock(a, b))
+            warnings.push_back(who + "another clock (" + ClockText(b, a.clockKind && b.clockKind) + " against " +
+                               ClockText(a, a.clockKind && b.clockKind) + ")");
     }
     for (size_t f = 0; f < files.size(); ++f) {
         const std::string who = "warning: " + Named(f, files[f]) + ": ";

@@ -351,6 +351,40 @@ TEST(Compare, EveryUnfairDifferenceGetsAWarning) {
     }
 }
 
+TEST(Compare, ClocksAreToldByTheirKindWhereFilesRecordIt) {
+    struct Side {
+        std::optional<shell::ClockKind> kind;
+        int fps;
+        const char* words;
+    };
+    using shell::ClockKind;
+    struct Case {
+        Side a, b;
+        const char* warning;  // null: none
+    } const cases[] = {
+        {{ClockKind::kSystemTimer, 0, "system millisecond timer"}, {ClockKind::kSystemTimer, 0, "the timer"}, nullptr},
+        {{ClockKind::kFixedStep, 30, "fixed step, 30 frames per second"}, {ClockKind::kFixedStep, 30, "fixed step at 30"}, nullptr},
+        {{ClockKind::kFixedStep, 30, "fixed step"}, {ClockKind::kFixedStep, 60, "fixed step"}, "another clock (fixed step, 60 frames per second against fixed step, 30 frames per second)"},
+        {{ClockKind::kSystemTimer, 0, "system millisecond timer"}, {ClockKind::kStreamPosition, 0, "system millisecond timer"}, "another clock (music stream position against system millisecond timer)"},
+        {{std::nullopt, 0, "the timer"}, {ClockKind::kSystemTimer, 0, "system millisecond timer"}, "another clock (system millisecond timer against the timer)"},
+    };
+    for (const Case& c : cases) {
+        instruments::ComparedFile a = File("a.json", 2000, 100), b = File("b.json", 1500, 40);
+        for (auto [file, side] : {std::pair{&a, &c.a}, std::pair{&b, &c.b}}) {
+            file->results.run.clockKind = side->kind;
+            file->results.run.fixedStepFps = side->fps;
+            file->results.run.clockSource = side->words;
+        }
+        const auto warnings = instruments::ComparisonWarnings({a, b});
+        if (!c.warning) {
+            EXPECT_TRUE(warnings.empty()) << c.b.words << ": " << warnings[0];
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u) << c.warning;
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+    }
+}
+
 // A file of several runs: run k has score scores[k], star at starFps[k] and
 // every frame of 1000 / starFps[k] ms.
 instruments::ComparedFile RunsFile(const std::string& name, const std::string& clock, std::vector<int32_t> scores,
