@@ -87,9 +87,9 @@ extern "C" void OnTerminationSignal(int signo) {
 
 void LoadFenceFunctions() {
     FramePacing& pacing = Window.pacing;
-    pacing.fenceSync = reinterpret_cast<PFNGLFENCESYNCPROC>(platform::GetGLProcAddress("glFenceSync"));
-    pacing.clientWaitSync = reinterpret_cast<PFNGLCLIENTWAITSYNCPROC>(platform::GetGLProcAddress("glClientWaitSync"));
-    pacing.deleteSync = reinterpret_cast<PFNGLDELETESYNCPROC>(platform::GetGLProcAddress("glDeleteSync"));
+    pacing.fenceSync = platform::GLProc<PFNGLFENCESYNCPROC>("glFenceSync");
+    pacing.clientWaitSync = platform::GLProc<PFNGLCLIENTWAITSYNCPROC>("glClientWaitSync");
+    pacing.deleteSync = platform::GLProc<PFNGLDELETESYNCPROC>("glDeleteSync");
     if (!pacing.fenceSync || !pacing.clientWaitSync || !pacing.deleteSync) pacing.fenceSync = nullptr;
 }
 

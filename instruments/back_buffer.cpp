@@ -26,11 +26,6 @@ struct BufferFunctions {
 };
 BufferFunctions Gl;
 
-template <typename Function>
-Function Load(const char* name) {
-    return reinterpret_cast<Function>(platform::GetGLProcAddress(name));
-}
-
 // A driver hands out entry points it cannot serve: the version, or the
 // extension, says whether pixel buffer objects are there.
 bool HasPixelBuffers() {
@@ -45,12 +40,12 @@ bool HasPixelBuffers() {
 void Probe(BackBufferReads& reads) {
     reads.probed = true;
     if (!HasPixelBuffers()) return;
-    Gl.gen = Load<PFNGLGENBUFFERSPROC>("glGenBuffers");
-    Gl.remove = Load<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers");
-    Gl.bind = Load<PFNGLBINDBUFFERPROC>("glBindBuffer");
-    Gl.data = Load<PFNGLBUFFERDATAPROC>("glBufferData");
-    Gl.map = Load<PFNGLMAPBUFFERPROC>("glMapBuffer");
-    Gl.unmap = Load<PFNGLUNMAPBUFFERPROC>("glUnmapBuffer");
+    Gl.gen = platform::GLProc<PFNGLGENBUFFERSPROC>("glGenBuffers");
+    Gl.remove = platform::GLProc<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers");
+    Gl.bind = platform::GLProc<PFNGLBINDBUFFERPROC>("glBindBuffer");
+    Gl.data = platform::GLProc<PFNGLBUFFERDATAPROC>("glBufferData");
+    Gl.map = platform::GLProc<PFNGLMAPBUFFERPROC>("glMapBuffer");
+    Gl.unmap = platform::GLProc<PFNGLUNMAPBUFFERPROC>("glUnmapBuffer");
     if (!Gl.gen || !Gl.remove || !Gl.bind || !Gl.data || !Gl.map || !Gl.unmap) return;
     Gl.gen(static_cast<GLsizei>(reads.buffers.size()), reads.buffers.data());
     reads.bufferBytes.fill(0);

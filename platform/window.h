@@ -54,6 +54,12 @@ void SwapWindowBuffers();
 // 1: swaps wait for the display's refresh; 0: never. True when granted.
 bool SetSwapInterval(int interval);
 void* GetGLProcAddress(const char* name);
+// An entry point of the current context's driver as its own type; null
+// where the driver has none.
+template <typename Function>
+Function GLProc(const char* name) {
+    return reinterpret_cast<Function>(GetGLProcAddress(name));
+}
 bool RenderContextCurrent();
 // The size GL draws into, and the window's size in the pointer's units.
 void GetDrawableSize(int& width, int& height);

@@ -201,8 +201,8 @@ void SwapWindowBuffers() {
 bool SetSwapInterval(int interval) {
     using SwapIntervalProc = BOOL(WINAPI*)(int);
     using GetSwapIntervalProc = int(WINAPI*)();
-    auto setInterval = reinterpret_cast<SwapIntervalProc>(GetGLProcAddress("wglSwapIntervalEXT"));
-    auto getInterval = reinterpret_cast<GetSwapIntervalProc>(GetGLProcAddress("wglGetSwapIntervalEXT"));
+    auto setInterval = GLProc<SwapIntervalProc>("wglSwapIntervalEXT");
+    auto getInterval = GLProc<GetSwapIntervalProc>("wglGetSwapIntervalEXT");
     if (!setInterval || !setInterval(interval)) {
         lstrcpynA(State.errorText, "WGL_EXT_swap_control is not available", sizeof State.errorText);
         return false;
