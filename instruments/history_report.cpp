@@ -7,16 +7,44 @@
 #include "effects/scene_table.h"
 #include "instruments/history.h"
 #include "instruments/history_html.h"
+#include "instruments/printable.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace instruments {
 
 namespace {
+
+// One line of a report, printf-style. A history's texts (scene names, the
+// renderer, versions, times) are any file's, so control characters in the
+// line are escaped: a history handed over can neither move the cursor nor
+// start a line of its own.
+#if defined(__MINGW_PRINTF_FORMAT)
+__attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)))
+#elif defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void ReportLine(std::FILE* out, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string line(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
+    va_end(again);
+    std::fputs(Printable(line).c_str(), out);
+    std::fputc('\n', out);
+}
 
 std::string SeriesKey(const RunDescription& d) {
     return d.cpuModel + '\n' + std::to_string(d.logicalCores) + '\n' + std::to_string(d.memoryMiB) + '\n' +
@@ -35,33 +63,49 @@ std::string RunTime(const HistoryEntry& entry, const RunResults& run) {
 std::vector<std::string> FigureNames(const std::vector<HistoryEntry>& entries, const Series& series) {
     std::vector<std::string> names = {"score"};
     for (const effects::SceneRow& scene : effects::kScenes) names.emplace_back(scene.name);
+    std::unordered_set<std::string> named(names.begin(), names.end());
     for (const SeriesRun& r : series.runs)
         for (const SceneResult& s : entries[r.entry].results.runs[r.run].scenes)
-            if (std::find(names.begin(), names.end(), s.name) == names.end()) names.push_back(s.name);
+            if (named.insert(s.name).second) names.push_back(s.name);
     return names;
 }
 
+// Each run's figures go to their figure in one pass over its scenes (a
+// history may hold any number of names). A name a run holds twice counts
+// with its last value; a run that lacks a figure is left out of it.
 void FillFigures(const std::vector<HistoryEntry>& entries, Series& series, const ChangeSettings* settings) {
     const bool capture = IsCapture(entries[series.runs.front().entry].results.run);
-    for (const std::string& name : FigureNames(entries, series)) {
-        SeriesFigure figure;
-        figure.name = name == "score" && capture ? "all frames" : name;
-        figure.unit = name == "score" && !capture ? "quorvelPoints" : "frames per second";
-        for (size_t i = 0; i < series.runs.size(); ++i) {
-            const HistoryEntry& entry = entries[series.runs[i].entry];
-            const RunResults& run = entry.results.runs[series.runs[i].run];
-            double value = -1;
-            if (name == "score")
-                value = !capture ? run.score
-                                 : series.runs[i].run < entry.allFramesFps.size() && entry.allFramesFps[series.runs[i].run] > 0
-                                       ? entry.allFramesFps[series.runs[i].run]
-                                       : -1;
-            for (const SceneResult& s : run.scenes)
-                if (s.name == name) value = s.fps;
-            if (value < 0) continue;  // the run lacks it
-            figure.runs.push_back(i);
-            figure.values.push_back(value);
+    const std::vector<std::string> names = FigureNames(entries, series);
+    std::unordered_map<std::string_view, size_t> figureOf;
+    std::vector<SeriesFigure> figures(names.size());
+    for (size_t f = 0; f < names.size(); ++f) {
+        figureOf.emplace(names[f], f);
+        figures[f].name = names[f] == "score" && capture ? "all frames" : names[f];
+        figures[f].unit = names[f] == "score" && !capture ? "quorvelPoints" : "frames per second";
+    }
+    std::vector<double> valueOf(names.size(), -1);
+    std::vector<size_t> held;  // the figures this run gave a value, in the order they came
+    for (size_t i = 0; i < series.runs.size(); ++i) {
+        const HistoryEntry& entry = entries[series.runs[i].entry];
+        const size_t r = series.runs[i].run;
+        const RunResults& run = entry.results.runs[r];
+        held.clear();
+        valueOf[0] = !capture ? run.score : r < entry.allFramesFps.size() && entry.allFramesFps[r] > 0 ? entry.allFramesFps[r] : -1;
+        held.push_back(0);
+        for (const SceneResult& s : run.scenes) {
+            const size_t f = figureOf.at(s.name);
+            if (valueOf[f] < 0) held.push_back(f);
+            valueOf[f] = s.fps;
         }
+        for (size_t f : held) {
+            if (valueOf[f] >= 0) {
+                figures[f].runs.push_back(i);
+                figures[f].values.push_back(valueOf[f]);
+            }
+            valueOf[f] = -1;
+        }
+    }
+    for (SeriesFigure& figure : figures) {
         if (figure.values.empty()) continue;
         if (settings) figure.changes = FindChanges(figure.values, *settings);
         series.figures.push_back(std::move(figure));
@@ -88,8 +132,8 @@ std::string LevelText(const SegmentLevel& level) {
 
 void PrintChanges(const std::vector<HistoryEntry>& entries, const Series& series, const SeriesFigure& figure) {
     if (figure.changes.points.empty()) {
-        std::printf("  %s: no change over %zu runs, median %s %s\n", figure.name.c_str(), figure.values.size(),
-                    ReportFigure(LevelOf(figure.values, 0, figure.values.size()).median).c_str(), figure.unit.c_str());
+        ReportLine(stdout, "  %s: no change over %zu runs, median %s %s", figure.name.c_str(), figure.values.size(),
+                   ReportFigure(LevelOf(figure.values, 0, figure.values.size()).median).c_str(), figure.unit.c_str());
         return;
     }
     for (const ChangePoint& point : figure.changes.points) {
@@ -97,11 +141,11 @@ void PrintChanges(const std::vector<HistoryEntry>& entries, const Series& series
         const SeriesRun& last = series.runs[figure.runs[point.index - 1]];
         const RunDescription& d = DescriptionOf(entries, at);
         const std::string also = WhatElseChanged(entries, last, at);
-        std::printf("  %s: changed at run %zu of %zu (%s, version %s): %s -> %s %s, ratio %.3f, %s; %s\n",
-                    figure.name.c_str(), figure.runs[point.index] + 1, series.runs.size(), at.utc.c_str(),
-                    d.programVersion.c_str(), LevelText(point.before).c_str(), LevelText(point.after).c_str(),
-                    figure.unit.c_str(), point.ratio, PText(point.p).c_str(),
-                    also.empty() ? "nothing else recorded changed" : ("also changed: " + also).c_str());
+        ReportLine(stdout, "  %s: changed at run %zu of %zu (%s, version %s): %s -> %s %s, ratio %.3f, %s; %s",
+                   figure.name.c_str(), figure.runs[point.index] + 1, series.runs.size(), at.utc.c_str(),
+                   d.programVersion.c_str(), LevelText(point.before).c_str(), LevelText(point.after).c_str(),
+                   figure.unit.c_str(), point.ratio, PText(point.p).c_str(),
+                   also.empty() ? "nothing else recorded changed" : ("also changed: " + also).c_str());
     }
 }
 
@@ -114,7 +158,7 @@ bool ReadHistory(const std::string& name, std::vector<HistoryEntry>& entries, st
     shown = platform::ShownDatabaseName(name);
     const bool read = OpenHistory(name, false, history, error) && ReadEntries(history, entries, error);
     CloseHistory(history);
-    if (!read) std::fprintf(stderr, "quorvel: history: %s: %s\n", shown.c_str(), error.c_str());
+    if (!read) ReportLine(stderr, "quorvel: history: %s: %s", shown.c_str(), error.c_str());
     return read;
 }
 
@@ -193,13 +237,13 @@ int ReportHistory(const std::string& name, const HistoryReading& reading) {
     const std::vector<Series> series = BuildSeries(entries, &reading.changes);
     size_t runs = 0;
     for (const Series& s : series) runs += s.runs.size();
-    std::printf("quorvel: history: %s: %zu series, %zu runs in %zu entries (changes with p below %g and of %g %% "
-                "at least)\n",
-                shown.c_str(), series.size(), runs, entries.size(), reading.changes.significance,
-                reading.changes.minChangePercent);
+    ReportLine(stdout, "quorvel: history: %s: %zu series, %zu runs in %zu entries (changes with p below %g and of %g %% "
+               "at least)",
+               shown.c_str(), series.size(), runs, entries.size(), reading.changes.significance,
+               reading.changes.minChangePercent);
     for (size_t i = 0; i < series.size(); ++i) {
-        std::printf("%s: %zu runs, %s to %s\n", SeriesLine(i, series[i]).c_str(), series[i].runs.size(),
-                    series[i].runs.front().utc.c_str(), series[i].runs.back().utc.c_str());
+        ReportLine(stdout, "%s: %zu runs, %s to %s", SeriesLine(i, series[i]).c_str(), series[i].runs.size(),
+                   series[i].runs.front().utc.c_str(), series[i].runs.back().utc.c_str());
         for (const SeriesFigure& figure : series[i].figures) PrintChanges(entries, series[i], figure);
     }
     if (reading.htmlPath.empty()) return 0;
@@ -241,18 +285,18 @@ int CheckHistoryRuns(const std::string& name, const HistoryReading& reading, boo
             if (!significant || !large) continue;
             ++moved;
             const SeriesRun& run = s.runs.back();
-            std::fprintf(out, "quorvel: history: series %zu: %s moved: the newest run (%s, version %s) %s %s against a "
-                        "median of %s since the last change, ratio %.3f, %s\n",
-                        i + 1, figure.name.c_str(), run.utc.c_str(), DescriptionOf(entries, run).programVersion.c_str(),
-                        ReportFigure(newest).c_str(), figure.unit.c_str(), LevelText(since).c_str(), ratio,
-                        PText(p).c_str());
+            ReportLine(out, "quorvel: history: series %zu: %s moved: the newest run (%s, version %s) %s %s against a "
+                       "median of %s since the last change, ratio %.3f, %s",
+                       i + 1, figure.name.c_str(), run.utc.c_str(), DescriptionOf(entries, run).programVersion.c_str(),
+                       ReportFigure(newest).c_str(), figure.unit.c_str(), LevelText(since).c_str(), ratio,
+                       PText(p).c_str());
         }
         if (!tooFew.empty())
-            std::fprintf(out, "quorvel: history: series %zu: too few runs since the last change to check (%zu at least): %s\n",
-                         i + 1, reading.changes.minSegment, tooFew.c_str());
+            ReportLine(out, "quorvel: history: series %zu: too few runs since the last change to check (%zu at least): %s",
+                       i + 1, reading.changes.minSegment, tooFew.c_str());
     }
-    std::fprintf(out, "quorvel: history: %s: %d series checked, %s\n", shown.c_str(), checked,
-                moved == 0 ? "nothing moved" : (std::to_string(moved) + (moved == 1 ? " figure" : " figures") + " moved").c_str());
+    ReportLine(out, "quorvel: history: %s: %d series checked, %s", shown.c_str(), checked,
+               moved == 0 ? "nothing moved" : (std::to_string(moved) + (moved == 1 ? " figure" : " figures") + " moved").c_str());
     if (!reading.htmlPath.empty() &&
         !WriteHistoryPage(reading.htmlPath, shown, entries, BuildSeries(entries, &reading.changes), reading.changes))
         return 1;

@@ -114,6 +114,39 @@ TEST(HistoryReport, TheCheckEndsWithItsOwnStatusWhenTheNewestRunMoved) {
     }
 }
 
+// A history is any file handed over: its texts reach the console escaped,
+// and each figure takes a run's last value of a name, or none.
+TEST(HistoryReport, TextsAreEscapedAndEachRunGivesEachFigureOneValue) {
+    testsupport::ScratchDir dir;
+    instruments::Results results = SampleResults({100, 200}, "cpu A", "llvm\x1b]0;title\apipe");
+    std::vector<instruments::SceneResult>& first = results.runs[0].scenes;
+    first.push_back(first[0]);
+    first.back().fps = 77;  // star again: this value counts
+    first.push_back(first[1]);
+    first.back().name = "\x1b[2Jevil";
+    first.back().fps = 40;
+    std::vector<instruments::SceneResult>& second = results.runs[1].scenes;
+    second.erase(second.begin() + 1);  // no lens
+    {
+        instruments::History history;
+        std::string error;
+        int64_t id = 0;
+        ASSERT_TRUE(instruments::OpenHistory("h.db", true, history, error)) << error;
+        ASSERT_TRUE(instruments::AddEntry(history, results, "", "", id, error)) << error;
+        instruments::CloseHistory(history);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(instruments::ReportHistory("h.db", {}), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    for (const char* line : {", Mesa llvm\\x1b]0;title\\x07pipe, 640x480x32 full screen",
+                             "\n  star: no change over 2 runs, median 138.5 frames per second\n",
+                             "\n  lens: no change over 1 runs, median 110 frames per second\n",
+                             "\n  tunnel: no change over 2 runs, median 195 frames per second\n",
+                             "\n  \\x1b[2Jevil: no change over 1 runs, median 40 frames per second\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
 TEST(HistoryReport, AHistoryThatCannotBeReadSaysSo) {
     testsupport::ScratchDir dir;
     testing::internal::CaptureStderr();
