@@ -7,6 +7,7 @@
 #include "assets/scene_file.h"
 
 #include "assets/member_reader.h"
+#include "core/printable.h"
 #include "display/loading_screen.h"
 #include "display/texture.h"
 
@@ -269,7 +270,7 @@ void LoadRawTextureSet(SceneFile& scene) {
         } else {
             std::string shown = name;
             std::replace(shown.begin(), shown.end(), '\0', '?');
-            std::fprintf(stderr, "quorvel: assets: %s: not a plain file name\n", shown.c_str());
+            std::fprintf(stderr, "quorvel: assets: %s: not a plain file name\n", core::Printable(shown).c_str());
             display::MakePlaceholderPicture(256, 256, 3, pixels);
         }
         texture.id = 0;   // the file's value is never a texture of ours

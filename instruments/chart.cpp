@@ -1,9 +1,9 @@
 #include "instruments/chart.h"
 
 #include "core/path_text.h"
+#include "core/printable.h"
 #include "core/scene_bounds.h"
 #include "instruments/output_file.h"
-#include "instruments/printable.h"
 #include "platform/canvas.h"
 #include "shell/clock.h"
 #include "shell/timeline.h"
@@ -75,7 +75,7 @@ enum class Align { Left, Centre, Right };
 // a file's name) shows its control characters as escapes.
 void Label(Canvas& canvas, double x, double y, const std::string& label, double size, Colour colour,
            Align align = Align::Left, bool bold = false) {
-    const std::string text = Printable(label);
+    const std::string text = core::Printable(label);
     platform::SetFont(canvas, kFont, size, bold);
     const double advance = platform::TextAdvance(canvas, text);
     if (align == Align::Centre) x -= advance / 2;

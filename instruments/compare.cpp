@@ -1,9 +1,9 @@
 #include "instruments/compare.h"
 
 #include "core/data_files.h"
+#include "core/printable.h"
 #include "instruments/file_digest.h"
 #include "instruments/machine.h"
-#include "instruments/printable.h"
 #include "instruments/statistics.h"
 #include "shell/timeline.h"
 
@@ -45,9 +45,9 @@ std::string ModeAndScreen(const RunDescription& run) {
 
 // "[2] b.json": a file's number and name. Text from the files (names,
 // renderers, scenes, digests) reaches the console through Printable.
-std::string Named(size_t index, const ComparedFile& file) { return Number(index) + " " + Printable(file.name); }
+std::string Named(size_t index, const ComparedFile& file) { return Number(index) + " " + core::Printable(file.name); }
 
-std::string Short(const std::string& digest) { return digest.empty() ? "unknown" : Printable(digest.substr(0, 12)); }
+std::string Short(const std::string& digest) { return digest.empty() ? "unknown" : core::Printable(digest.substr(0, 12)); }
 
 // Frames per second over all frames of each run that has frame times.
 std::vector<double> AllFrames(const Results& results) {
@@ -59,9 +59,9 @@ std::vector<double> AllFrames(const Results& results) {
 
 std::string FileLine(size_t index, const ComparedFile& file) {
     const RunDescription& run = file.results.run;
-    const std::string renderer = run.glRenderer.empty() ? "unknown renderer" : Printable(run.glRenderer);
-    std::string line = Named(index, file) + ": " + renderer + ", " + ModeAndScreen(run) + ", " + Printable(run.clockSource);
-    if (!run.cpuModel.empty()) line += ", " + Printable(run.cpuModel);
+    const std::string renderer = run.glRenderer.empty() ? "unknown renderer" : core::Printable(run.glRenderer);
+    std::string line = Named(index, file) + ": " + renderer + ", " + ModeAndScreen(run) + ", " + core::Printable(run.clockSource);
+    if (!run.cpuModel.empty()) line += ", " + core::Printable(run.cpuModel);
     const RunSummary& s = file.results.summary;
     const std::vector<double> fps = AllFrames(file.results);
     if (s.runs > 1 && IsCapture(run) && fps.size() > 1) {
@@ -151,7 +151,7 @@ std::string FormatComparison(const std::vector<ComparedFile>& files) {
     table += "\n";
     const std::vector<ScenesByName> scenes = IndexScenes(files);
     for (const std::string& name : SceneNames(files, scenes)) {
-        table += LeftColumn(Printable(name), kName);
+        table += LeftColumn(core::Printable(name), kName);
         const SceneResult* base = MedianScene(scenes.front(), name);
         for (size_t f = 0; f < files.size(); ++f) {
             const SceneResult* r = MedianScene(scenes[f], name);
@@ -268,7 +268,7 @@ std::string LoadLine(size_t index, const ComparedFile& file, const MachineLoadSu
     line += " (" + std::to_string(runs) + (runs == 1 ? " run" : " runs");
     if (s.firstUtc && s.lastUtc) {
         // The end's date only when it is another day.
-        const std::string first = UtcText(Printable(s.firstUtcText)), last = UtcText(Printable(s.lastUtcText));
+        const std::string first = UtcText(core::Printable(s.firstUtcText)), last = UtcText(core::Printable(s.lastUtcText));
         const bool sameDay = first.compare(0, 11, last, 0, 11) == 0;
         line += ", " + first + " to " + (sameDay ? last.substr(std::min<size_t>(11, last.size())) : last) + " UTC";
     }
@@ -338,7 +338,7 @@ constexpr size_t kRunsName = 16;
 // p and the verdict, marked when the machine was busier on one side.
 std::string RunsRow(const std::string& name, size_t nameWidth, const std::vector<double>& a,
                     const std::vector<double>& b, const std::string& nameB, const std::string& mark) {
-    std::string row = LeftColumn(Printable(name), nameWidth);
+    std::string row = LeftColumn(core::Printable(name), nameWidth);
     row += Column(std::to_string(a.size()) + "/" + std::to_string(b.size()), 7);
     const Comparison c = CompareRuns(a, b);
     if (a.empty() || b.empty() || c.ratio <= 0) return row + Column("-", 8) + "   no figures to compare\n";
@@ -375,7 +375,7 @@ std::string FormatRunComparison(const std::vector<ComparedFile>& files) {
             if (inFirst && inOther)
                 text += RunsRow(name, nameWidth, SceneFps(*inFirst), SceneFps(*inOther), number, mark);
             else if (inFirst || inOther)
-                text += LeftColumn(Printable(name), nameWidth) + "not compared: only " + (inFirst ? "[1]" : number) +
+                text += LeftColumn(core::Printable(name), nameWidth) + "not compared: only " + (inFirst ? "[1]" : number) +
                         " has this scene\n";
         }
         const bool captureA = IsCapture(first.run), captureB = IsCapture(other.run);
@@ -404,7 +404,7 @@ std::string SizeText(int width, int height) { return std::to_string(width) + "x"
 std::string LooseFilesText(const std::vector<LooseFile>& files) {
     if (files.empty()) return "none";
     std::string text;
-    for (const LooseFile& f : files) text += (text.empty() ? "" : ", ") + Printable(LooseFileText(f));
+    for (const LooseFile& f : files) text += (text.empty() ? "" : ", ") + core::Printable(LooseFileText(f));
     return text;
 }
 
@@ -428,7 +428,7 @@ bool SameClock(const RunDescription& a, const RunDescription& b) {
 // A clock in the words of its kind where both files record kinds, else in
 // each file's own words.
 std::string ClockText(const RunDescription& run, bool byKind) {
-    if (!byKind) return Printable(run.clockSource);
+    if (!byKind) return core::Printable(run.clockSource);
     return shell::ClockWords({*run.clockKind, run.fixedStepFps});
 }
 
@@ -462,11 +462,11 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
                                SizeText(a.drawnWidth, a.drawnHeight) + ": the part of the picture that reached the "
                                "window)");
         if (a.glRenderer != b.glRenderer || a.glVersion != b.glVersion)
-            warnings.push_back(who + "another renderer (" + Printable(b.glRenderer) + ", " + Printable(b.glVersion) +
-                               " against " + Printable(a.glRenderer) + ", " + Printable(a.glVersion) + ")");
+            warnings.push_back(who + "another renderer (" + core::Printable(b.glRenderer) + ", " + core::Printable(b.glVersion) +
+                               " against " + core::Printable(a.glRenderer) + ", " + core::Printable(a.glVersion) + ")");
         if (!a.programVersion.empty() && !b.programVersion.empty() && a.programVersion != b.programVersion)
-            warnings.push_back(who + "another program version (" + Printable(b.programVersion) + " against " +
-                               Printable(a.programVersion) +
+            warnings.push_back(who + "another program version (" + core::Printable(b.programVersion) + " against " +
+                               core::Printable(a.programVersion) +
                                ")");
         if (a.pacedSwaps != b.pacedSwaps)
             warnings.push_back(who + "paced swaps " + (b.pacedSwaps ? "on" : "off") + " against " +
@@ -486,7 +486,7 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
         // A set stopped before its end keeps the runs it finished.
         const std::string& stopped = files[f].results.stopReason;
         if (stopped.rfind(kStoppedReason, 0) == 0)
-            warnings.push_back(who + Printable(stopped) + ": the set holds only the runs it finished, fewer than it "
+            warnings.push_back(who + core::Printable(stopped) + ": the set holds only the runs it finished, fewer than it "
                                "was asked to play, and its verdicts rest on them alone");
         // Scenes this program does not know: a file of another program, or
         // edited. The first few by name, the rest counted.
@@ -495,7 +495,7 @@ std::vector<std::string> ComparisonWarnings(const std::vector<ComparedFile>& fil
             for (const SceneResult& scene : run.scenes) {
                 const bool added = !KnownScene(scene.name) && unknown.insert(scene.name).second;
                 if (added && unknown.size() <= kUnknownScenesNamed)
-                    warnings.push_back(who + "an unknown scene \"" + Printable(scene.name) +
+                    warnings.push_back(who + "an unknown scene \"" + core::Printable(scene.name) +
                                        "\", not one of this program's");
             }
         if (unknown.size() > kUnknownScenesNamed)
@@ -513,7 +513,7 @@ bool ReadFiles(const std::vector<std::string>& paths, std::vector<ComparedFile>&
         ComparedFile file{path, {}};
         std::string error;
         if (!ReadResultsFile(path, file.results, error)) {
-            std::fprintf(stderr, "quorvel: compare: %s\n", Printable(error).c_str());
+            std::fprintf(stderr, "quorvel: compare: %s\n", core::Printable(error).c_str());
             return false;
         }
         file.sha256 = FileSha256(path);
@@ -534,7 +534,7 @@ int RunComparison(const std::vector<std::string>& paths, const std::string& char
     for (const std::string& w : warnings) text += w + "\n";
     // Every file's text was made printable where it was taken; this is the
     // net under it, should a field ever be printed without.
-    std::fputs(Printable(text, true).c_str(), stdout);
+    std::fputs(core::Printable(text, true).c_str(), stdout);
     std::fflush(stdout);
     if (!chartPath.empty() && !DrawComparisonChart(files, chartPath)) return 1;
     return 0;

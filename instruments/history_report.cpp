@@ -4,10 +4,10 @@
 // last change.
 #include "instruments/history_report.h"
 
+#include "core/printable.h"
 #include "effects/scene_table.h"
 #include "instruments/history.h"
 #include "instruments/history_html.h"
-#include "instruments/printable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +42,7 @@ void ReportLine(std::FILE* out, const char* format, ...) {
     std::string line(size > 0 ? static_cast<size_t>(size) : 0, '\0');
     if (size > 0) std::vsnprintf(line.data(), line.size() + 1, format, again);
     va_end(again);
-    std::fputs(Printable(line).c_str(), out);
+    std::fputs(core::Printable(line).c_str(), out);
     std::fputc('\n', out);
 }
 

@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "core/data_files.h"
+#include "core/printable.h"
 #include "instruments/file_digest.h"
 
 #include <cstdio>
@@ -65,7 +66,8 @@ bool PackIsIntact() {
     if (!damage) return true;
     const std::string what =
         damage->member.empty() ? damage->problem : damage->member + ": unreadable: " + damage->problem;
-    std::fprintf(stderr, "quorvel: validate: %s: the pack is damaged: %s\n", core::kPackFileName, what.c_str());
+    std::fprintf(stderr, "quorvel: validate: %s: the pack is damaged: %s\n", core::kPackFileName,
+                 core::Printable(what).c_str());
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "archive/archive.h"
 #include "audio/music.h"
 #include "core/data_files.h"
+#include "core/printable.h"
 #include "core/shared.h"
 #include "display/loading_screen.h"
 #include "display/window.h"
@@ -73,7 +74,7 @@ void ReportArchive(const archive::ZipArchive* opened, const std::string& path) {
         // the members before it are whole.
         const size_t count = archive::MemberCount(*opened);
         problem = "damaged: the file ends inside the data of member " + std::to_string(count) + " (" +
-                  archive::MemberName(*opened, count - 1) + "); the members before it are whole";
+                  core::Printable(archive::MemberName(*opened, count - 1)) + "); the members before it are whole";
     } else if (code == archive::kErrBadSignature)
         problem = "damaged: a record is not a ZIP local header (or the sizes are kept in data descriptors); "
                   "only the members before it are used";

@@ -92,6 +92,8 @@ const DamageCase kCases[] = {
     {"scene_name_device", 0, true, {"quorvel: assets: CON.raw: not a plain file name"}},
     {"scene_name_drive", 0, true, {"quorvel: assets: C:keret.raw: not a plain file name"}},
     {"scene_name_stream", 0, true, {"quorvel: assets: k.raw:s.raw: not a plain file name"}},
+    // Names from a pack reach the console with their control characters escaped.
+    {"scene_name_escape", 0, true, {"quorvel: assets: \\x1b[2Jevil.raw: not a plain file name"}},
     // A wrong point count shifts every later field: the counts read then are
     // refused before anything is allocated.
     {"scene_point_count_0", 0, true,
@@ -125,6 +127,9 @@ const DamageCase kCases[] = {
     // A whole archive of one member whose header claims 2^31 - 1 bytes: the
     // counts are checked against what the member's data can supply (the
     // stored bytes left in the file; 1032 bytes per deflated byte).
+    {"archive_name_escape", 0, true,
+     {"quorvel: archive: Quorvel.yip: damaged: the file ends inside the data of member 1 (m1\\x1b[2J._3d); the "
+      "members before it are whole"}},
     {"archive_mesh_claims_2gib", 0, true,
      {"quorvel: archive: Quorvel.yip: damaged: the file ends inside the data of member 1 (m1._3d); the members "
       "before it are whole",
@@ -203,6 +208,7 @@ TEST_P(DamagedPack, EndsCleanlyWithItsMessages) {
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     for (const char* sanitizer : {"Sanitizer", "runtime error:"})
         EXPECT_EQ(run.err.find(sanitizer), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "a control character reached the console raw";
     // A run that ends at a moment reaches it and writes that one frame
     // instead of the report.
     EXPECT_EQ(run.err.find(kReport) != std::string::npos, c.report && !c.until) << run.err;
@@ -234,6 +240,7 @@ TEST(DamagedPackValidation, TheDamagedMemberIsNamedBeforeTheDigestIsCompared) {
         {"archive_truncated_100", "quorvel: validate: Quorvel.yip: the pack is damaged: load.raw: unreadable: compressed "
                                   "data ends early (archive error 262)\n"},
         {"archive_cut_before_central_directory", "quorvel: validate: Quorvel.yip: the pack is damaged: after member "},
+        {"archive_name_escape", "quorvel: validate: Quorvel.yip: the pack is damaged: m1\\x1b[2J._3d: unreadable: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

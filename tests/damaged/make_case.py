@@ -303,6 +303,8 @@ PACK_CASES = {
     "archive_data_descriptor": data_descriptor,
     "archive_mesh_claims_2gib": claimed_2gib("m1._3d", MESH_2GIB, False),
     "archive_scene_claims_2gib": claimed_2gib("star.p3d", SCENE_2GIB, True),
+    # A member name that would clear the screen if it reached the console raw.
+    "archive_name_escape": claimed_2gib("m1\x1b[2J._3d", MESH_2GIB, False),
     "archive_cut_before_central_directory": cut_before_central_directory,
     "archive_fifo": fifo("Quorvel.yip"),
     "music_truncated_10s": music_truncated(10),
@@ -325,6 +327,7 @@ LOOSE_CASES = {
     "scene_name_device": for_each_scene(scene_texture_name(3, b"CON")),
     "scene_name_drive": for_each_scene(scene_texture_name(7, b"C:keret")),
     "scene_name_stream": for_each_scene(scene_texture_name(7, b"k.raw:s")),
+    "scene_name_escape": for_each_scene(scene_texture_name(8, b"\x1b[2Jevil")),
     "scene_point_count_0": for_each_scene(scene_point_count(0)),
     "scene_point_count_1": for_each_scene(scene_point_count(1)),
     "scene_texture_index": for_each_scene(scene_texture_index),

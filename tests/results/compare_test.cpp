@@ -1,8 +1,8 @@
 // --compare on files a user is handed: many files, many runs, many scenes,
 // text that is not text, and marks a reader can check against the lines
 // above them.
+#include "core/printable.h"
 #include "instruments/compare.h"
-#include "instruments/printable.h"
 #include "instruments/results.h"
 #include "tests/support/scratch_dir.h"
 
@@ -126,8 +126,8 @@ TEST(Printable, ControlCharactersShowAsEscapes) {
         {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xff", "\\xc0\\xaf \\xed\\xa0\\x80 \\xf4\\x90\\x80\\x80 \\xff"},  // overlong, surrogate, past U+10FFFF
         {"C:\\runs\\r.json", "C:\\runs\\r.json"},
     };
-    for (const Case& c : cases) EXPECT_EQ(instruments::Printable(c.text), c.shown) << c.shown;
-    EXPECT_EQ(instruments::Printable("line\nnext\x1b", true), "line\nnext\\x1b");
+    for (const Case& c : cases) EXPECT_EQ(core::Printable(c.text), c.shown) << c.shown;
+    EXPECT_EQ(core::Printable("line\nnext\x1b", true), "line\nnext\\x1b");
 }
 
 // Text a results file holds reaches the comparison's lines escaped: its

@@ -1,9 +1,9 @@
-#include "instruments/printable.h"
+#include "core/printable.h"
 
 #include <cstdint>
 #include <cstdio>
 
-namespace instruments {
+namespace core {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::string Printable(std::string_view text, bool keepLineBreaks) {
     return shown;
 }
 
-}  // namespace instruments
+}  // namespace core

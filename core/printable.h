@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace instruments {
+namespace core {
 
 // The text with every control character written as an escape: C0 ("\n",
 // "\r", "\t", "\x1b" ...), DEL and the C1 range U+0080 to U+009F, and every
@@ -15,4 +15,4 @@ namespace instruments {
 // the program has composed.
 std::string Printable(std::string_view text, bool keepLineBreaks = false);
 
-}  // namespace instruments
+}  // namespace core
