@@ -99,6 +99,10 @@ cleanup() {
 trap cleanup EXIT
 export HOME="$scratch" WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64 WINELOADER="$wine64"
+# Wine names the Unix files of Windows paths in the locale's character set,
+# and the tests' names go beyond ASCII: whatever locale the caller has (with
+# LANG unset "é" would land on disk as "C)"), Wine runs in UTF-8.
+export LC_ALL=C.UTF-8
 printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$scratch/.asoundrc"
 step="starting the X server (Xvfb)"
 Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3>"$scratch/display" >/dev/null 2>&1 &
