@@ -11,7 +11,7 @@ namespace instruments {
 
 std::string FileSha256(const std::string& path) {
     core::RegularFile file;
-    if (!file.Open(path.c_str())) return "";
+    if (!file.Open(path.c_str()) || file.Size() > kMostDigestedBytes) return "";
     std::array<uint8_t, 32> digest{};
     if (!platform::Sha256Of(file, digest)) return "";
     std::string hex;
@@ -21,6 +21,12 @@ std::string FileSha256(const std::string& path) {
         hex += pair;
     }
     return hex;
+}
+
+std::string DigestText(const std::string& sha256, int64_t bytes, size_t digits) {
+    if (!sha256.empty()) return "sha256 " + sha256.substr(0, digits);
+    if (bytes > static_cast<int64_t>(kMostDigestedBytes)) return "sha256 not taken: more than " + std::to_string(kMostDigestedBytes >> 30) + " GiB";
+    return "sha256 unreadable";
 }
 
 }  // namespace instruments

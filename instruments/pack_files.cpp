@@ -2,6 +2,7 @@
 
 #include "archive/archive.h"
 #include "core/data_files.h"
+#include "core/path_text.h"
 #include "core/printable.h"
 #include "instruments/file_digest.h"
 
@@ -31,7 +32,7 @@ std::vector<LooseFile> DescribeLooseFiles(const std::vector<std::string>& names)
     std::vector<LooseFile> files;
     for (const std::string& name : names) {
         std::error_code error;
-        const auto bytes = std::filesystem::file_size(name, error);
+        const auto bytes = std::filesystem::file_size(core::PathOf(name), error);
         files.push_back({name, error ? 0 : static_cast<int64_t>(bytes), FileSha256(name)});
     }
     return files;
@@ -43,7 +44,12 @@ std::string DescribePackFiles() {
         std::string path, sha256;
         DescribeDataFile(name, path, sha256);
         if (path.empty()) text += std::string(name) + ": " + core::NotFoundText(core::FindDataFile(name)) + "\n";
-        else text += std::string(name) + ": " + path + " (sha256 " + (sha256.empty() ? "unreadable" : sha256) + ")\n";
+        else {
+            std::error_code error;
+            const auto bytes = std::filesystem::file_size(core::PathOf(path), error);
+            text += std::string(name) + ": " + path + " (" + DigestText(sha256, error ? 0 : static_cast<int64_t>(bytes)) +
+                    ")\n";
+        }
     }
     // Loose files that would take the place of the pack's members.
     const core::DataFileLookup pack = core::FindDataFile(core::kPackFileName);
@@ -56,8 +62,8 @@ std::string DescribePackFiles() {
     }
     archive::CloseAllArchives();
     for (const LooseFile& f : DescribeLooseFiles(loose))
-        text += f.name + ": " + core::AbsolutePath(f.name) + " (" + std::to_string(f.bytes) + " bytes, sha256 " +
-                (f.sha256.empty() ? "unreadable" : f.sha256) + "), a loose file read in place of the pack's member\n";
+        text += f.name + ": " + core::AbsolutePath(f.name) + " (" + std::to_string(f.bytes) + " bytes, " +
+                DigestText(f.sha256, f.bytes) + "), a loose file read in place of the pack's member\n";
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "instruments/results.h"
 
 #include "effects/scene_table.h"
+#include "instruments/file_digest.h"
 #include "shell/benchmark.h"
 
 #include <algorithm>
@@ -120,7 +121,7 @@ RunStatistics DescribeRuns(const std::vector<RunResults>& runs) {
 }
 
 std::string LooseFileText(const LooseFile& file) {
-    return file.name + " (" + std::to_string(file.bytes) + " bytes, sha256 " + file.sha256.substr(0, 12) + ")";
+    return file.name + " (" + std::to_string(file.bytes) + " bytes, " + DigestText(file.sha256, file.bytes, 12) + ")";
 }
 
 bool IsCapture(const RunDescription& run) {

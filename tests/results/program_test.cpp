@@ -4,6 +4,7 @@
 // be made refused before the run, and files whose write fails or is
 // stopped leaving the earlier file whole.
 #include "core/regular_file.h"
+#include "instruments/file_digest.h"
 #include "instruments/results.h"
 #include "tests/support/pack_facts.h"
 #include "tests/support/run_program.h"
@@ -657,6 +658,26 @@ TEST(BenchmarkTools, LooseAssetFilesAreRecordedAndNamed) {
               std::string::npos)
         << references.err;
     EXPECT_FALSE(std::filesystem::exists("refs"));
+}
+
+// A loose file past the digest's bound (a sparse one takes no room on disk)
+// is recorded by its name and size, with no digest, rather than hashed for
+// minutes before the run.
+TEST(BenchmarkTools, ALooseFilePastTheDigestsBoundIsRecordedByItsSize) {
+    testsupport::ScratchDir dir;
+    testsupport::CopyPack(QV_PACK_DIR);
+    testsupport::WriteFile("keret.raw", std::string(512 * 384 * 4, '\x40'));
+    const uint64_t bytes = instruments::kMostDigestedBytes + 1;
+    std::filesystem::resize_file("keret.raw", bytes);
+    const auto run = RunQuorvel("--headless --mode=160x120x32 --capture=- --fps=1 --at=100 --results=r.json", "/dev/null");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadResults("r.json").run.looseFiles,
+              (std::vector<instruments::LooseFile>{{"keret.raw", static_cast<int64_t>(bytes), ""}}));
+    const auto version = RunQuorvel("--version");
+    EXPECT_NE(version.out.find("/keret.raw (" + std::to_string(bytes) +
+                               " bytes, sha256 not taken: more than 1 GiB), a loose file read in place of the pack's member\n"),
+              std::string::npos)
+        << version.out;
 }
 
 TEST(BenchmarkTools, ValidationRefusesAPackItsReferencesWereNotMadeFrom) {
