@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <string>
@@ -202,6 +203,60 @@ TEST(Chart, TextFromAFileIsDrawnEscaped) {
     ASSERT_TRUE(instruments::DrawComparisonChart({{"a\x1b[2J.json", raw}, {"b.json", raw}}, "raw.svg"));
     ASSERT_TRUE(instruments::DrawComparisonChart({{"a\\x1b[2J.json", written}, {"b.json", written}}, "written.svg"));
     EXPECT_EQ(Drawn("raw.svg"), Drawn("written.svg"));
+}
+
+// A fast run puts dozens of frames into each column of the plot (here
+// 100,000 frames, 10 and 20 ms in turn, about 77 a column). Such a column
+// draws as one even band across its width, and a single longer frame in it
+// (24 ms, at T = 1500.5, column 745 of 1400) still reaches above the band.
+TEST(Chart, ADenseRunDrawsAnEvenBandAndKeepsItsLongestFrames) {
+    testsupport::ScratchDir dir;
+    instruments::Results results = OneRun();
+    instruments::RunResults& run = results.runs[0];
+    constexpr int kFrames = 100000;
+    run.demoTimes.clear();
+    run.frameMs.clear();
+    for (int f = 0; f < kFrames; ++f) {
+        run.demoTimes.push_back(2900.0f * static_cast<float>(f) / kFrames);
+        run.frameMs.push_back(f % 2 == 0 ? 10.0f : 20.0f);
+    }
+    const auto spike = std::lower_bound(run.demoTimes.begin(), run.demoTimes.end(), 1500.5f) - run.demoTimes.begin();
+    run.frameMs[static_cast<size_t>(spike)] = 24;
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(results, "dense.png"));
+    core::RgbImage picture;
+    ASSERT_TRUE(testsupport::ReadPngPicture("dense.png", picture));
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * picture.width + x) * 3];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto apart = [](std::array<int, 3> a, std::array<int, 3> b) {
+        return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+    };
+    // The band of a column: the rows of the plot (160 to 658) that the line
+    // covers, against the scene's shade above it.
+    const auto bandTop = [&](int x) {
+        for (int y = 165; y < 658; ++y)
+            if (apart(pixel(x, y), pixel(x, 165)) > 30) return y;
+        return 658;
+    };
+    const int top = bandTop(700), bottom = [&] {
+        int y = 657;
+        while (y > top && apart(pixel(700, y), pixel(700, 165)) <= 30) --y;
+        return y;
+    }();
+    ASSERT_GT(bottom - top, 100) << top << " to " << bottom;
+    EXPECT_LT(bandTop(745), top - 40) << "the 24 ms frame";
+    // Even across: the columns 680 to 720 alike, at the band's middle.
+    const int middle = (top + bottom) / 2;
+    for (int x = 680; x <= 720; ++x)
+        EXPECT_LE(apart(pixel(x, middle), pixel(700, middle)), 3) << "column " << x << ", row " << middle;
+
+    // Demo times that jump to and fro (a file's, never a run's) give no
+    // point a frame either: the line holds a band a column, as the SVG's
+    // size shows (a point a frame takes 2 MB).
+    for (int f = 0; f < kFrames; ++f) run.demoTimes[static_cast<size_t>(f)] = f % 2 == 0 ? 0.0f : 2800.0f * f / kFrames;
+    ASSERT_TRUE(instruments::DrawFrameTimeChart(results, "jumps.svg"));
+    EXPECT_LT(testsupport::ReadFile("jumps.svg").size(), 600u * 1024);
 }
 
 // The frame-time chart pairs a file's scenes with the timeline's by name:
