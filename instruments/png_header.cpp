@@ -13,6 +13,7 @@ constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 
 // Length, type, the 13 bytes of data, checksum.
 constexpr size_t kHeaderChunkSize = 4 + 4 + 13 + 4;
 constexpr uint32_t kLargestSide = 0x7FFFFFFFu;
+constexpr uint32_t kLargestChunk = 0x7FFFFFFFu;
 
 uint32_t BigEndian32(const uint8_t* bytes) {
     return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]);
@@ -53,6 +54,16 @@ bool ReadPngHeader(const std::vector<uint8_t>& png, PngHeader& header, std::stri
         return Damaged(problem, std::to_string(width) + "x" + std::to_string(height) + " pixels");
     if (!DepthFitsColourType(data[8], data[9]) || data[10] != 0 || data[11] != 0 || data[12] > 1)
         return Damaged(problem, "an unknown kind of picture");
+    // Every chunk up to the end chunk must end within the file: the decoder
+    // allocates a chunk's length before it finds the file too short, and a
+    // damaged length in a file of 63 bytes may claim 654 MB.
+    for (size_t at = kSignature.size() + kHeaderChunkSize; at + 8 <= png.size();) {
+        const uint32_t length = BigEndian32(png.data() + at);
+        if (length > kLargestChunk || size_t{length} + 12 > png.size() - at)
+            return Damaged(problem, "a chunk runs past the end of the file");
+        if (std::equal(png.data() + at + 4, png.data() + at + 8, "IEND")) break;
+        at += size_t{length} + 12;
+    }
     header.width = static_cast<int>(width);
     header.height = static_cast<int>(height);
     return true;

@@ -16,7 +16,8 @@ struct PngHeader {
 
 // Reads the eight-byte signature and the header chunk that must follow it
 // (13 bytes under their checksum: width and height of 1 to 2^31 - 1, a bit
-// depth the colour type allows, compression, filter and interlace methods).
+// depth the colour type allows, compression, filter and interlace methods),
+// and checks that each chunk up to the end chunk ends within the file.
 // False with what is wrong: "not a PNG picture" without the signature,
 // "damaged PNG picture (...)" after it.
 bool ReadPngHeader(const std::vector<uint8_t>& png, PngHeader& header, std::string& problem);

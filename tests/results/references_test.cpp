@@ -76,6 +76,9 @@ TEST(PngHeader, SizeOrWhatIsWrong) {
     badChecksum[20] ^= 0x40;
     std::vector<uint8_t> notFirst = Handmade(4, 3, idat);
     std::copy_n("IHDX", 4, notFirst.begin() + 12);
+    // The data chunk after the header claims 654,311,433 bytes.
+    std::vector<uint8_t> pastTheEnd = Handmade(4, 3, idat);
+    std::copy_n("\x27\x00\x00\x09", 4, pastTheEnd.begin() + 33);
     const struct {
         const char* what;
         std::vector<uint8_t> png;
@@ -89,6 +92,7 @@ TEST(PngHeader, SizeOrWhatIsWrong) {
          "damaged PNG picture (it ends within its header)"},
         {"another chunk first", notFirst, "damaged PNG picture (the header chunk does not come first)"},
         {"a changed height", badChecksum, "damaged PNG picture (the header's checksum does not match)"},
+        {"a chunk past the end", pastTheEnd, "damaged PNG picture (a chunk runs past the end of the file)"},
         {"no width", Handmade(0, 3, idat), "damaged PNG picture (0x3 pixels)"},
         {"2^31 rows", Handmade(4, 0x80000000u, idat), "damaged PNG picture (4x2147483648 pixels)"},
         {"4-bit RGB", Handmade(4, 3, idat, {4, 2, 0, 0, 0}), "damaged PNG picture (an unknown kind of picture)"},
