@@ -267,17 +267,17 @@ void DrawTimeGrid(Canvas& canvas, const TimeAxis& axis) {
     platform::RestoreState(canvas);
 }
 
-// The points a run's line passes through. A fast run holds millions of
-// frames, hundreds to a column of the plot, and a path of them all takes
-// the rasteriser minutes. Such a column draws as a band from its shortest
-// to its longest frame across its whole width, reached from the column's
-// first frame and left from its last: the line keeps each column's extremes
-// in their order (the M4 aggregation, Jugel et al., 2014), and crosses the
-// column four times between them, as the frames' own zigzag covers it. A
-// column of four frames or fewer keeps every frame.
+using LinePoint = std::pair<double, double>;  // x, y on the canvas
+
+LinePoint FramePoint(const TimeAxis& axis, const RunResults& run, size_t f) {
+    return {axis.X(run.demoTimes[f]), axis.Y(run.frameMs[f])};
+}
+
+size_t FrameCount(const RunResults& run) { return std::min(run.frameMs.size(), run.demoTimes.size()); }
+
 // A band across a column, from one height to another: the line crosses the
 // column four times.
-void CrossColumn(std::vector<std::pair<double, double>>& points, double column, double from, double to) {
+void CrossColumn(std::vector<LinePoint>& points, double column, double from, double to) {
     for (int crossing = 0; crossing < 4; ++crossing) points.emplace_back(column + crossing / 3.0, crossing % 2 == 0 ? from : to);
 }
 
@@ -287,41 +287,51 @@ void CrossColumn(std::vector<std::pair<double, double>>& points, double column, 
 // right.
 constexpr size_t kMostLinePoints = 20000;
 
-std::vector<std::pair<double, double>> ColumnBands(const TimeAxis& axis, const RunResults& run) {
+std::vector<LinePoint> ColumnBands(const TimeAxis& axis, const RunResults& run) {
     const double left = std::floor(axis.area.left);
-    std::vector<std::pair<double, double>> bands(static_cast<size_t>(axis.area.Width()) + 2, {HUGE_VAL, -HUGE_VAL});
-    for (size_t f = 0; f < std::min(run.frameMs.size(), run.demoTimes.size()); ++f) {
-        const double column = std::clamp(std::floor(axis.X(run.demoTimes[f])) - left, 0.0, double(bands.size() - 1));
-        auto& [top, bottom] = bands[static_cast<size_t>(column)];
-        top = std::min(top, axis.Y(run.frameMs[f]));
-        bottom = std::max(bottom, axis.Y(run.frameMs[f]));
+    std::vector<LinePoint> bands(static_cast<size_t>(axis.area.Width()) + 2, {HUGE_VAL, -HUGE_VAL});
+    for (size_t f = 0; f < FrameCount(run); ++f) {
+        const auto [x, y] = FramePoint(axis, run, f);
+        auto& [top, bottom] = bands[static_cast<size_t>(std::clamp(std::floor(x) - left, 0.0, double(bands.size() - 1)))];
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
     }
-    std::vector<std::pair<double, double>> points;
+    std::vector<LinePoint> points;
     for (size_t c = 0; c < bands.size(); ++c)
         if (bands[c].first <= bands[c].second) CrossColumn(points, left + static_cast<double>(c), bands[c].first, bands[c].second);
     return points;
 }
 
-std::vector<std::pair<double, double>> LinePoints(const TimeAxis& axis, const RunResults& run) {
-    std::vector<std::pair<double, double>> points;
-    const size_t frames = std::min(run.frameMs.size(), run.demoTimes.size());
-    const auto point = [&](size_t f) { return std::pair{axis.X(run.demoTimes[f]), axis.Y(run.frameMs[f])}; };
+// The points a run's line passes through. A fast run holds millions of
+// frames, hundreds to a column of the plot, and a path of them all takes
+// the rasteriser minutes. Such a column draws as a band from its shortest
+// to its longest frame across its whole width, reached from the column's
+// first frame and left from its last: the line keeps each column's extremes
+// in their order (the M4 aggregation, Jugel et al., 2014), and crosses the
+// column four times between them, as the frames' own zigzag covers it. A
+// column of four frames or fewer keeps every frame.
+std::vector<LinePoint> LinePoints(const TimeAxis& axis, const RunResults& run) {
+    std::vector<LinePoint> points;
+    const size_t frames = FrameCount(run);
     for (size_t first = 0; first < frames;) {
-        const double column = std::floor(point(first).first);
+        const LinePoint start = FramePoint(axis, run, first);
+        const double column = std::floor(start.first);
         size_t last = first, shortest = first, longest = first;
-        while (last + 1 < frames && std::floor(point(last + 1).first) == column) {
+        double shortestY = start.second, longestY = start.second;  // y grows downwards
+        LinePoint end = start;
+        for (LinePoint next; last + 1 < frames && std::floor((next = FramePoint(axis, run, last + 1)).first) == column;) {
+            end = next;
             ++last;
-            if (point(last).second > point(shortest).second) shortest = last;
-            if (point(last).second < point(longest).second) longest = last;
+            if (next.second > shortestY) shortest = last, shortestY = next.second;
+            if (next.second < longestY) longest = last, longestY = next.second;
         }
         if (last - first < 4) {
-            for (size_t f = first; f <= last; ++f) points.push_back(point(f));
+            for (size_t f = first; f <= last; ++f) points.push_back(FramePoint(axis, run, f));
         } else {
-            const double earlier = point(std::min(shortest, longest)).second;
-            const double later = point(std::max(shortest, longest)).second;
-            points.push_back(point(first));
-            CrossColumn(points, column, earlier, later);
-            points.push_back(point(last));
+            points.push_back(start);
+            if (shortest < longest) CrossColumn(points, column, shortestY, longestY);
+            else CrossColumn(points, column, longestY, shortestY);
+            points.push_back(end);
         }
         first = last + 1;
         if (points.size() > kMostLinePoints) return ColumnBands(axis, run);
@@ -332,7 +342,7 @@ std::vector<std::pair<double, double>> LinePoints(const TimeAxis& axis, const Ru
 void DrawRunLine(Canvas& canvas, const TimeAxis& axis, const RunResults& run, Colour colour, double alpha) {
     platform::SaveState(canvas);
     platform::ClipRectangle(canvas, axis.area.left, axis.area.top, axis.area.Width(), axis.area.Height());
-    const std::vector<std::pair<double, double>> points = LinePoints(axis, run);
+    const std::vector<LinePoint> points = LinePoints(axis, run);
     for (size_t i = 0; i < points.size(); ++i) {
         if (i == 0) platform::MoveTo(canvas, points[i].first, points[i].second);
         else platform::LineTo(canvas, points[i].first, points[i].second);
