@@ -38,7 +38,10 @@ TEST(SoundOutput, PositionLeavesOutWhatTheDeviceHolds) {
         const uint64_t given = Given;
         EXPECT_EQ(position % 4, 0u);
         EXPECT_GE(position, last);
-        EXPECT_LE(position + kDeviceBuffer, given) << "reading " << i << ": " << position << " of " << given;
+        // Until the device has taken a whole buffer (on a busy machine its
+        // thread may not have run yet) nothing is heard.
+        EXPECT_LE(position, given > kDeviceBuffer ? given - kDeviceBuffer : 0)
+            << "reading " << i << ": " << position << " of " << given;
         last = position;
     }
     EXPECT_GT(last, 0u) << "the position never advanced";
